@@ -1,0 +1,38 @@
+# Shared build settings and the rule that picks platform files by suffix:
+# foo_posix.cpp builds everywhere but Windows, foo_windows.cpp only for Windows.
+
+function(lumbrel_glob_sources out dir)
+  file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(WIN32)
+    list(FILTER found EXCLUDE REGEX "_posix\\.cpp$")
+  else()
+    list(FILTER found EXCLUDE REGEX "_windows\\.cpp$")
+  endif()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+add_library(lumbrel_options INTERFACE)
+target_compile_options(lumbrel_options INTERFACE
+  $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion>)
+if(WIN32)
+  target_compile_definitions(lumbrel_options INTERFACE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+    _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+  # One static executable: no MinGW runtime DLLs beside it.
+  target_link_options(lumbrel_options INTERFACE -static -static-libgcc -static-libstdc++)
+endif()
+if(LUMBREL_SANITIZE)
+  target_compile_options(lumbrel_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  target_link_options(lumbrel_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# nlohmann/json is header-only; the cross build gets only its include folder, never all of /usr/include.
+find_path(LUMBREL_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+add_library(lumbrel_json INTERFACE)
+if(WIN32)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/json-include)
+  file(CREATE_LINK ${LUMBREL_JSON_INCLUDE}/nlohmann ${CMAKE_BINARY_DIR}/json-include/nlohmann SYMBOLIC)
+  target_include_directories(lumbrel_json SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/json-include)
+else()
+  target_include_directories(lumbrel_json SYSTEM INTERFACE ${LUMBREL_JSON_INCLUDE})
+endif()

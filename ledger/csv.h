@@ -1,0 +1,21 @@
+#pragma once
+// CSV export of spans clipped to a period.
+
+#include <string>
+#include <string_view>
+
+#include "ledger/byte_sink.h"
+#include "ledger/instant.h"
+#include "ledger/ledger.h"
+#include "ledger/result.h"
+
+namespace lumbrel {
+
+// A leading apostrophe when the first byte is = + - or @, so spreadsheets read text, not formulas.
+std::string spreadsheetText(std::string_view text);
+
+// Header "Start,End,Seconds,Task,Application,Status" and one record per span with a non-empty
+// overlap, LF line ends, written through a 4096-byte buffer. Gives the first write error.
+status makeCSV(byteSink& out, const spanView& spans, const instant& start, const instant& end);
+
+}  // namespace lumbrel

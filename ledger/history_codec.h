@@ -1,0 +1,36 @@
+#pragma once
+// The history file's text: one compact JSON object and a line feed, byte for byte as defined,
+// and the reader that streams a file's bytes into a ledger.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "ledger/ledger.h"
+#include "ledger/result.h"
+
+namespace lumbrel {
+
+// The whole text of `l`. Cannot fail.
+std::string encodeHistory(const ledger& l);
+
+// Encodes like encodeHistory, keeping the text of closed spans between calls: a closed span never
+// changes, so each save serialises only the spans closed since the previous one. Relies on
+// History being append-only; a shorter History than last time starts the cache afresh.
+class historyEncoder {
+public:
+    const std::string& encode(const ledger& l);  // valid until the next call
+private:
+    std::string closedText_;       // "{...},{...}" of History[0, closedCount_)
+    std::size_t closedCount_ = 0;
+    std::string out_;
+};
+
+// Decodes a history file's bytes into `into` (which the caller sets up empty: Version 0). The
+// error's text is the JSON reader's own description; the caller adds its prefix.
+status decodeHistory(std::string_view bytes, ledger& into);
+
+// Appends the JSON string form of `text` (with quotes) as the history file writes strings.
+void appendJsonString(std::string& out, std::string_view text);
+
+}  // namespace lumbrel

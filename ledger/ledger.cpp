@@ -1,0 +1,85 @@
+#include "ledger/ledger.h"
+
+#include <algorithm>
+
+#include "ledger/unicode.h"
+
+namespace lumbrel {
+
+std::string_view label(const entry& e) {
+    return e.TaskName.empty() ? std::string_view("General tracking") : std::string_view(e.TaskName);
+}
+
+status ledger::addTask(std::string_view name, bool weekly) {
+    const std::string_view trimmed = trimWhiteSpace(name);
+    const std::size_t length = codePointCount(trimmed);
+    if (length == 0 || length > maxTaskNameLength) {
+        return error{"Enter a task name with 1 to 80 characters."};
+    }
+    const std::string folded = caseFold(trimmed);
+    for (const task& t : Tasks) {
+        if (caseFold(t.Name) == folded) {
+            return error{"A task with that name already exists."};
+        }
+    }
+    ++NextTaskID;
+    Tasks.push_back(task{NextTaskID, std::string(trimmed), weekly});
+    return std::nullopt;
+}
+
+bool ledger::removeTask(std::int64_t id) {
+    if (Current && Current->TaskID == id) {
+        return false;
+    }
+    // Erasing keeps the list's "ever held" mark: an emptied list is written as [].
+    std::erase_if(Tasks.items, [id](const task& t) { return t.ID == id; });
+    return true;
+}
+
+void ledger::close(const instant& at) {
+    if (Current && Current->Start < at) {
+        entry closed = std::move(*Current);
+        closed.End = at;
+        History.push_back(std::move(closed));
+    }
+    Current.reset();
+}
+
+void ledger::switchTo(const instant& at, std::string_view kind, std::string_view appName) {
+    if (!Current) {
+        return;
+    }
+    if (Current->Kind == kind && Current->App == appName) {
+        return;
+    }
+    // A switch to a moment before the open span began drops that span; the new one takes over
+    // from its start.
+    const instant when = at < Current->Start ? Current->Start : at;
+    entry next;
+    next.Start = when;
+    next.End = when;
+    next.TaskID = Current->TaskID;
+    next.TaskName = Current->TaskName;
+    next.App = std::string(appName);
+    next.Kind = std::string(kind);
+    close(when);
+    Current = std::move(next);
+}
+
+void ledger::start(const instant& at, const task& t, std::string_view appName) {
+    SessionStart = at;
+    Current = entry{at, at, t.ID, t.Name, std::string(appName), std::string(kind::active)};
+}
+
+void ledger::finish() {
+    if (Current) {
+        close(Current->End);
+    }
+    SessionStart = instant::zero();
+}
+
+spanView ledger::entries() const {
+    return spanView(History.items, Current);
+}
+
+}  // namespace lumbrel

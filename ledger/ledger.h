@@ -1,0 +1,120 @@
+#pragma once
+// The tracking state: recurring tasks, every closed span, the open span and the session start.
+// Plain values; every operation that needs an instant is given one by its caller.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ledger/instant.h"
+#include "ledger/result.h"
+
+namespace lumbrel {
+
+namespace kind {
+inline constexpr std::string_view active = "Active";
+inline constexpr std::string_view idle = "Idle";
+inline constexpr std::string_view away = "Away";
+inline constexpr std::string_view paused = "Paused";
+}  // namespace kind
+
+inline constexpr duration gapLimit = std::chrono::seconds(5);
+inline constexpr duration idleLimit = std::chrono::minutes(5);
+inline constexpr std::size_t maxTaskNameLength = 80;  // code points
+
+struct task {
+    std::int64_t ID = 0;
+    std::string Name;
+    bool Weekly = false;
+};
+
+struct entry {
+    instant Start;
+    instant End;
+    std::int64_t TaskID = 0;
+    std::string TaskName;
+    std::string App;
+    std::string Kind;
+};
+
+// The span's task name, or "General tracking".
+std::string_view label(const entry& e);
+
+// A list that remembers whether it was ever given elements: the history file writes an empty
+// list as null when it never held one (fresh, or read as null) and as [] otherwise.
+template <class T>
+struct recordList {
+    std::vector<T> items;
+    bool everHeld = false;  // read as [] or once had an element
+
+    void push_back(T value) {
+        items.push_back(std::move(value));
+        everHeld = true;
+    }
+    std::size_t size() const { return items.size(); }
+    bool empty() const { return items.empty(); }
+    auto begin() const { return items.begin(); }
+    auto end() const { return items.end(); }
+    const T& operator[](std::size_t i) const { return items[i]; }
+    const T& back() const { return items.back(); }
+};
+
+// Every closed span followed by a copy of the open span, without copying the history: readers
+// on the once-a-second path walk this instead of a fresh list.
+class spanView {
+public:
+    spanView(const std::vector<entry>& closed, std::optional<entry> open)
+        : closed_(&closed), open_(std::move(open)) {}
+
+    std::size_t size() const { return closed_->size() + (open_ ? 1 : 0); }
+    bool empty() const { return size() == 0; }
+    const entry& operator[](std::size_t i) const { return i < closed_->size() ? (*closed_)[i] : *open_; }
+
+    class iterator {
+    public:
+        using difference_type = std::ptrdiff_t;
+        using value_type = entry;
+        iterator() = default;
+        iterator(const spanView* view, std::size_t i) : view_(view), i_(i) {}
+        const entry& operator*() const { return (*view_)[i_]; }
+        const entry* operator->() const { return &(*view_)[i_]; }
+        iterator& operator++() { ++i_; return *this; }
+        iterator operator++(int) { auto copy = *this; ++i_; return copy; }
+        bool operator==(const iterator& other) const { return i_ == other.i_; }
+    private:
+        const spanView* view_ = nullptr;
+        std::size_t i_ = 0;
+    };
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, size()}; }
+
+private:
+    const std::vector<entry>* closed_;
+    std::optional<entry> open_;
+};
+
+struct ledger {
+    std::int64_t Version = 1;
+    recordList<task> Tasks;
+    recordList<entry> History;   // closed spans, only ever appended to
+    std::optional<entry> Current;
+    instant SessionStart;        // the zero instant when no session runs
+    std::int64_t NextTaskID = 0; // the last ID handed out
+
+    // Errors: "Enter a task name with 1 to 80 characters.", "A task with that name already exists."
+    status addTask(std::string_view name, bool weekly);
+    // False when the open span belongs to `id`.
+    bool removeTask(std::int64_t id);
+    void close(const instant& at);
+    void switchTo(const instant& at, std::string_view kind, std::string_view appName);
+    void start(const instant& at, const task& t, std::string_view appName);
+    void finish();
+    spanView entries() const;
+    // The sampling rule: see sampling.cpp.
+    void sample(const instant& at, duration idle, std::string_view appName);
+};
+
+}  // namespace lumbrel

@@ -1,0 +1,47 @@
+#pragma once
+// Period arithmetic and the duration sums that every figure rests on. Stateless.
+
+#include <cstdint>
+#include <string>
+
+#include "ledger/instant.h"
+#include "ledger/ledger.h"
+
+namespace lumbrel {
+
+// The numbering is part of the interface: the period list's rows and a task's Weekly flag map
+// onto it. Any other value counts as a day.
+enum period : int { dayPeriod = 0, weekPeriod = 1, monthPeriod = 2 };
+
+struct periodBounds {
+    instant start;  // included; a midnight in the zone of the instant given
+    instant end;    // excluded
+};
+
+// The day, week (from Monday) or month containing `at`, moved by `offset` whole periods.
+// Calendar shifts, never multiples of 24 hours.
+periodBounds bounds(int kind, const instant& at, std::int64_t offset);
+
+struct clippedSpan {
+    instant start;
+    instant end;
+    bool empty() const { return !(start < end); }
+    duration length() const { return end - start; }
+};
+
+// The span clipped to [start, end). Callers skip it when empty().
+clippedSpan overlap(const entry& e, const instant& start, const instant& end);
+
+struct activeIdle {
+    duration active{0};
+    duration idle{0};
+};
+
+// Sums the clipped "Active" and "Idle" time of the spans in [start, end). A negative task id
+// selects every span; 0 general tracking only; a positive id that task. Allocates nothing.
+activeIdle totals(const spanView& spans, const instant& start, const instant& end, std::int64_t taskId);
+
+// "%02d:%02d:%02d" of whole hours, minutes and seconds; negative counts as zero; hours do not wrap.
+std::string elapsed(duration d);
+
+}  // namespace lumbrel

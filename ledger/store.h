@@ -1,0 +1,34 @@
+#pragma once
+// Where the history file lives, loading it once at start-up, and saving it so that the file
+// always holds the previous or the new complete ledger, never a partial one.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ledger/file_ops.h"
+#include "ledger/history_codec.h"
+#include "ledger/ledger.h"
+#include "ledger/result.h"
+
+namespace lumbrel {
+
+// LOCALAPPDATA (or AppData when that is empty or unset) joined with Mirt\Orvane Lumbrel\history.json
+// and cleaned like a Windows path. None when both variables are empty.
+std::optional<std::string> historyPath(std::string_view localAppData, std::string_view appData);
+// Reads the two variables from the environment.
+std::optional<std::string> historyPathFromEnvironment();
+// The folder part of a history path (everything before the last backslash or slash).
+std::string folderOf(const std::string& path);
+
+// A fresh ledger for a missing file; the read error unchanged; "reading history: " + the decode
+// error; "unrecognized history file version". An open span in the file is closed at its End.
+result<ledger> load(const std::string& path, fileOps& files = systemFiles());
+
+// Writes through a new ".history-<random>.tmp" beside `path`: one write, flush, close, atomic
+// replacement; the temporary name is removed on every way out.
+status save(const ledger& l, const std::string& path, fileOps& files = systemFiles());
+// The same with an encoder that keeps the text of closed spans between saves.
+status save(const ledger& l, const std::string& path, historyEncoder& encoder, fileOps& files = systemFiles());
+
+}  // namespace lumbrel
