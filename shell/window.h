@@ -57,7 +57,7 @@ public:
     std::map<int, control> controls;
     std::vector<int> taskControls;
     std::vector<int> reportControls;
-    ledger ledger;
+    lumbrel::ledger ledger;
     std::string historyPath;
     std::string lastApp;
     status saveErr;
