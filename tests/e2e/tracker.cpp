@@ -1,0 +1,201 @@
+#include "tests/e2e/tracker.h"
+
+#include <cstdlib>
+#include <regex>
+
+#include "shell/ids.h"
+#include "tests/e2e/driver/control_io.h"
+#include "tests/e2e/driver/text.h"
+#include "tests/e2e/driver/tray_menu.h"
+#include "tests/e2e/driver/windows_of.h"
+
+namespace lumbrel::e2e {
+namespace {
+
+// A fresh Wine start of a static executable takes about a second, more on a busy machine.
+constexpr milliseconds startTimeout = 30s;
+
+std::optional<std::string> environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? std::optional<std::string>{value} : std::nullopt;
+}
+
+struct statusParts {
+    std::string today;
+    std::string session;
+    std::string state;
+};
+
+std::optional<statusParts> splitStatus(const std::optional<std::string>& status) {
+    static const std::regex format{"Worked today  (\\d{2,}:\\d{2}:\\d{2})       Session  (\\d{2,}:\\d{2}:\\d{2})       (.*)"};
+    std::smatch parts;
+    if (!status || !std::regex_match(*status, parts, format)) {
+        return std::nullopt;
+    }
+    return statusParts{parts[1], parts[2], parts[3]};
+}
+
+}  // namespace
+
+std::wstring trackerExecutable() {
+    if (const std::optional<std::string> exe = environment("LUMBREL_E2E_EXE")) {
+        return windowsPath(*exe);
+    }
+#ifdef LUMBREL_E2E_TRACKER
+    return windowsPath(LUMBREL_E2E_TRACKER);
+#else
+    return {};
+#endif
+}
+
+std::filesystem::path artifactsFolder() {
+    return windowsPath(environment("LUMBREL_E2E_ARTIFACTS").value_or("e2e-artifacts"));
+}
+
+tracker::tracker(std::wstring_view label)
+    : folder_(label), history_(folder_.path() / L"Mirt" / L"Orvane Lumbrel" / L"history.json") {}
+
+tracker::~tracker() {
+    if (!process_.handle) {
+        return;
+    }
+    // A failed save keeps the program open and shows a box; a few rounds let a test that ends
+    // in that state still end the program cleanly.
+    for (int round = 0; round < 3 && isRunning(process_); ++round) {
+        while (const std::optional<messageBox> box = waitForMessageBox(process_.id, 0ms)) {
+            answer(*box, box->hasYesNo ? IDNO : IDOK);
+        }
+        for (HWND menu : topLevelWindows(process_.id, popupMenuClass, {}, true)) {
+            dismissMenu(menu);
+        }
+        if (main_) {
+            command(ids::quit);
+        }
+        waitForExit();
+    }
+    terminate(process_);
+    closeFolderWindows();
+}
+
+std::filesystem::path tracker::historyFolder() const {
+    return history_.path().parent_path();
+}
+
+std::filesystem::path tracker::historyPath() const {
+    return history_.path();
+}
+
+::testing::AssertionResult tracker::start() {
+    const std::wstring exe = trackerExecutable();
+    if (exe.empty()) {
+        return ::testing::AssertionFailure() << "no executable: set LUMBREL_E2E_EXE";
+    }
+    lumbrel::result<process> started = launch(exe, {{L"LOCALAPPDATA", localAppData().wstring()}});
+    if (!started) {
+        return ::testing::AssertionFailure() << started.err().text;
+    }
+    process_ = std::move(started).value();
+    main_ = waitForTopLevel(process_.id, windowClass, mainTitle, startTimeout);
+    mini_ = waitForTopLevel(process_.id, windowClass, miniTitle, startTimeout);
+    // The footer and the mini timer's Open button are the last controls of their windows, and
+    // the footer gets its text from the first status render, which follows the mini timer.
+    const bool ready = main_ && mini_ && waitForControl(main_, ids::footer) && waitForControl(mini_, ids::miniOpen) &&
+                       pollUntil([&] { return !text(ids::footer).value_or("").empty(); });
+    if (!ready) {
+        const std::optional<messageBox> box = waitForMessageBox(process_.id, 0ms);
+        return ::testing::AssertionFailure() << "the windows did not appear"
+                                             << (box ? "; the program shows: " + box->text : std::string{});
+    }
+    return ::testing::AssertionSuccess();
+}
+
+lumbrel::result<process> tracker::startAnother() const {
+    return launch(trackerExecutable(), {{L"LOCALAPPDATA", localAppData().wstring()}});
+}
+
+HWND tracker::control(int id) const {
+    HWND found = GetDlgItem(main_, id);
+    return found ? found : GetDlgItem(mini_, id);
+}
+
+std::optional<std::string> tracker::text(int id) const {
+    return textOf(control(id));
+}
+
+std::optional<std::string> tracker::waitForText(int id, std::string_view expected) const {
+    return e2e::waitForText(control(id), expected);
+}
+
+void tracker::click(int id) const {
+    e2e::click(control(id));
+}
+
+void tracker::command(int id) const {
+    postCommand(main_, id);
+}
+
+std::optional<messageBox> tracker::waitForBox() const {
+    return waitForMessageBox(process_.id);
+}
+
+::testing::AssertionResult tracker::expectBox(std::string_view message, int button) const {
+    const std::optional<messageBox> box = waitForBox();
+    if (!box) {
+        return ::testing::AssertionFailure() << "no message box appeared; expected \"" << message << "\"";
+    }
+    const bool matches = box->caption == boxCaption && box->text == message;
+    answer(*box, button);
+    if (!matches) {
+        return ::testing::AssertionFailure() << "the box reads \"" << box->caption << "\": \"" << box->text
+                                             << "\"; expected \"" << message << "\"";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::optional<DWORD> tracker::waitForExit() const {
+    return e2e::waitForExit(process_);
+}
+
+std::optional<std::string> tracker::state() const {
+    const std::optional<statusParts> parts = splitStatus(text(ids::status));
+    return parts ? std::optional<std::string>{parts->state} : std::nullopt;
+}
+
+::testing::AssertionResult tracker::waitForSessionSecond() const {
+    const bool reached = pollUntil([&] {
+        const std::optional<statusParts> parts = splitStatus(text(ids::status));
+        return parts && parts->session != "00:00:00";
+    });
+    if (!reached) {
+        return ::testing::AssertionFailure() << "the session time stayed at zero; the status reads \""
+                                             << text(ids::status).value_or("") << "\"";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult inputIsFresh() {
+    const auto idleMilliseconds = [] {
+        LASTINPUTINFO last{};
+        last.cbSize = sizeof last;
+        GetLastInputInfo(&last);
+        return GetTickCount() - last.dwTime;
+    };
+    if (!pollUntil([&] { return idleMilliseconds() < 3000; })) {
+        return ::testing::AssertionFailure()
+               << "no input for " << idleMilliseconds() / 1000
+               << " s: the program would count idle time. Run the tests through tests/e2e/run.sh, which moves "
+                  "the pointer over the program's windows.";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void closeFolderWindows() {
+    for (std::wstring_view folderClass : {L"ExplorerWClass", L"CabinetWClass"}) {
+        for (HWND window : topLevelWindows(0, folderClass, {}, true)) {
+            PostMessageW(window, WM_CLOSE, 0, 0);
+            waitUntilGone(window);
+        }
+    }
+}
+
+}  // namespace lumbrel::e2e

@@ -1,0 +1,89 @@
+#pragma once
+// One run of the tracker under test, on a history folder of its own, as a user would start it.
+
+#include <windows.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/driver/files.h"
+#include "tests/e2e/driver/history_file.h"
+#include "tests/e2e/driver/message_box.h"
+#include "tests/e2e/driver/process.h"
+
+namespace lumbrel::e2e {
+
+inline constexpr std::wstring_view windowClass = L"Mirt.OrvaneLumbrel.2";
+inline constexpr std::wstring_view mainTitle = L"Orvane Lumbrel by Mirt";
+inline constexpr std::wstring_view miniTitle = L"Lumbrel";
+inline constexpr std::string_view boxCaption = "Orvane Lumbrel by Mirt";
+inline constexpr std::string_view noSessionStart = "0001-01-01T00:00:00Z";
+
+// The executable under test: LUMBREL_E2E_EXE when set, else the one this build made.
+std::wstring trackerExecutable();
+// Where screenshots go: LUMBREL_E2E_ARTIFACTS when set, else e2e-artifacts in the working folder.
+std::filesystem::path artifactsFolder();
+
+class tracker {
+public:
+    // `label` names the history folder, to find it when a run is kept for a look.
+    explicit tracker(std::wstring_view label);
+    // Quits the program if it still runs, answering any box on the way; terminates it as a last resort.
+    ~tracker();
+    tracker(const tracker&) = delete;
+    tracker& operator=(const tracker&) = delete;
+
+    // The LOCALAPPDATA the program gets.
+    const std::filesystem::path& localAppData() const { return folder_.path(); }
+    std::filesystem::path historyFolder() const;
+    std::filesystem::path historyPath() const;
+    historyFile& history() { return history_; }
+
+    // Starts the program and waits for its main window, its mini timer and the controls of both.
+    ::testing::AssertionResult start();
+    // Starts another instance on the same history folder, without waiting for anything.
+    lumbrel::result<process> startAnother() const;
+    const process& running() const { return process_; }
+
+    HWND main() const { return main_; }
+    HWND mini() const { return mini_; }
+    // The control with that id in the main window or the mini timer.
+    HWND control(int id) const;
+    std::optional<std::string> text(int id) const;
+    std::optional<std::string> waitForText(int id, std::string_view expected) const;
+
+    void click(int id) const;
+    // For commands that have no control, such as the tray menu's "Open Lumbrel".
+    void command(int id) const;
+
+    std::optional<messageBox> waitForBox() const;
+    // Waits for a box, checks its caption and message, and presses `button`.
+    ::testing::AssertionResult expectBox(std::string_view message, int button = IDOK) const;
+    std::optional<DWORD> waitForExit() const;
+
+    // The status line without the two times, e.g. "Active / General tracking".
+    std::optional<std::string> state() const;
+    // Waits until the session time on the status line reaches a whole second, so that every span
+    // opened so far has a length the file can show.
+    ::testing::AssertionResult waitForSessionSecond() const;
+
+private:
+    temporaryFolder folder_;
+    historyFile history_;
+    process process_;
+    HWND main_ = nullptr;
+    HWND mini_ = nullptr;
+};
+
+// Waits until the last keyboard or mouse input is recent: the program counts a span as Active
+// only then. run.sh moves the pointer over the program's windows every second.
+::testing::AssertionResult inputIsFresh();
+
+// Closes folder windows that an export opened in the file manager.
+void closeFolderWindows();
+
+}  // namespace lumbrel::e2e
