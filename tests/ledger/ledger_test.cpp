@@ -297,7 +297,8 @@ TEST(Start, OpensOneActiveSpan) {
     l.History.push_back(span("Active", "A", "08:00:00", "08:30:00"));
     l.start(at("09:00:00"), task{3, "Report", true}, "Editor");
     EXPECT_EQ(l.SessionStart, at("09:00:00"));
-    EXPECT_EQ(spans(l), (std::vector<std::string>{"Active A 08:00:00..08:30:00", "Active Editor 09:00:00..09:00:00 open"}));
+    EXPECT_EQ(spans(l),
+              (std::vector<std::string>{"Active A 08:00:00..08:30:00", "Active Editor 09:00:00..09:00:00 open"}));
     EXPECT_EQ(l.Current->TaskID, 3);
     EXPECT_EQ(l.Current->TaskName, "Report");
 

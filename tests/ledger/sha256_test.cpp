@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ledger/sha256.h"
+#include "tests/ledger/labelled_cases.h"
 
 namespace lumbrel {
 namespace {
@@ -17,12 +18,7 @@ std::string allByteValues() {
 }
 
 TEST(Sha256, NistExampleMessages) {
-    struct testCase {
-        const char* label;
-        std::string message;
-        const char* digest;
-    };
-    const testCase cases[] = {
+    const labelledCase<std::string, std::string> cases[] = {
         {"empty", "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
         {"abc", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         {"448 bits", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
@@ -34,19 +30,12 @@ TEST(Sha256, NistExampleMessages) {
         {"one million a", std::string(1'000'000, 'a'),
          "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
     };
-    for (const testCase& c : cases) {
-        EXPECT_EQ(sha256Hex(c.message), c.digest) << c.label;
-    }
+    expectEach(cases, sha256Hex);
 }
 
 // 55 bytes still fit the length into the last block, 56 need another; 64 fill a block exactly.
 TEST(Sha256, PaddingBoundariesAndHighBytes) {
-    struct testCase {
-        const char* label;
-        std::string message;
-        const char* digest;
-    };
-    const testCase cases[] = {
+    const labelledCase<std::string, std::string> cases[] = {
         {"55 bytes", std::string(55, 'a'), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
         {"56 bytes", std::string(56, 'a'), "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a"},
         {"63 bytes", std::string(63, 'a'), "7d3e74a05d7db15bce4ad9ec0658ea98e3f06eeecf16b4c6fff2da457ddc2f34"},
@@ -56,9 +45,7 @@ TEST(Sha256, PaddingBoundariesAndHighBytes) {
         {"120 bytes", std::string(120, 'a'), "2f3d335432c70b580af0e8e1b3674a7c020d683aa5f73aaaedfdc55af904c21c"},
         {"every byte value", allByteValues(), "40aff2e9d2d8922e47afd4648e6967497158785fbd1da870e7110266bf944880"},
     };
-    for (const testCase& c : cases) {
-        EXPECT_EQ(sha256Hex(c.message), c.digest) << c.label;
-    }
+    expectEach(cases, sha256Hex);
 }
 
 }  // namespace

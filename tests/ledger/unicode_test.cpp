@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ledger/unicode.h"
+#include "tests/ledger/labelled_cases.h"
 
 namespace lumbrel {
 namespace {
@@ -31,12 +32,7 @@ std::u32string decodeAll(std::string_view text) {
 
 TEST(Unicode, NextCodePointDecodesValidFormsAndReplacesEachInvalidByte) {
     const char32_t R = replacement;
-    struct testCase {
-        const char* label;
-        std::string bytes;
-        std::u32string expected;
-    };
-    const testCase cases[] = {
+    const labelledCase<std::string, std::u32string> cases[] = {
         {"ASCII and NUL", std::string("a\0z", 3), {U'a', 0, U'z'}},
         {"two bytes, lowest", "\xC2\x80", {0x80}},
         {"two bytes, highest", "\xDF\xBF", {0x7FF}},
@@ -65,9 +61,7 @@ TEST(Unicode, NextCodePointDecodesValidFormsAndReplacesEachInvalidByte) {
         {"stray continuation byte", "a\x80" "b", {U'a', R, U'b'}},
         {"continuation bytes after a complete sequence", "\xC3\xA9\xA9\xA9", {0xE9, R, R}},
     };
-    for (const testCase& c : cases) {
-        EXPECT_EQ(decodeAll(c.bytes), c.expected) << c.label;
-    }
+    expectEach(cases, decodeAll);
 }
 
 // Every scalar value survives UTF-8 and UTF-16 and back, and takes the shortest UTF-8 form.
@@ -91,12 +85,7 @@ TEST(Unicode, EveryScalarValueRoundTrips) {
 }
 
 TEST(Unicode, TrimWhiteSpaceRemovesWhiteSpaceCharactersOnlyAtTheEdges) {
-    struct testCase {
-        const char* label;
-        std::string text;
-        std::string expected;
-    };
-    const testCase cases[] = {
+    const labelledCase<std::string, std::string> cases[] = {
         {"spaces", "  a b  ", "a b"},
         {"empty", "", ""},
         {"only white space", " \t\u00A0\u3000\r\n", ""},
@@ -118,18 +107,11 @@ TEST(Unicode, TrimWhiteSpaceRemovesWhiteSpaceCharactersOnlyAtTheEdges) {
         {"four-byte letter before trailing space", "\U0001F600 ", "\U0001F600"},
         {"trailing continuation bytes", "Task \x80\x80\x80\x80\x80", "Task \x80\x80\x80\x80\x80"},
     };
-    for (const testCase& c : cases) {
-        EXPECT_EQ(trimWhiteSpace(c.text), c.expected) << c.label;
-    }
+    expectEach(cases, trimWhiteSpace);
 }
 
 TEST(Unicode, CodePointCountCountsCharactersAndEachInvalidByte) {
-    struct testCase {
-        const char* label;
-        std::string text;
-        std::size_t expected;
-    };
-    const testCase cases[] = {
+    const labelledCase<std::string, std::size_t> cases[] = {
         {"empty", "", 0},
         {"ASCII", "abc", 3},
         {"two, three and four bytes", "\u00E9\u20AC\U0001F600", 3},
@@ -138,18 +120,11 @@ TEST(Unicode, CodePointCountCountsCharactersAndEachInvalidByte) {
         {"truncated sequence", "\xE2\x82", 2},
         {"surrogate encoded", "\xED\xA0\x80", 3},
     };
-    for (const testCase& c : cases) {
-        EXPECT_EQ(codePointCount(c.text), c.expected) << c.label;
-    }
+    expectEach(cases, codePointCount);
 }
 
 TEST(Unicode, CaseFoldUsesSimpleFoldingOnly) {
-    struct testCase {
-        const char* label;
-        std::string text;
-        std::string expected;
-    };
-    const testCase cases[] = {
+    const labelledCase<std::string, std::string> cases[] = {
         {"ASCII", "Write REPORT", "write report"},
         {"Latin-1", "\u00C4\u00D6\u00DC", "\u00E4\u00F6\u00FC"},
         {"Kelvin sign", "\u212A", "k"},
@@ -164,9 +139,7 @@ TEST(Unicode, CaseFoldUsesSimpleFoldingOnly) {
         {"Cyrillic", "\u0417\u0410\u0414\u0410\u0427\u0410", "\u0437\u0430\u0434\u0430\u0447\u0430"},
         {"invalid bytes kept", "A\xFF" "B\xC3", "a\xFF" "b\xC3"},
     };
-    for (const testCase& c : cases) {
-        EXPECT_EQ(caseFold(c.text), c.expected) << c.label;
-    }
+    expectEach(cases, caseFold);
 }
 
 // Folding must keep names apart that only differ in bytes it cannot read.
@@ -176,12 +149,7 @@ TEST(Unicode, CaseFoldKeepsDifferentInvalidBytesApart) {
 }
 
 TEST(Unicode, ToLowerSimpleUsesTheSimpleLowercaseMapping) {
-    struct testCase {
-        const char* label;
-        std::string text;
-        std::string expected;
-    };
-    const testCase cases[] = {
+    const labelledCase<std::string, std::string> cases[] = {
         {"a Windows path", "C:\\Users\\\u00C4nne\\AppData\\Local\\Mirt\\Orvane Lumbrel\\history.json",
          "c:\\users\\\u00E4nne\\appdata\\local\\mirt\\orvane lumbrel\\history.json"},
         {"dotted capital I to plain i", "\u0130", "i"},
@@ -194,18 +162,11 @@ TEST(Unicode, ToLowerSimpleUsesTheSimpleLowercaseMapping) {
         {"Deseret, four bytes", "\U00010400", "\U00010428"},
         {"invalid bytes kept", "A\xFF", "a\xFF"},
     };
-    for (const testCase& c : cases) {
-        EXPECT_EQ(toLowerSimple(c.text), c.expected) << c.label;
-    }
+    expectEach(cases, toLowerSimple);
 }
 
 TEST(Unicode, Utf8ToUtf16) {
-    struct testCase {
-        const char* label;
-        std::string text;
-        std::u16string expected;
-    };
-    const testCase cases[] = {
+    const labelledCase<std::string, std::u16string> cases[] = {
         {"empty", "", u""},
         {"ASCII", "Task", u"Task"},
         {"NUL is kept", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
@@ -218,18 +179,11 @@ TEST(Unicode, Utf8ToUtf16) {
         {"surrogate encoded in UTF-8", "\xED\xA0\xBD", {0xFFFD, 0xFFFD, 0xFFFD}},
         {"past U+10FFFF", "\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},
     };
-    for (const testCase& c : cases) {
-        EXPECT_EQ(utf8ToUtf16(c.text), c.expected) << c.label;
-    }
+    expectEach(cases, utf8ToUtf16);
 }
 
 TEST(Unicode, Utf16ToUtf8) {
-    struct testCase {
-        const char* label;
-        std::u16string text;
-        std::string expected;
-    };
-    const testCase cases[] = {
+    const labelledCase<std::u16string, std::string> cases[] = {
         {"empty", u"", ""},
         {"BMP", {u'T', 0xE9, 0x20AC}, "T\u00E9\u20AC"},
         {"surrogate pair", {0xD83D, 0xDE00}, "\U0001F600"},
@@ -242,9 +196,7 @@ TEST(Unicode, Utf16ToUtf8) {
         {"pair in the wrong order", {0xDE00, 0xD83D}, "\uFFFD\uFFFD"},
         {"two highs, then a low", {0xD83D, 0xD83D, 0xDE00}, "\uFFFD\U0001F600"},
     };
-    for (const testCase& c : cases) {
-        EXPECT_EQ(utf16ToUtf8(c.text), c.expected) << c.label;
-    }
+    expectEach(cases, utf16ToUtf8);
 }
 
 }  // namespace
