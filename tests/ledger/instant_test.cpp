@@ -8,6 +8,7 @@
 #include "ledger/instant.h"
 #include "ledger/zone.h"
 #include "tests/ledger/scoped_zone.h"
+#include "tests/ledger/test_spans.h"
 
 namespace lumbrel {
 namespace {
@@ -17,15 +18,10 @@ using std::chrono::nanoseconds;
 using std::chrono::seconds;
 using testing::berlin;
 using testing::newYork;
+using testing::parsed;
 using testing::scopedZone;
 
 constexpr std::int64_t mar5at140709 = 1741183629;  // 2025-03-05T14:07:09Z, a Wednesday
-
-instant parsed(std::string_view text) {
-    const auto t = parseRfc3339(text);
-    EXPECT_TRUE(t.has_value()) << text;
-    return t.value_or(instant::zero());
-}
 
 // A clock reading: local wall time plus a monotonic reading.
 instant clockAt(std::int64_t unixSeconds, std::int64_t mono) {
