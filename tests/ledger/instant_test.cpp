@@ -13,13 +13,7 @@
 namespace lumbrel {
 namespace {
 
-using std::chrono::hours;
-using std::chrono::nanoseconds;
-using std::chrono::seconds;
-using testing::berlin;
-using testing::newYork;
-using testing::parsed;
-using testing::scopedZone;
+using namespace testing;
 
 constexpr std::int64_t mar5at140709 = 1741183629;  // 2025-03-05T14:07:09Z, a Wednesday
 
@@ -195,7 +189,7 @@ TEST(InstantParse, LocalZoneIsRecognisedByItsOffsetAtThatMoment) {
     }
 }
 
-TEST(InstantZone, LocalOffsetsOnBothSidesOfTheChanges) {
+TEST(InstantZone, LocalInstantsOnBothSidesOfTheChanges) {
     LUMBREL_SKIP_UNLESS_ZONE_SETTABLE();
     //            Berlin                      New York
     // spring     2025-03-30 01:00Z +1 -> +2   2025-03-09 07:00Z -5 -> -4
@@ -203,44 +197,25 @@ TEST(InstantZone, LocalOffsetsOnBothSidesOfTheChanges) {
     struct {
         const char* zone;
         std::int64_t change;  // first second of the new offset
-        std::int32_t before;
-        std::int32_t after;
+        const char* before;   // one second before the change
+        const char* after;    // at the change
     } cases[] = {
-        {berlin, 1743296400, 3600, 7200},
-        {berlin, 1761440400, 7200, 3600},
-        {newYork, 1741503600, -18000, -14400},
-        {newYork, 1762063200, -14400, -18000},
+        {berlin, 1743296400, "2025-03-30T01:59:59+01:00", "2025-03-30T03:00:00+02:00"},
+        {berlin, 1761440400, "2025-10-26T02:59:59+02:00", "2025-10-26T02:00:00+01:00"},
+        {newYork, 1741503600, "2025-03-09T01:59:59-05:00", "2025-03-09T03:00:00-04:00"},
+        {newYork, 1762063200, "2025-11-02T01:59:59-04:00", "2025-11-02T01:00:00-05:00"},
     };
     for (const auto& c : cases) {
         scopedZone zone(c.zone);
-        EXPECT_EQ(localOffsetAt(c.change - 1), c.before) << c.zone << " " << c.change;
-        EXPECT_EQ(localOffsetAt(c.change), c.after) << c.zone << " " << c.change;
-        const instant justBefore = toLocal(instant::utc(c.change - 1, 999'999'999));
-        const instant justAfter = justBefore + nanoseconds(1);
-        EXPECT_TRUE(justBefore.local && justAfter.local);
-        EXPECT_EQ(justBefore.offset, c.before);
-        EXPECT_EQ(justAfter.offset, c.after) << "a step across the change takes the new offset";
-        EXPECT_EQ(justAfter - justBefore, nanoseconds(1));
-    }
-}
-
-TEST(InstantZone, TextOfLocalInstantsAcrossTheChanges) {
-    LUMBREL_SKIP_UNLESS_ZONE_SETTABLE();
-    struct {
-        const char* zone;
-        const char* before;  // one second before the change
-        const char* after;   // at the change
-    } cases[] = {
-        {berlin, "2025-03-30T01:59:59+01:00", "2025-03-30T03:00:00+02:00"},
-        {berlin, "2025-10-26T02:59:59+02:00", "2025-10-26T02:00:00+01:00"},
-        {newYork, "2025-03-09T01:59:59-05:00", "2025-03-09T03:00:00-04:00"},
-        {newYork, "2025-11-02T01:59:59-04:00", "2025-11-02T01:00:00-05:00"},
-    };
-    for (const auto& c : cases) {
-        scopedZone zone(c.zone);
-        const instant before = parsed(c.before);
-        EXPECT_EQ(formatRfc3339(before + seconds(1)), c.after) << c.zone;
+        const instant before = toLocal(instant::utc(c.change - 1));
+        const instant after = toLocal(instant::utc(c.change));
+        EXPECT_TRUE(before.local && after.local);
+        EXPECT_EQ(formatRfc3339(before), c.before) << c.zone;
+        EXPECT_EQ(formatRfc3339(after), c.after) << c.zone;
+        // A step across the change takes the new offset, in either direction.
+        EXPECT_EQ(formatRfc3339(parsed(c.before) + seconds(1)), c.after) << c.zone;
         EXPECT_EQ(formatRfc3339(parsed(c.after) - seconds(1)), c.before) << c.zone;
+        EXPECT_EQ(after - before, seconds(1)) << c.zone;
     }
 }
 

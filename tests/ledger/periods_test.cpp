@@ -11,17 +11,7 @@
 namespace lumbrel {
 namespace {
 
-using std::chrono::hours;
-using std::chrono::milliseconds;
-using std::chrono::minutes;
-using std::chrono::nanoseconds;
-using std::chrono::seconds;
-using testing::berlin;
-using testing::newYork;
-using testing::parsed;
-using testing::scopedZone;
-using testing::span;
-using testing::spans;
+using namespace testing;
 
 TEST(PeriodBounds, DaysWeeksAndMonthsInTheLocalZone) {
     LUMBREL_SKIP_UNLESS_ZONE_SETTABLE();

@@ -12,14 +12,7 @@
 namespace lumbrel {
 namespace {
 
-using std::chrono::minutes;
-using testing::berlin;
-using testing::clockReading;
-using testing::newYork;
-using testing::parsed;
-using testing::scopedZone;
-using testing::span;
-using testing::spans;
+using namespace testing;
 using lines = std::vector<std::string>;
 
 constexpr int tasksView = 103;
@@ -35,6 +28,23 @@ std::string blocks(int count) {
 lines concat(lines a, const lines& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// One report in one zone, against its whole text.
+struct zonedReport {
+    const char* zone;
+    const char* now;
+    std::vector<entry> history;
+    lines expected;
+};
+
+void expectReports(int kind, std::int64_t offset, int view, const std::vector<zonedReport>& cases) {
+    for (const zonedReport& c : cases) {
+        scopedZone zone(c.zone);
+        EXPECT_EQ(reportLines(spanView(c.history, std::nullopt), kind, offset, view, clockReading(c.now)),
+                  c.expected)
+            << c.zone << " " << c.now;
+    }
 }
 
 TEST(ReportLines, EmptyLedgerOnAWednesday) {
@@ -108,12 +118,7 @@ TEST(ReportLines, HoursOfAWeekWithADaylightSavingChange) {
     //            Sat                Sun (23 or 25 h)                    | Mon (next week)
     //          [23:00 ------------- 03:30 or 01:30 second time)   [23:00 -- 00:30)
     //           1 h on Saturday     2.5 h on Sunday                1 h on Sunday
-    struct {
-        const char* zone;
-        const char* now;
-        std::vector<entry> history;
-        lines expected;
-    } cases[] = {
+    expectReports(weekPeriod, -1, hoursView, {
         {berlin,
          "2025-04-02T10:00:00+02:00",
          spans({{"2025-03-29T23:00:00+01:00", "2025-03-30T03:30:00+02:00"},
@@ -130,13 +135,7 @@ TEST(ReportLines, HoursOfAWeekWithADaylightSavingChange) {
           "Mon Oct 27     00:00:00   ", "Tue Oct 28     00:00:00   ", "Wed Oct 29     00:00:00   ",
           "Thu Oct 30     00:00:00   ", "Fri Oct 31     00:00:00   ", "Sat Nov 01     01:00:00   " + blocks(4),
           "Sun Nov 02     03:30:00   " + blocks(14), "", "Active time by task", "04:30:00    General tracking"}},
-    };
-    for (const auto& c : cases) {
-        scopedZone zone(c.zone);
-        EXPECT_EQ(reportLines(spanView(c.history, std::nullopt), weekPeriod, -1, hoursView, clockReading(c.now)),
-                  c.expected)
-            << c.zone;
-    }
+    });
 }
 
 TEST(ReportLines, HoursRowsOfAMonthAfterTheSpringChange) {
@@ -287,12 +286,7 @@ TEST(ReportLines, ActivityShowsLocalTimesOnBothSidesOfAChange) {
     // Spans read as UTC instants; rows show the local clock, before and after the change.
     // Berlin   00:30Z = 01:30+01:00      01:00Z = 03:00+02:00
     // New York 05:30Z = 01:30-04:00      06:30Z = 01:30-05:00 (the repeated hour)
-    struct {
-        const char* zone;
-        const char* now;
-        std::vector<entry> history;
-        lines expected;
-    } cases[] = {
+    expectReports(dayPeriod, 0, activityView, {
         {berlin,
          "2025-03-30T12:00:00+02:00",
          spans({{"2025-03-30T00:30:00Z", "2025-03-30T00:59:59Z"},
@@ -307,13 +301,7 @@ TEST(ReportLines, ActivityShowsLocalTimesOnBothSidesOfAChange) {
          {"Nov 2, 2025 \u2013 Nov 2, 2025", "ACTIVE  00:15:00       IDLE  00:10:00", "",
           "Latest activity in this period", "Nov 02 01:30:00    00:10:00    Idle    General tracking    ",
           "Nov 02 01:30:00    00:15:00    Active    General tracking    Editor"}},
-    };
-    for (const auto& c : cases) {
-        scopedZone zone(c.zone);
-        EXPECT_EQ(reportLines(spanView(c.history, std::nullopt), dayPeriod, 0, activityView, clockReading(c.now)),
-                  c.expected)
-            << c.zone;
-    }
+    });
 }
 
 TEST(ReportLines, ActivityListsTheLast200SpansOfThePeriod) {
