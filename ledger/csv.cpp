@@ -66,7 +66,11 @@ std::string seconds(duration length) {
 
 std::string spreadsheetText(std::string_view text) {
     if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@')) {
-        return "'" + std::string(text);
+        std::string guarded;
+        guarded.reserve(text.size() + 1);
+        guarded += '\'';
+        guarded += text;
+        return guarded;
     }
     return std::string(text);
 }
