@@ -41,7 +41,8 @@ duration saturatingDifference(std::int64_t aSeconds, std::int64_t aNanos, std::i
     return duration(seconds * nanosPerSecond + (aNanos - bNanos));
 }
 
-// Monotonic readings come from outside (a clock, a test's fake); their arithmetic must not wrap.
+// Monotonic readings come from outside (the platform clock or a fake one); arithmetic on them
+// must not wrap.
 std::int64_t saturatingSum(std::int64_t a, std::int64_t b) {
     std::int64_t sum = 0;
     if (__builtin_add_overflow(a, b, &sum)) {
