@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/allocation_count.h"
-#include "bench/history_generator.h"
+#include "bench/generated_history.h"
 #include "ledger/csv.h"
 #include "ledger/periods.h"
 #include "ledger/reports.h"
@@ -17,8 +17,8 @@ const instant& benchNow() {
 }
 
 const std::vector<entry>& heavyYear() {
-    static const std::vector<entry> history = generatedHistory(benchNow());
-    return history;
+    static const ledger year = generatedHistory(heavyYearSpans, benchNow());
+    return year.History.items;
 }
 
 class discardSink final : public byteSink {
