@@ -144,10 +144,15 @@ std::optional<messageBox> tracker::waitForBox() const {
         return ::testing::AssertionFailure() << "no message box appeared; expected \"" << message << "\"";
     }
     const bool matches = box->caption == boxCaption && box->text == message;
+    // An OK box is a notice; Yes and No come only with the one question the program asks.
+    const bool rightButtons = button == IDOK ? box->hasOk && !box->hasYesNo : box->hasYesNo;
     answer(*box, button);
     if (!matches) {
         return ::testing::AssertionFailure() << "the box reads \"" << box->caption << "\": \"" << box->text
                                              << "\"; expected \"" << message << "\"";
+    }
+    if (!rightButtons) {
+        return ::testing::AssertionFailure() << "the box \"" << message << "\" has the wrong buttons";
     }
     return ::testing::AssertionSuccess();
 }

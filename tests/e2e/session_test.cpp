@@ -1,0 +1,155 @@
+// Tracking general time: start, pause, resume, stop and quit, from the main window and the mini timer.
+
+#include <gtest/gtest.h>
+
+#include "shell/ids.h"
+#include "tests/e2e/calendar.h"
+#include "tests/e2e/driver/control_io.h"
+#include "tests/e2e/ledger_checks.h"
+#include "tests/e2e/tracker.h"
+
+namespace lumbrel::e2e {
+namespace {
+
+using nlohmann::json;
+
+bool hasOpenSpan(const json& ledger) {
+    return !openKind(ledger).empty();
+}
+
+TEST(Session, StartPauseResumeStop) {
+    struct buttons {
+        const char* label;
+        int start;
+        int pause;
+        int stop;
+    };
+    for (const buttons& b : {buttons{"main window", ids::startGeneral, ids::pause, ids::stop},
+                             buttons{"mini timer", ids::miniStart, ids::miniStart, ids::miniStop}}) {
+        SCOPED_TRACE(b.label);
+        tracker app(L"session");
+        ASSERT_TRUE(app.start());
+        ASSERT_TRUE(inputIsFresh());
+
+        app.click(b.start);
+        const std::optional<json> started = app.history().waitFor(hasOpenSpan);
+        ASSERT_TRUE(started);
+        const json& span = (*started)["Current"];
+        EXPECT_EQ(span["Kind"], "Active");
+        EXPECT_EQ(span["TaskID"], 0);
+        EXPECT_EQ(span["TaskName"], "");
+        EXPECT_NE(span["App"], "");
+        EXPECT_EQ(span["Start"], (*started)["SessionStart"]);
+        EXPECT_EQ(app.waitForText(ids::pause, "Pause"), "Pause");
+        EXPECT_EQ(app.text(ids::miniStart), "Pause");
+        EXPECT_TRUE(waitForEnabled(app.control(ids::stop), true));
+        EXPECT_TRUE(IsWindowEnabled(app.control(ids::miniStop)));
+        EXPECT_FALSE(IsWindowEnabled(app.control(ids::startGeneral)));
+        EXPECT_FALSE(IsWindowEnabled(app.control(ids::startTask)));
+        EXPECT_TRUE(pollUntil([&] { return app.state() == "Active / General tracking"; })) << *app.text(ids::status);
+        ASSERT_TRUE(app.waitForSessionSecond());
+
+        app.click(b.pause);
+        EXPECT_EQ(app.waitForText(ids::pause, "Resume"), "Resume");
+        EXPECT_EQ(app.waitForText(ids::miniStart, "Resume"), "Resume");
+        EXPECT_TRUE(pollUntil([&] { return app.state() == "Paused / General tracking"; })) << *app.text(ids::status);
+        const std::optional<json> paused = app.history().waitFor([](const json& l) { return openKind(l) == "Paused"; });
+        ASSERT_TRUE(paused);
+        EXPECT_EQ((*paused)["Current"]["App"], "");
+
+        app.click(b.pause);
+        EXPECT_EQ(app.waitForText(ids::pause, "Pause"), "Pause");
+        ASSERT_TRUE(app.history().waitFor([](const json& l) { return openKind(l) == "Active"; }));
+
+        app.click(b.stop);
+        const std::optional<json> stopped = app.history().waitFor([](const json& l) { return !hasOpenSpan(l); });
+        ASSERT_TRUE(stopped);
+        EXPECT_TRUE(hasNoOpenSpan(*stopped));
+        EXPECT_EQ(kindsOf(*stopped), (std::vector<std::string>{"Active", "Paused", "Active"}));
+        EXPECT_TRUE(spansFollowEachOther(*stopped));
+        EXPECT_EQ((*stopped)["History"][0]["Start"], (*started)["SessionStart"]);
+        for (const json& closed : (*stopped)["History"]) {
+            EXPECT_EQ(closed["TaskID"], 0);
+            EXPECT_EQ(closed["TaskName"], "");
+        }
+        EXPECT_TRUE(pollUntil([&] { return app.state() == "Ready"; })) << *app.text(ids::status);
+        EXPECT_EQ(app.waitForText(ids::miniSession, "00:00:00"), "00:00:00");
+        EXPECT_EQ(app.text(ids::miniStart), "Start");
+        EXPECT_TRUE(waitForEnabled(app.control(ids::startGeneral), true));
+        EXPECT_FALSE(IsWindowEnabled(app.control(ids::stop)));
+    }
+}
+
+TEST(Session, StopWithoutSessionWritesAFreshLedger) {
+    tracker app(L"fresh-stop");
+    ASSERT_TRUE(app.start());
+    app.click(ids::stop);
+    EXPECT_EQ(app.history().nextSave(),
+              "{\"Version\":1,\"Tasks\":null,\"History\":null,\"Current\":null,"
+              "\"SessionStart\":\"0001-01-01T00:00:00Z\",\"NextTaskID\":0}\n");
+}
+
+TEST(Session, QuitClosesTheOpenSpanAndSaves) {
+    tracker app(L"quit");
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(inputIsFresh());
+    app.click(ids::startGeneral);
+    ASSERT_TRUE(app.waitForSessionSecond());
+    const HWND main = app.main();
+    const HWND mini = app.mini();
+
+    app.click(ids::quit);
+    ASSERT_EQ(app.waitForExit(), DWORD{0});
+    EXPECT_FALSE(IsWindow(main));
+    EXPECT_FALSE(IsWindow(mini));
+
+    const std::optional<std::string> text = app.history().bytesNow();
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find(",\"Current\":null,\"SessionStart\":\"0001-01-01T00:00:00Z\","), std::string::npos) << *text;
+    const std::optional<json> ledger = parseLedger(*text);
+    ASSERT_TRUE(ledger);
+    EXPECT_TRUE(hasNoOpenSpan(*ledger));
+    ASSERT_FALSE(kindsOf(*ledger).empty());
+    EXPECT_EQ(kindsOf(*ledger).back(), "Active");
+    EXPECT_TRUE(spansFollowEachOther(*ledger));
+    // Closed at its last sample, which is no later than now.
+    const std::int64_t end = utcNanoseconds((*ledger)["History"].back()["End"].get<std::string>()).value_or(0);
+    EXPECT_LE(end, nowUtcNanoseconds());
+    EXPECT_GE(end - utcNanoseconds((*ledger)["History"][0]["Start"].get<std::string>()).value_or(end),
+              nanosecondsPerSecond / 2);
+}
+
+TEST(Session, CollapseAndOpenKeepTheMiniTimer) {
+    tracker app(L"collapse");
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(inputIsFresh());
+    app.click(ids::startGeneral);
+    ASSERT_TRUE(pollUntil([&] { return app.state() == "Active / General tracking"; }));
+
+    struct step {
+        const char* label;
+        std::function<void()> act;
+        bool mainShown;
+    };
+    const step steps[] = {
+        {"Collapse button", [&] { app.click(ids::collapse); }, false},
+        {"mini timer's Open", [&] { app.click(ids::miniOpen); }, true},
+        {"closing the main window", [&] { PostMessageW(app.main(), WM_CLOSE, 0, 0); }, false},
+        {"closing the mini timer", [&] { PostMessageW(app.mini(), WM_CLOSE, 0, 0); }, true},
+        {"Collapse button again", [&] { app.click(ids::collapse); }, false},
+        {"left click on the tray icon", [&] { PostMessageW(app.main(), messages::trayCallback, 1, WM_LBUTTONUP); },
+         true},
+    };
+    for (const step& s : steps) {
+        SCOPED_TRACE(s.label);
+        s.act();
+        EXPECT_TRUE(waitForVisible(app.main(), s.mainShown));
+        EXPECT_TRUE(IsWindowVisible(app.mini()));
+        EXPECT_TRUE(isRunning(app.running()));
+    }
+    // Tracking went on throughout.
+    EXPECT_EQ(app.state(), "Active / General tracking");
+}
+
+}  // namespace
+}  // namespace lumbrel::e2e

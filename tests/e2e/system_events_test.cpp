@@ -1,0 +1,169 @@
+// What reaches the tracker from the desktop: the tray menu, power and session notices, the end
+// of the Windows session.
+
+#include <gtest/gtest.h>
+
+#include "shell/ids.h"
+#include "tests/e2e/calendar.h"
+#include "tests/e2e/driver/control_io.h"
+#include "tests/e2e/driver/system_notices.h"
+#include "tests/e2e/driver/tray_menu.h"
+#include "tests/e2e/ledger_checks.h"
+#include "tests/e2e/tracker.h"
+
+namespace lumbrel::e2e {
+namespace {
+
+using nlohmann::json;
+
+// The menu's items by position. No span open: Open Lumbrel, Start General, Collapse to Mini
+// Timer, Quit. A span open: Open Lumbrel, Pause (or Resume), Stop, Collapse to Mini Timer, Quit.
+namespace idle {
+constexpr int startGeneral = 1;
+constexpr int collapse = 2;
+constexpr int quit = 3;
+}  // namespace idle
+namespace tracking {
+constexpr int pause = 1;
+constexpr int stop = 2;
+constexpr int quit = 4;
+}  // namespace tracking
+
+::testing::AssertionResult chooseFromTray(const tracker& app, int item) {
+    const HWND menu = openTrayMenu(app.main(), app.running().id, messages::trayCallback);
+    if (!menu) {
+        return ::testing::AssertionFailure() << "the tray menu did not open";
+    }
+    if (!chooseMenuItem(menu, item)) {
+        return ::testing::AssertionFailure() << "the tray menu stayed open";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult showsState(const tracker& app, std::string_view state) {
+    if (!pollUntil([&] { return app.state() == state; })) {
+        return ::testing::AssertionFailure() << "the status reads \"" << app.text(ids::status).value_or("") << "\"";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(SystemEvents, TrayMenuRunsTheSessionAndQuits) {
+    tracker app(L"tray");
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(inputIsFresh());
+
+    ASSERT_TRUE(chooseFromTray(app, idle::startGeneral));
+    EXPECT_TRUE(showsState(app, "Active / General tracking"));
+    ASSERT_TRUE(app.history().waitFor([](const json& l) { return openKind(l) == "Active"; }));
+
+    // Escape chooses nothing.
+    const HWND menu = openTrayMenu(app.main(), app.running().id, messages::trayCallback);
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(dismissMenu(menu));
+    EXPECT_TRUE(showsState(app, "Active / General tracking"));
+    ASSERT_TRUE(app.waitForSessionSecond());
+
+    ASSERT_TRUE(chooseFromTray(app, tracking::pause));
+    EXPECT_TRUE(showsState(app, "Paused / General tracking"));
+    ASSERT_TRUE(chooseFromTray(app, tracking::pause));
+    EXPECT_TRUE(showsState(app, "Active / General tracking"));
+    ASSERT_TRUE(chooseFromTray(app, tracking::stop));
+    EXPECT_TRUE(showsState(app, "Ready"));
+    const std::optional<json> stopped = app.history().waitFor([](const json& l) { return openKind(l).empty(); });
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(kindsOf(*stopped), (std::vector<std::string>{"Active", "Paused", "Active"}));
+
+    ASSERT_TRUE(chooseFromTray(app, idle::collapse));
+    EXPECT_TRUE(waitForVisible(app.main(), false));
+    EXPECT_TRUE(IsWindowVisible(app.mini()));
+
+    ASSERT_TRUE(chooseFromTray(app, idle::quit));
+    EXPECT_EQ(app.waitForExit(), DWORD{0});
+}
+
+TEST(SystemEvents, TrayQuitWhileTrackingClosesTheSpan) {
+    tracker app(L"tray-quit");
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(inputIsFresh());
+    app.click(ids::startGeneral);
+    ASSERT_TRUE(app.waitForSessionSecond());
+
+    ASSERT_TRUE(chooseFromTray(app, tracking::quit));
+    ASSERT_EQ(app.waitForExit(), DWORD{0});
+    const std::optional<json> ledger = parseLedger(app.history().bytesNow().value_or(""));
+    ASSERT_TRUE(ledger);
+    EXPECT_TRUE(hasNoOpenSpan(*ledger));
+    EXPECT_EQ(kindsOf(*ledger), std::vector<std::string>{"Active"});
+}
+
+TEST(SystemEvents, SuspendAndLockCountAsAway) {
+    struct notice {
+        const char* label;
+        UINT message;
+        WPARAM leave;
+        WPARAM back;
+        LRESULT answer;
+    };
+    const notice cases[] = {
+        {"suspend, resume", WM_POWERBROADCAST, PBT_APMSUSPEND, PBT_APMRESUMESUSPEND, TRUE},
+        {"suspend, automatic resume", WM_POWERBROADCAST, PBT_APMSUSPEND, PBT_APMRESUMEAUTOMATIC, TRUE},
+        {"lock, unlock", WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, WTS_SESSION_UNLOCK, 0},
+    };
+    for (const notice& c : cases) {
+        SCOPED_TRACE(c.label);
+        tracker app(L"away");
+        ASSERT_TRUE(app.start());
+        ASSERT_TRUE(inputIsFresh());
+        app.click(ids::startGeneral);
+        ASSERT_TRUE(app.waitForSessionSecond());
+
+        const auto notify = [&](WPARAM event) {
+            return c.message == WM_POWERBROADCAST ? notifyPower(app.main(), event) : notifySession(app.main(), event);
+        };
+        EXPECT_EQ(notify(c.leave), c.answer);
+        EXPECT_TRUE(app.history().waitFor([](const json& l) { return openKind(l) == "Away"; }));
+        EXPECT_TRUE(showsState(app, "Away / General tracking"));
+
+        EXPECT_EQ(notify(c.back), c.answer);
+        EXPECT_TRUE(showsState(app, "Active / General tracking"));
+
+        app.click(ids::stop);
+        const std::optional<json> stopped = app.history().waitFor([](const json& l) { return openKind(l).empty(); });
+        ASSERT_TRUE(stopped);
+        EXPECT_EQ(kindsOf(*stopped), (std::vector<std::string>{"Active", "Away", "Active"}));
+        EXPECT_TRUE(spansFollowEachOther(*stopped));
+        if (kindsOf(*stopped).size() > 1) {
+            EXPECT_EQ((*stopped)["History"][1]["App"], "");
+        }
+    }
+}
+
+TEST(SystemEvents, EndOfTheWindowsSessionSavesTheLastSample) {
+    tracker app(L"end-session");
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(inputIsFresh());
+    app.click(ids::startGeneral);
+    ASSERT_TRUE(app.history().waitFor([](const json& l) { return !openKind(l).empty(); }));
+    ASSERT_TRUE(app.waitForSessionSecond());
+
+    // The answer comes after the save, and the next timed save is seconds away: the file read
+    // now is the one the notice wrote.
+    const auto lastSample = [&] {
+        const std::optional<json> ledger = parseLedger(app.history().bytesNow().value_or(""));
+        return ledger ? utcNanoseconds((*ledger)["Current"].value("End", "")).value_or(0) : 0;
+    };
+    std::int64_t before = nowUtcNanoseconds();
+    EXPECT_EQ(queryEndSession(app.main()), TRUE);
+    EXPECT_GE(lastSample(), before);
+
+    EXPECT_EQ(endSession(app.main(), false), 0);
+    EXPECT_FALSE(app.history().changed()) << "WM_ENDSESSION without an ending session saved";
+
+    before = nowUtcNanoseconds();
+    EXPECT_EQ(endSession(app.main(), true), 0);
+    EXPECT_GE(lastSample(), before);
+    EXPECT_TRUE(isRunning(app.running()));
+}
+
+}  // namespace
+}  // namespace lumbrel::e2e
