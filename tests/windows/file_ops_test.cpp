@@ -120,7 +120,7 @@ TEST_F(FileOps, MakeFoldersRefusesAFileInTheWay) {
     put(in("Mirt"), "not a folder");
     const status made = files.makeFolders(in("Mirt\\Orvane Lumbrel"));
     ASSERT_TRUE(made.has_value());
-    EXPECT_EQ(made->text.rfind("mkdir " + in("Mirt"), 0), 0u) << made->text;
+    EXPECT_EQ(made->text.rfind("mkdir " + in("Mirt") + ": ", 0), 0u) << made->text;
     EXPECT_EQ(contentOf(in("Mirt")), "not a folder");
 }
 
