@@ -25,6 +25,15 @@ if(LUMBREL_SANITIZE)
     -fno-sanitize-recover=undefined)
   target_link_options(lumbrel_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(LUMBREL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "LUMBREL_FUZZ needs clang (libFuzzer): use the fuzz preset")
+  endif()
+  # Everything is instrumented for coverage; only the fuzz executables link libFuzzer's main.
+  target_compile_options(lumbrel_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(lumbrel_options INTERFACE -fsanitize=address,undefined)
+endif()
 
 # nlohmann/json is header-only. The cross build gets a copy of its include folder alone: all of
 # the host's /usr/include on the cross compiler's path would shadow the MinGW C and C++ headers.
