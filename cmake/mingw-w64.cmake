@@ -18,4 +18,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # ctest and add_test run the Windows executables through Wine, in a prefix of the build's own.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)
+cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH LUMBREL_SOURCE_DIR)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${LUMBREL_SOURCE_DIR}/scripts/wine-run.sh)
