@@ -6,6 +6,10 @@ set -euo pipefail
 
 cd "$(dirname "$0")/.."
 history=${1:-tests/data/sample-history.json}
+report=(--period week)
+if [ $# -eq 0 ]; then
+  report+=(--at 2025-03-04T18:00:00+01:00)   # the week of the sample
+fi
 
 bash scripts/setup.sh >/dev/null
 cmake --preset native >/dev/null
@@ -17,5 +21,5 @@ fi
 echo "\$ lumbrel check $history"
 build/native/companion/lumbrel check "$history"
 echo
-echo "\$ lumbrel report hours $history"
-build/native/companion/lumbrel report hours "$history"
+echo "\$ lumbrel report hours ${report[*]} $history"
+build/native/companion/lumbrel report hours "${report[@]}" "$history"
