@@ -10,6 +10,8 @@ namespace lumbrel::e2e {
 namespace {
 
 constexpr std::int64_t ticksPerDay = 864'000'000'000;  // 100 ns ticks
+// From 1601, where FILETIME counts, to 1970: nanoseconds since 1601 would not fit 64 bits.
+constexpr std::int64_t unixEpochTicks = 116'444'736'000'000'000;
 
 std::int64_t ticksOf(const SYSTEMTIME& time) {
     FILETIME file{};
@@ -89,7 +91,7 @@ std::optional<std::int64_t> utcNanoseconds(std::string_view instant) {
     time.wHour = static_cast<WORD>(number(4));
     time.wMinute = static_cast<WORD>(number(5));
     time.wSecond = static_cast<WORD>(number(6));
-    std::int64_t nanoseconds = ticksOf(time) * 100;
+    std::int64_t nanoseconds = (ticksOf(time) - unixEpochTicks) * 100;
     if (parts[7].matched) {
         std::string fraction = parts[7].str();
         fraction.resize(9, '0');
@@ -105,11 +107,11 @@ std::optional<std::int64_t> utcNanoseconds(std::string_view instant) {
 std::int64_t nowUtcNanoseconds() {
     FILETIME now{};
     GetSystemTimePreciseAsFileTime(&now);
-    return static_cast<std::int64_t>((ULONGLONG{now.dwHighDateTime} << 32) | now.dwLowDateTime) * 100;
+    return (static_cast<std::int64_t>((ULONGLONG{now.dwHighDateTime} << 32) | now.dwLowDateTime) - unixEpochTicks) * 100;
 }
 
 std::string utcInstant(std::int64_t nanoseconds) {
-    const SYSTEMTIME time = timeOf(nanoseconds / 100);
+    const SYSTEMTIME time = timeOf(nanoseconds / 100 + unixEpochTicks);
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", time.wYear, time.wMonth, time.wDay, time.wHour,
                   time.wMinute, time.wSecond);

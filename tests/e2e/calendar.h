@@ -26,7 +26,7 @@ std::string headerDate(civilDate date);
 // "2025-03-05", as export file names carry it.
 std::string isoDate(civilDate date);
 
-// Nanoseconds since 1601-01-01 UTC; none when the text is not an RFC 3339 instant.
+// Nanoseconds since 1970-01-01 UTC; none when the text is not an RFC 3339 instant.
 std::optional<std::int64_t> utcNanoseconds(std::string_view instant);
 std::int64_t nowUtcNanoseconds();
 // An RFC 3339 instant in UTC, to the whole second.

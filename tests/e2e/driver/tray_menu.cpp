@@ -1,5 +1,7 @@
 #include "tests/e2e/driver/tray_menu.h"
 
+#include <algorithm>
+
 #include "tests/e2e/driver/windows_of.h"
 
 namespace lumbrel::e2e {
@@ -12,9 +14,21 @@ void postKey(HWND menu, UINT key) {
 }  // namespace
 
 HWND openTrayMenu(HWND main, DWORD processId, unsigned callbackMessage, milliseconds timeout) {
+    // Under Wine without a window manager, the program's SetForegroundWindow before the menu
+    // sends the X focus on a round trip; when the main window is hidden, the focus change that
+    // comes back can cancel the menu just after it opened, at times before a poll sees it. A
+    // cancelled menu runs no command, so the menu is opened again until one stays open.
     constexpr WPARAM iconId = 1;
-    PostMessageW(main, callbackMessage, iconId, WM_RBUTTONUP);
-    return waitForTopLevel(processId, popupMenuClass, {}, timeout);
+    constexpr int attempts = 4;
+    const auto perAttempt = std::max<milliseconds>(timeout / attempts, 1s);
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        PostMessageW(main, callbackMessage, iconId, WM_RBUTTONUP);
+        const HWND menu = waitForTopLevel(processId, popupMenuClass, {}, perAttempt);
+        if (menu && !pollUntil([&] { return !IsWindowVisible(menu); }, 300ms)) {
+            return menu;
+        }
+    }
+    return nullptr;
 }
 
 bool chooseMenuItem(HWND menu, int index) {

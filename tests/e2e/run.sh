@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# End-to-end tests: the real tracker under Wine on a virtual display, driven by e2e_tests.exe.
+#
+#   tests/e2e/run.sh [--no-build] [--build-dir DIR] [--update-screenshots] [GTEST_ARGS...]
+#
+# Builds e2e_tests and the tracker in the windows preset's folder unless --no-build, starts Xvfb
+# on a free display with a Wine prefix of its own, keeps the pointer moving over the tracker's
+# mini timer (under Xvfb nobody types, and after five quiet minutes every sample counts as idle),
+# runs the tests, turns the screenshots into PNG files in <build>/e2e-artifacts and, with
+# --update-screenshots, copies them to docs/screenshots. Exits non-zero when a test fails.
+set -uo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$root/build/windows
+do_build=1
+update_screenshots=0
+gtest_args=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --no-build) do_build=0 ;;
+    --build-dir) build=$(cd "$2" && pwd); shift ;;
+    --update-screenshots) update_screenshots=1 ;;
+    *) gtest_args+=("$1") ;;
+  esac
+  shift
+done
+
+start_time=$SECONDS
+tests_timeout=480      # seconds for the whole test program; a hung test must not hang the run
+wine=$(command -v wine64 || command -v wine)
+export WINEPREFIX=$build/e2e-wineprefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="   # no offer to install Mono or Gecko in a fresh prefix
+# Dates in the reports and export names are local: one zone for the driver and the tracker.
+export TZ=Europe/Berlin
+artifacts=$build/e2e-artifacts
+export LUMBREL_E2E_ARTIFACTS=$artifacts
+
+if [ "$do_build" = 1 ]; then
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake --preset windows >/dev/null || exit 1
+  fi
+  cmake --build "$build" -j 2 --target e2e_tests || exit 1
+fi
+tests_exe=$build/tests/e2e/e2e_tests.exe
+if [ ! -f "$tests_exe" ]; then
+  echo "run.sh: $tests_exe is missing; build the windows preset first" >&2
+  exit 1
+fi
+
+xvfb_pid=""
+keeper_pid=""
+cleanup() {
+  [ -n "$keeper_pid" ] && kill "$keeper_pid" 2>/dev/null && wait "$keeper_pid" 2>/dev/null
+  # Wine's background processes must end before their display goes away.
+  timeout 30 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+}
+trap cleanup EXIT
+
+number_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$number_file" ] && break
+  sleep 0.1
+done
+if [ ! -s "$number_file" ]; then
+  echo "run.sh: Xvfb did not start" >&2
+  rm -f "$number_file"
+  exit 1
+fi
+export DISPLAY=":$(head -n 1 "$number_file")"
+rm -f "$number_file"
+echo "run.sh: display $DISPLAY, prefix $WINEPREFIX"
+
+# Without a window manager, Wine waits two seconds for one whenever it hides or destroys a
+# managed window (each Collapse, each Quit). Unmanaged windows are hidden at once, and Wine draws
+# their frames itself, as the screenshots should show them.
+if [ ! -f "$WINEPREFIX/.lumbrel-e2e-ready" ]; then
+  mkdir -p "$WINEPREFIX"
+  timeout 120 "$wine" wineboot --init >/dev/null 2>&1
+  timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  timeout 60 wineserver -w
+  touch "$WINEPREFIX/.lumbrel-e2e-ready"
+fi
+
+# GetLastInputInfo counts only input that reached a Wine window, so the pointer visits the mini
+# timer's title bar (only the mini timer is titled "Lumbrel") and then rests in the bottom left
+# corner, where a tray menu opened at the pointer cannot catch it.
+(
+  while :; do
+    for id in $(xdotool search --name '^Lumbrel$' 2>/dev/null); do
+      xdotool mousemove --window "$id" 40 8 2>/dev/null
+      break
+    done
+    xdotool mousemove 0 1023 2>/dev/null
+    sleep 1
+  done
+) &
+keeper_pid=$!
+
+rm -rf "$artifacts"
+mkdir -p "$artifacts"
+log=$build/e2e.log
+timeout -k 10 "$tests_timeout" "$wine" "$tests_exe" --gtest_color=no "${gtest_args[@]}" 2>&1 | tee "$log"
+rc=${PIPESTATUS[0]}
+[ "$rc" = 124 ] && echo "run.sh: the tests did not finish within $tests_timeout s" >&2
+
+for bitmap in "$artifacts"/*.bmp; do
+  [ -f "$bitmap" ] || continue
+  convert "$bitmap" "${bitmap%.bmp}.png" && rm -f "$bitmap"
+done
+if [ "$update_screenshots" = 1 ]; then
+  mkdir -p "$root/docs/screenshots"
+  cp "$artifacts"/*.png "$root/docs/screenshots/" 2>/dev/null
+fi
+
+echo
+echo "=== end-to-end summary"
+grep -E '^\[(==========|  PASSED  |  FAILED  )\]' "$log" | grep -v ' Running ' || echo "no gtest summary"
+ls "$artifacts"/*.png 2>/dev/null | sed 's|^|screenshot: |'
+echo "wall time: $((SECONDS - start_time)) s"
+exit "$rc"
