@@ -18,8 +18,8 @@ constexpr COLORREF background = RGB(29, 16, 23);
 constexpr COLORREF staticText = RGB(250, 235, 246);
 constexpr std::int64_t minute = 60 * nanosecondsPerSecond;
 
-// A week of work ending an hour ago: three tasks, a few applications, some idle time.
-std::string weekOfHistory() {
+// Two weeks of work ending an hour ago: three tasks, a few applications, some idle time.
+std::string twoWeeksOfHistory() {
     nlohmann::ordered_json spans = nlohmann::ordered_json::array();
     const struct {
         int task;
@@ -27,8 +27,8 @@ std::string weekOfHistory() {
         const char* app;
     } work[] = {{1, "Write report", "WINWORD"}, {2, "Inbox", "OUTLOOK"}, {3, "Code review", "Code"}};
     const std::int64_t hourAgo = nowUtcNanoseconds() - 60 * minute;
-    for (int day = 6; day >= 0; --day) {
-        std::int64_t at = hourAgo - day * 24 * 60 * minute - (90 + 40 * day) * minute;
+    for (int day = 13; day >= 0; --day) {
+        std::int64_t at = hourAgo - day * 24 * 60 * minute - (90 + 40 * (day % 7)) * minute;
         for (int part = 0; part < 3; ++part) {
             const auto& w = work[(day + part) % 3];
             const std::int64_t length = (20 + 13 * ((day * 3 + part) % 5)) * minute;
@@ -56,7 +56,7 @@ std::string weekOfHistory() {
 // Captures the window, checks the colours the program paints with and keeps the picture.
 void keepPicture(HWND window, const wchar_t* name) {
     SCOPED_TRACE(narrow(name));
-    lumbrel::result<image> picture = captureWindow(window);
+    lumbrel::result<image> picture = captureSettled(window);
     ASSERT_TRUE(picture) << picture.err().text;
     const size_t pixels = static_cast<size_t>(picture.value().width) * static_cast<size_t>(picture.value().height);
     EXPECT_GT(picture.value().count(background), pixels / 4) << "the window is not painted in its background colour";
@@ -68,16 +68,18 @@ void keepPicture(HWND window, const wchar_t* name) {
 
 TEST(Screenshots, MainWindowAndMiniTimer) {
     tracker app(L"screenshots");
-    ASSERT_FALSE(writeBytes(app.historyPath(), weekOfHistory()));
+    ASSERT_FALSE(writeBytes(app.historyPath(), twoWeeksOfHistory()));
     ASSERT_TRUE(app.start());
     ASSERT_EQ(listRows(app.control(ids::taskList)).size(), 3u);
 
     keepPicture(app.main(), L"main-tasks.bmp");
     keepPicture(app.mini(), L"mini-timer.bmp");
 
+    // Last week: a full week of rows, whatever the day today.
     app.click(ids::hoursView);
     ASSERT_TRUE(chooseComboRow(app.control(ids::periodList), 1));
-    const civilDate monday = mondayOf(localToday());
+    app.click(ids::previous);
+    const civilDate monday = addDays(mondayOf(localToday()), -7);
     const std::string week = headerDate(monday) + " – " + headerDate(addDays(monday, 6));
     ASSERT_TRUE(pollUntil([&] { return app.text(ids::reportText).value_or("").rfind(week, 0) == 0; }));
     keepPicture(app.main(), L"main-hours.bmp");

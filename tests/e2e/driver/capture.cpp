@@ -4,6 +4,7 @@
 
 #include "tests/e2e/driver/files.h"
 #include "tests/e2e/driver/owned.h"
+#include "tests/e2e/driver/poll.h"
 #include "tests/e2e/driver/text.h"
 
 namespace lumbrel::e2e {
@@ -76,6 +77,20 @@ lumbrel::result<image> captureWindow(HWND window) {
         picture.bgr.insert(picture.bgr.end(), row, row + width * 3);
     }
     return picture;
+}
+
+lumbrel::result<image> captureSettled(HWND window) {
+    // RDW_UPDATENOW sends the paint messages to the window's thread and returns once they ran.
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    lumbrel::result<image> last = captureWindow(window);
+    pollUntil([&] {
+        Sleep(100);
+        lumbrel::result<image> next = captureWindow(window);
+        const bool same = last && next && next.value().bgr == last.value().bgr;
+        last = std::move(next);
+        return same;
+    }, 5s);
+    return last;
 }
 
 lumbrel::status saveBitmap(const image& picture, const std::filesystem::path& path) {

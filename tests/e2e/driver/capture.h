@@ -24,6 +24,11 @@ struct image {
 // The window's rectangle on the screen, frame included. The window must be shown and uncovered.
 lumbrel::result<image> captureWindow(HWND window);
 
+// Has the window and its controls painted, then captures it once two captures in a row agree:
+// controls just shown paint a moment later, and Wine copies what they painted to the screen a
+// moment after that.
+lumbrel::result<image> captureSettled(HWND window);
+
 // A 24-bit BMP file, which ImageMagick turns into PNG on the Linux side.
 lumbrel::status saveBitmap(const image& picture, const std::filesystem::path& path);
 
