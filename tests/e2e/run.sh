@@ -48,33 +48,16 @@ if [ ! -f "$tests_exe" ]; then
   exit 1
 fi
 
-xvfb_pid=""
+source "$root/scripts/virtual-display.sh"
 keeper_pid=""
 cleanup() {
   [ -n "$keeper_pid" ] && kill "$keeper_pid" 2>/dev/null && wait "$keeper_pid" 2>/dev/null
   # Wine's background processes must end before their display goes away.
   timeout 30 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+  stop_virtual_display
 }
 trap cleanup EXIT
-
-number_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$number_file" ] && break
-  sleep 0.1
-done
-if [ ! -s "$number_file" ]; then
-  echo "run.sh: Xvfb did not start" >&2
-  rm -f "$number_file"
-  exit 1
-fi
-export DISPLAY=":$(head -n 1 "$number_file")"
-rm -f "$number_file"
+start_virtual_display || exit 1
 echo "run.sh: display $DISPLAY, prefix $WINEPREFIX"
 
 # Without a window manager, Wine waits two seconds for one whenever it hides or destroys a

@@ -33,14 +33,12 @@ const std::string saveFailed = "Could not save your tracking history. Keep the a
 TEST(SaveFailure, HeldHistoryKeepsTheProgramOpenUntilASaveSucceeds) {
     tracker app(L"save-failure");
     ASSERT_TRUE(app.start());
-    ASSERT_TRUE(inputIsFresh());
-    app.click(ids::startGeneral);
+    ASSERT_TRUE(app.startGeneralSession());
     // Right after a save the next one is seconds away, so taking hold of the file now cannot
     // collide with one.
-    ASSERT_TRUE(app.history().waitFor([](const json& l) { return !openKind(l).empty(); }));
+    ASSERT_TRUE(app.history().nextSave());
     lumbrel::result<ownedHandle> held = holdOpen(app.historyPath());
     ASSERT_TRUE(held) << held.err().text;
-    ASSERT_TRUE(app.waitForSessionSecond());
 
     app.click(ids::stop);
     EXPECT_TRUE(reportsSaveFailure(app));

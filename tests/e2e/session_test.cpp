@@ -1,5 +1,7 @@
 // Tracking general time: start, pause, resume, stop and quit, from the main window and the mini timer.
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "shell/ids.h"
@@ -90,33 +92,46 @@ TEST(Session, StopWithoutSessionWritesAFreshLedger) {
 }
 
 TEST(Session, QuitClosesTheOpenSpanAndSaves) {
-    tracker app(L"quit");
-    ASSERT_TRUE(app.start());
-    ASSERT_TRUE(inputIsFresh());
-    app.click(ids::startGeneral);
-    ASSERT_TRUE(app.waitForSessionSecond());
-    const HWND main = app.main();
-    const HWND mini = app.mini();
+    struct way {
+        const char* label;
+        std::function<::testing::AssertionResult(const tracker&)> quit;
+    };
+    const way ways[] = {
+        {"Quit button",
+         [](const tracker& app) {
+             app.click(ids::quit);
+             return ::testing::AssertionSuccess();
+         }},
+        {"tray menu", [](const tracker& app) { return app.chooseFromTray(trayItems::tracking::quit); }},
+    };
+    for (const way& w : ways) {
+        SCOPED_TRACE(w.label);
+        tracker app(L"quit");
+        ASSERT_TRUE(app.start());
+        ASSERT_TRUE(app.startGeneralSession());
+        const HWND main = app.main();
+        const HWND mini = app.mini();
 
-    app.click(ids::quit);
-    ASSERT_EQ(app.waitForExit(), DWORD{0});
-    EXPECT_FALSE(IsWindow(main));
-    EXPECT_FALSE(IsWindow(mini));
+        ASSERT_TRUE(w.quit(app));
+        ASSERT_EQ(app.waitForExit(), DWORD{0});
+        EXPECT_FALSE(IsWindow(main));
+        EXPECT_FALSE(IsWindow(mini));
 
-    const std::optional<std::string> text = app.history().bytesNow();
-    ASSERT_TRUE(text);
-    EXPECT_NE(text->find(",\"Current\":null,\"SessionStart\":\"0001-01-01T00:00:00Z\","), std::string::npos) << *text;
-    const std::optional<json> ledger = parseLedger(*text);
-    ASSERT_TRUE(ledger);
-    EXPECT_TRUE(hasNoOpenSpan(*ledger));
-    ASSERT_FALSE(kindsOf(*ledger).empty());
-    EXPECT_EQ(kindsOf(*ledger).back(), "Active");
-    EXPECT_TRUE(spansFollowEachOther(*ledger));
-    // Closed at its last sample, which is no later than now.
-    const std::int64_t end = utcNanoseconds((*ledger)["History"].back()["End"].get<std::string>()).value_or(0);
-    EXPECT_LE(end, nowUtcNanoseconds());
-    EXPECT_GE(end - utcNanoseconds((*ledger)["History"][0]["Start"].get<std::string>()).value_or(end),
-              nanosecondsPerSecond / 2);
+        const std::optional<std::string> text = app.history().bytesNow();
+        ASSERT_TRUE(text);
+        EXPECT_NE(text->find(",\"Current\":null,\"SessionStart\":\"0001-01-01T00:00:00Z\","), std::string::npos)
+            << *text;
+        const std::optional<json> ledger = parseLedger(*text);
+        ASSERT_TRUE(ledger);
+        EXPECT_TRUE(hasNoOpenSpan(*ledger));
+        EXPECT_EQ(kindsOf(*ledger), std::vector<std::string>{"Active"});
+        EXPECT_TRUE(spansFollowEachOther(*ledger));
+        // Closed at its last sample, which is no later than now.
+        const std::int64_t start = utcNanoseconds((*ledger)["History"][0].value("Start", "")).value_or(0);
+        const std::int64_t end = utcNanoseconds((*ledger)["History"][0].value("End", "")).value_or(0);
+        EXPECT_LE(end, nowUtcNanoseconds());
+        EXPECT_GE(end - start, nanosecondsPerSecond / 2);
+    }
 }
 
 TEST(Session, CollapseAndOpenKeepTheMiniTimer) {

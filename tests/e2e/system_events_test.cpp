@@ -16,29 +16,7 @@ namespace {
 
 using nlohmann::json;
 
-// The menu's items by position. No span open: Open Lumbrel, Start General, Collapse to Mini
-// Timer, Quit. A span open: Open Lumbrel, Pause (or Resume), Stop, Collapse to Mini Timer, Quit.
-namespace idle {
-constexpr int startGeneral = 1;
-constexpr int collapse = 2;
-constexpr int quit = 3;
-}  // namespace idle
-namespace tracking {
-constexpr int pause = 1;
-constexpr int stop = 2;
-constexpr int quit = 4;
-}  // namespace tracking
-
-::testing::AssertionResult chooseFromTray(const tracker& app, int item) {
-    const HWND menu = openTrayMenu(app.main(), app.running().id, messages::trayCallback);
-    if (!menu) {
-        return ::testing::AssertionFailure() << "the tray menu did not open";
-    }
-    if (!chooseMenuItem(menu, item)) {
-        return ::testing::AssertionFailure() << "the tray menu stayed open";
-    }
-    return ::testing::AssertionSuccess();
-}
+using namespace trayItems;
 
 ::testing::AssertionResult showsState(const tracker& app, std::string_view state) {
     if (!pollUntil([&] { return app.state() == state; })) {
@@ -52,7 +30,7 @@ TEST(SystemEvents, TrayMenuRunsTheSessionAndQuits) {
     ASSERT_TRUE(app.start());
     ASSERT_TRUE(inputIsFresh());
 
-    ASSERT_TRUE(chooseFromTray(app, idle::startGeneral));
+    ASSERT_TRUE(app.chooseFromTray(idle::startGeneral));
     EXPECT_TRUE(showsState(app, "Active / General tracking"));
     ASSERT_TRUE(app.history().waitFor([](const json& l) { return openKind(l) == "Active"; }));
 
@@ -63,37 +41,22 @@ TEST(SystemEvents, TrayMenuRunsTheSessionAndQuits) {
     EXPECT_TRUE(showsState(app, "Active / General tracking"));
     ASSERT_TRUE(app.waitForSessionSecond());
 
-    ASSERT_TRUE(chooseFromTray(app, tracking::pause));
+    ASSERT_TRUE(app.chooseFromTray(tracking::pause));
     EXPECT_TRUE(showsState(app, "Paused / General tracking"));
-    ASSERT_TRUE(chooseFromTray(app, tracking::pause));
+    ASSERT_TRUE(app.chooseFromTray(tracking::pause));
     EXPECT_TRUE(showsState(app, "Active / General tracking"));
-    ASSERT_TRUE(chooseFromTray(app, tracking::stop));
+    ASSERT_TRUE(app.chooseFromTray(tracking::stop));
     EXPECT_TRUE(showsState(app, "Ready"));
     const std::optional<json> stopped = app.history().waitFor([](const json& l) { return openKind(l).empty(); });
     ASSERT_TRUE(stopped);
     EXPECT_EQ(kindsOf(*stopped), (std::vector<std::string>{"Active", "Paused", "Active"}));
 
-    ASSERT_TRUE(chooseFromTray(app, idle::collapse));
+    ASSERT_TRUE(app.chooseFromTray(idle::collapse));
     EXPECT_TRUE(waitForVisible(app.main(), false));
     EXPECT_TRUE(IsWindowVisible(app.mini()));
 
-    ASSERT_TRUE(chooseFromTray(app, idle::quit));
+    ASSERT_TRUE(app.chooseFromTray(idle::quit));
     EXPECT_EQ(app.waitForExit(), DWORD{0});
-}
-
-TEST(SystemEvents, TrayQuitWhileTrackingClosesTheSpan) {
-    tracker app(L"tray-quit");
-    ASSERT_TRUE(app.start());
-    ASSERT_TRUE(inputIsFresh());
-    app.click(ids::startGeneral);
-    ASSERT_TRUE(app.waitForSessionSecond());
-
-    ASSERT_TRUE(chooseFromTray(app, tracking::quit));
-    ASSERT_EQ(app.waitForExit(), DWORD{0});
-    const std::optional<json> ledger = parseLedger(app.history().bytesNow().value_or(""));
-    ASSERT_TRUE(ledger);
-    EXPECT_TRUE(hasNoOpenSpan(*ledger));
-    EXPECT_EQ(kindsOf(*ledger), std::vector<std::string>{"Active"});
 }
 
 TEST(SystemEvents, SuspendAndLockCountAsAway) {
@@ -113,9 +76,7 @@ TEST(SystemEvents, SuspendAndLockCountAsAway) {
         SCOPED_TRACE(c.label);
         tracker app(L"away");
         ASSERT_TRUE(app.start());
-        ASSERT_TRUE(inputIsFresh());
-        app.click(ids::startGeneral);
-        ASSERT_TRUE(app.waitForSessionSecond());
+        ASSERT_TRUE(app.startGeneralSession());
 
         const auto notify = [&](WPARAM event) {
             return c.message == WM_POWERBROADCAST ? notifyPower(app.main(), event) : notifySession(app.main(), event);
@@ -141,10 +102,7 @@ TEST(SystemEvents, SuspendAndLockCountAsAway) {
 TEST(SystemEvents, EndOfTheWindowsSessionSavesTheLastSample) {
     tracker app(L"end-session");
     ASSERT_TRUE(app.start());
-    ASSERT_TRUE(inputIsFresh());
-    app.click(ids::startGeneral);
-    ASSERT_TRUE(app.history().waitFor([](const json& l) { return !openKind(l).empty(); }));
-    ASSERT_TRUE(app.waitForSessionSecond());
+    ASSERT_TRUE(app.startGeneralSession());
 
     // The answer comes after the save, and the next timed save is seconds away: the file read
     // now is the one the notice wrote.

@@ -28,6 +28,26 @@ void addTask(const tracker& app, std::string_view name, bool weekly) {
     return ::testing::AssertionSuccess();
 }
 
+// Starts "Inbox", added second, from its row: a session of a task, as the task tests want it.
+::testing::AssertionResult startInbox(tracker& app) {
+    if (::testing::AssertionResult fresh = inputIsFresh(); !fresh) {
+        return fresh;
+    }
+    for (auto [name, weekly] : {std::pair{"Write report", true}, std::pair{"Inbox", false}}) {
+        if (::testing::AssertionResult done = added(app, name, weekly); !done) {
+            return done;
+        }
+    }
+    if (!selectRow(app.control(ids::taskList), 1)) {
+        return ::testing::AssertionFailure() << "row 1 could not be selected";
+    }
+    app.click(ids::startTask);
+    if (!pollUntil([&] { return app.state() == "Active / Inbox"; })) {
+        return ::testing::AssertionFailure() << "the status reads \"" << app.text(ids::status).value_or("") << "\"";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 std::vector<std::string> rows(const tracker& app) {
     return listRows(app.control(ids::taskList));
 }
@@ -105,31 +125,19 @@ TEST(Tasks, StartTaskNeedsASelectedRow) {
 TEST(Tasks, StartTaskTracksTheSelectedTask) {
     tracker app(L"start-task");
     ASSERT_TRUE(app.start());
-    ASSERT_TRUE(inputIsFresh());
-    ASSERT_TRUE(added(app, "Write report", true));
-    ASSERT_TRUE(added(app, "Inbox", false));
-
-    ASSERT_TRUE(selectRow(app.control(ids::taskList), 1));
-    app.click(ids::startTask);
+    ASSERT_TRUE(startInbox(app));
     const std::optional<json> ledger = app.history().waitFor([](const json& l) { return !openKind(l).empty(); });
     ASSERT_TRUE(ledger);
     EXPECT_EQ((*ledger)["Current"]["TaskID"], 2);
     EXPECT_EQ((*ledger)["Current"]["TaskName"], "Inbox");
-    EXPECT_TRUE(pollUntil([&] { return app.state() == "Active / Inbox"; })) << *app.text(ids::status);
 }
 
 TEST(Tasks, DeleteAsksFirstAndRefusesTheRunningTask) {
     tracker app(L"delete");
     ASSERT_TRUE(app.start());
-    ASSERT_TRUE(inputIsFresh());
-    ASSERT_TRUE(added(app, "Write report", true));
-    ASSERT_TRUE(added(app, "Inbox", false));
-    const HWND list = app.control(ids::taskList);
-
-    ASSERT_TRUE(selectRow(list, 1));
-    app.click(ids::startTask);
-    ASSERT_TRUE(pollUntil([&] { return app.state() == "Active / Inbox"; }));
+    ASSERT_TRUE(startInbox(app));
     ASSERT_TRUE(app.waitForSessionSecond());
+    const HWND list = app.control(ids::taskList);
 
     ASSERT_TRUE(selectRow(list, 1));
     app.click(ids::deleteTask);

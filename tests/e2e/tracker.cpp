@@ -161,6 +161,31 @@ std::optional<DWORD> tracker::waitForExit() const {
     return e2e::waitForExit(process_);
 }
 
+::testing::AssertionResult tracker::startGeneralSession() {
+    if (::testing::AssertionResult fresh = inputIsFresh(); !fresh) {
+        return fresh;
+    }
+    click(ids::startGeneral);
+    const bool opened = history_.waitFor([](const nlohmann::json& ledger) {
+        return ledger.contains("Current") && ledger["Current"].is_object();
+    }).has_value();
+    if (!opened) {
+        return ::testing::AssertionFailure() << "Start General saved no open span";
+    }
+    return waitForSessionSecond();
+}
+
+::testing::AssertionResult tracker::chooseFromTray(int item) const {
+    const HWND menu = openTrayMenu(main_, process_.id, messages::trayCallback);
+    if (!menu) {
+        return ::testing::AssertionFailure() << "the tray menu did not open";
+    }
+    if (!chooseMenuItem(menu, item)) {
+        return ::testing::AssertionFailure() << "the tray menu stayed open";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 std::optional<std::string> tracker::state() const {
     const std::optional<statusParts> parts = splitStatus(text(ids::status));
     return parts ? std::optional<std::string>{parts->state} : std::nullopt;

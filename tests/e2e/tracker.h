@@ -65,6 +65,13 @@ public:
     ::testing::AssertionResult expectBox(std::string_view message, int button = IDOK) const;
     std::optional<DWORD> waitForExit() const;
 
+    // Clicks Start General once input is fresh, so that samples count as Active, and waits
+    // until the session has lasted a whole second, so that its span has a length the file shows.
+    ::testing::AssertionResult startGeneralSession();
+
+    // Opens the tray menu and chooses the item at that position (trayItems).
+    ::testing::AssertionResult chooseFromTray(int item) const;
+
     // The status line without the two times, e.g. "Active / General tracking".
     std::optional<std::string> state() const;
     // Waits until the session time on the status line reaches a whole second, so that every span
@@ -78,6 +85,21 @@ private:
     HWND main_ = nullptr;
     HWND mini_ = nullptr;
 };
+
+// The tray menu's items by position. No span open: Open Lumbrel, Start General, Collapse to
+// Mini Timer, Quit. A span open: Open Lumbrel, Pause (or Resume), Stop, Collapse to Mini Timer, Quit.
+namespace trayItems {
+namespace idle {
+inline constexpr int startGeneral = 1;
+inline constexpr int collapse = 2;
+inline constexpr int quit = 3;
+}  // namespace idle
+namespace tracking {
+inline constexpr int pause = 1;
+inline constexpr int stop = 2;
+inline constexpr int quit = 4;
+}  // namespace tracking
+}  // namespace trayItems
 
 // Waits until the last keyboard or mouse input is recent: the program counts a span as Active
 // only then. run.sh moves the pointer over the program's windows every second.

@@ -146,9 +146,7 @@ TEST(Views, PeriodsMoveBackAndForwardButNotPastToday) {
 TEST(Views, ExportWritesTheReportPeriodAsCsvBesideTheHistory) {
     tracker app(L"export");
     ASSERT_TRUE(app.start());
-    ASSERT_TRUE(inputIsFresh());
-    app.click(ids::startGeneral);
-    ASSERT_TRUE(app.waitForSessionSecond());
+    ASSERT_TRUE(app.startGeneralSession());
     app.click(ids::stop);
     const std::optional<json> ledger = app.history().waitFor([](const json& l) { return openKind(l).empty(); });
     ASSERT_TRUE(ledger);
