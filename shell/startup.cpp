@@ -116,8 +116,9 @@ std::string mutexName(std::string_view historyPath) {
 
 int runTracker(desktop& os, clockSource& clock, fileOps& files, settings s) {
     window w(os, clock, files, std::move(s));
-    const std::optional<std::string> path =
-        historyPath(os.environmentVariable("LOCALAPPDATA"), os.environmentVariable("AppData"));
+    const std::string localAppData = os.environmentVariable("LOCALAPPDATA");
+    const std::string appData = localAppData.empty() ? os.environmentVariable("AppData") : std::string();
+    const std::optional<std::string> path = historyPath(localAppData, appData);
     if (!path) {
         w.alert(0, "Could not locate a folder for your tracking history.", win::mbIconError);
         return 0;
