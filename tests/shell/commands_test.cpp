@@ -254,6 +254,7 @@ TEST_F(commands, previousAndNextMoveThePeriod) {
     };
     for (const auto& c : cases) {
         w.offset = 0;
+        w.renderReport();
         for (const int id : c.clicks) {
             click(id);
         }

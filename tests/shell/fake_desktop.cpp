@@ -22,9 +22,6 @@ void put(std::ostringstream& out, const std::string& s) {
 void put(std::ostringstream& out, std::string_view s) {
     out << ' ' << s;
 }
-void put(std::ostringstream& out, const char* s) {
-    out << ' ' << s;
-}
 void put(std::ostringstream& out, const std::u16string& s) {
     out << ' ' << utf8(s);
 }
@@ -428,6 +425,9 @@ bool fakeDesktop::isDialogMessage(handle dialog, winMessage& msg) {
 
 void fakeDesktop::translateAndDispatch(winMessage& msg) {
     record("translateAndDispatch", nameOf(msg.Window), msg.Message);
+    if (beforeDispatch) {
+        beforeDispatch(msg);
+    }
     // Child controls keep their standard procedures; only the class's windows reach the handler,
     // and a destroyed window gets nothing.
     if (handler && ourClass(msg.Window) && !windows.at(msg.Window).destroyed) {

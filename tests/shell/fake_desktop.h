@@ -52,6 +52,16 @@ struct popupMenu {
     bool destroyed = false;
 };
 
+// A message as GetMessageW hands it out.
+inline winMessage queued(handle window, std::uint32_t message, wparam w = 0, lparam l = 0) {
+    winMessage m;
+    m.Window = window;
+    m.Message = message;
+    m.WParam = w;
+    m.LParam = l;
+    return m;
+}
+
 class fakeDesktop final : public desktop {
 public:
     // ---- Script -------------------------------------------------------------------------------
@@ -86,6 +96,7 @@ public:
     std::deque<winMessage> queue;  // what GetMessageW hands out
     int endOfQueue = 0;            // GetMessageW's result once the queue is empty: 0 (WM_QUIT) or -1
     std::function<void()> whenLoopStarts;  // run on the first GetMessageW call
+    std::function<void(const winMessage&)> beforeDispatch;  // time passing between messages
     std::set<std::uint32_t> dialogMessages;  // messages IsDialogMessageW takes
 
     // ---- Record -------------------------------------------------------------------------------

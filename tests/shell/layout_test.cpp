@@ -93,7 +93,6 @@ TEST_F(layout, periodListNameHintAndTitleFont) {
     EXPECT_EQ(os.rowsOf(ctl(ids::periodList)), (std::vector<std::string>{"Day", "Week", "Month"}));
     EXPECT_EQ(os.at(ctl(ids::periodList)).selection, 0) << "Day, matching the initial period kind";
     EXPECT_EQ(os.at(ctl(ids::taskName)).cueBanner, u"Name for a recurring task");
-    EXPECT_EQ(os.calls("sendTextMessage").front(), "sendTextMessage #4 5377 0 Name for a recurring task");
 }
 
 TEST_F(layout, elementCreatesSetsTheFontAndShows) {

@@ -49,11 +49,11 @@ TEST_F(session, operationsOnTimelines) {
         std::vector<step> steps;
         std::vector<std::string> spans;
     } cases[] = {
-        {"pause, then resume",
-         // 09:00 begin   09:00:10 pause   09:00:20 resume
+        {"pause, then resume; a pause ignores the gap between samples",
+         // 09:00 begin   09:00:04 pause   09:00:20 resume
          // [Active------)[Paused---------)[Active ...
-         {{"09:00:00", act::begin}, {"09:00:10", act::pause}, {"09:00:20", act::pause}},
-         {"Active notepad 09:00:00..09:00:10", "Paused 09:00:10..09:00:20", "Active notepad 09:00:20..09:00:20 open"}},
+         {{"09:00:00", act::begin}, {"09:00:04", act::pause}, {"09:00:20", act::pause}},
+         {"Active notepad 09:00:00..09:00:04", "Paused 09:00:04..09:00:20", "Active notepad 09:00:20..09:00:20 open"}},
         {"pause while Idle ends the idle time at the last input, then pauses",
          // 09:00 begin  09:00:01 sample  09:00:05 sample (idle 301 s)  09:00:06 pause (the click)
          // [Active------------------)[Idle (from 09:00:04)--)[Paused ...

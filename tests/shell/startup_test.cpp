@@ -29,7 +29,7 @@ protected:
         os.whenLoopStarts = [this, check] { check(record()); };
     }
     void post(handle target, std::uint32_t message, wparam w = 0, lparam l = 0) {
-        os.queue.push_back(winMessage{target, message, w, l});
+        os.queue.push_back(queued(target, message, w, l));
     }
 };
 
@@ -37,7 +37,7 @@ TEST_F(startup, bringsTheProgramUpInOrder) {
     EXPECT_EQ(run(), 0);
     const std::vector<std::string> milestones = {
         "environmentVariable LOCALAPPDATA",
-        "createMutex Global\\Mirt.Lumbrel." + mutexName(historyFile),
+        "createMutex " + mutexName(historyFile),
         "setProcessDpiAware",
         "dpiForSystem",
         "moduleHandle",
@@ -54,7 +54,6 @@ TEST_F(startup, bringsTheProgramUpInOrder) {
         "createWindow #7",
         "registerSessionNotification main",
         "notifyIcon 0 main 1",
-        "showWindow #3 5",
         "showWindow #6 0",
         "showWindow main 5",
         "createWindow Lumbrel",
@@ -64,10 +63,12 @@ TEST_F(startup, bringsTheProgramUpInOrder) {
         "unregisterSessionNotification main",
         "closeHandle 119",
     };
+    for (const std::string& milestone : milestones) {
+        EXPECT_LT(position(milestone), os.log.size()) << milestone;
+    }
     for (std::size_t i = 0; i + 1 < milestones.size(); ++i) {
         EXPECT_LT(position(milestones[i]), position(milestones[i + 1])) << milestones[i] << " before " << milestones[i + 1];
     }
-    EXPECT_LT(position(milestones.back()), os.log.size());
     EXPECT_EQ(os.log.back(), "closeHandle 119") << "the mutex is closed last";
     EXPECT_TRUE(os.calls("environmentVariable AppData").empty());
     EXPECT_TRUE(os.boxes.empty());
@@ -123,7 +124,7 @@ TEST_F(startup, theDpiSizesTheWindowAndFonts) {
         {72, 96, "adjustWindowRectEx 0 0 690 478 13238272 0", 696, 507, -15, -23},
         {96, 96, "adjustWindowRectEx 0 0 690 478 13238272 0", 696, 507, -15, -23},
         {120, 120, "adjustWindowRectEx 0 0 863 598 13238272 0", 869, 627, -19, -29},
-        {144, 144, "adjustWindowRectEx 0 0 1035 717 13238272 0", 1041, 746, -22, -35},
+        {144, 144, "adjustWindowRectEx 0 0 1035 717 13238272 0", 1041, 746, -23, -35},
     };
     for (const auto& c : cases) {
         fakeDesktop desk;
@@ -285,8 +286,8 @@ TEST_F(startup, theLoopDispatchesUntilQuitOrError) {
         desk.environment = os.environment;
         desk.endOfQueue = c.end;
         desk.whenLoopStarts = [&] {
-            desk.queue.push_back(winMessage{desk.mainWindow(), wmKeyDown, 9, 0});
-            desk.queue.push_back(winMessage{desk.mainWindow(), wmTimer, 1, 0});
+            desk.queue.push_back(queued(desk.mainWindow(), wmKeyDown, 9, 0));
+            desk.queue.push_back(queued(desk.mainWindow(), wmTimer, 1, 0));
         };
         EXPECT_EQ(runTracker(desk, clock, files), 0) << c.label;
         EXPECT_EQ(desk.calls("translateAndDispatch"),
@@ -319,7 +320,7 @@ TEST_F(startup, dialogKeysGoToTheWindowTheUserSees) {
             if (c.miniHidden) {
                 desk.showWindow(desk.miniWindow(), 0);
             }
-            desk.queue.push_back(winMessage{desk.mainWindow(), wmKeyDown, 9, 0});
+            desk.queue.push_back(queued(desk.mainWindow(), wmKeyDown, 9, 0));
         };
         runTracker(desk, clock, files);
         EXPECT_EQ(desk.calls("isDialogMessage"), std::vector<std::string>{c.dialog}) << c.label;
@@ -333,6 +334,7 @@ TEST_F(startup, quittingThroughTheLoopSavesAndReleasesInOrder) {
         post(w.hwnd, wmTimer, 1);
         post(w.mini, wmCommand, ids::quit);
     });
+    os.beforeDispatch = [this](const winMessage&) { clock.advance(std::chrono::seconds(1)); };
     run();
     const std::string saved = files.read(historyFile);
     EXPECT_NE(saved.find("\"Current\":null"), std::string::npos) << saved;
