@@ -1,5 +1,7 @@
 #include "tests/shell/fake_desktop.h"
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <utility>
 
@@ -411,6 +413,11 @@ int fakeDesktop::getMessage(winMessage& msg) {
         whenLoopStarts();
     }
     if (queue.empty()) {
+        // The loop must end on the first 0 or -1; asking again would spin for ever.
+        if (endsGiven_++ > 0) {
+            ADD_FAILURE() << "GetMessageW called again after it gave " << (quitPosted ? 0 : endOfQueue);
+            return 0;
+        }
         return quitPosted ? 0 : endOfQueue;
     }
     msg = queue.front();

@@ -194,6 +194,7 @@ private:
 
     handle nextHandle_ = 0x1000;
     int getMessageCalls_ = 0;
+    int endsGiven_ = 0;
 };
 
 }  // namespace lumbrel::testing
