@@ -189,8 +189,18 @@ instant addCalendar(const instant& t, std::int64_t years, std::int64_t months, s
 
 namespace {
 
+// The history writer formats two instants per span, hundreds of thousands per save: the common
+// case is written digit by digit without printf.
 void appendDigits(std::string& out, std::int64_t value, int width) {
     char buffer[24];
+    if (value >= 0 && width <= 9 && value < std::int64_t{1'000'000'000}) {
+        int length = 0;
+        for (std::int64_t rest = value; rest != 0 || length < width; rest /= 10) {
+            buffer[sizeof buffer - 1 - length++] = static_cast<char>('0' + rest % 10);
+        }
+        out.append(buffer + sizeof buffer - length, static_cast<std::size_t>(length));
+        return;
+    }
     std::snprintf(buffer, sizeof buffer, "%0*lld", width, static_cast<long long>(value));
     out += buffer;
 }
@@ -228,20 +238,25 @@ void appendZone(std::string& out, std::int32_t offset) {
 
 }  // namespace
 
+void appendRfc3339(std::string& out, const instant& t) {
+    appendDateTime(out, civilOf(t));
+    if (t.nanos != 0) {
+        std::int32_t fraction = t.nanos;
+        int digits = 9;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        out += '.';
+        appendDigits(out, fraction, digits);
+    }
+    appendZone(out, t.offset);
+}
+
 std::string formatRfc3339(const instant& t) {
     std::string out;
     out.reserve(36);
-    appendDateTime(out, civilOf(t));
-    if (t.nanos != 0) {
-        char fraction[16];
-        std::snprintf(fraction, sizeof fraction, ".%09d", t.nanos);
-        std::string_view f(fraction);
-        while (f.back() == '0') {
-            f.remove_suffix(1);
-        }
-        out += f;
-    }
-    appendZone(out, t.offset);
+    appendRfc3339(out, t);
     return out;
 }
 
