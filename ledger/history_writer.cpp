@@ -34,12 +34,6 @@ void appendInteger(std::string& out, std::int64_t value) {
     out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
 
-void appendInstant(std::string& out, const instant& t) {
-    out += '"';
-    appendRfc3339(out, t);
-    out += '"';
-}
-
 void appendTask(std::string& out, const task& t) {
     out += R"({"ID":)";
     appendInteger(out, t.ID);
@@ -49,11 +43,11 @@ void appendTask(std::string& out, const task& t) {
 }
 
 void appendEntry(std::string& out, const entry& e) {
-    out += R"({"Start":)";
-    appendInstant(out, e.Start);
-    out += R"(,"End":)";
-    appendInstant(out, e.End);
-    out += R"(,"TaskID":)";
+    out += R"({"Start":")";
+    appendRfc3339(out, e.Start);
+    out += R"(","End":")";
+    appendRfc3339(out, e.End);
+    out += R"(","TaskID":)";
     appendInteger(out, e.TaskID);
     out += R"(,"TaskName":)";
     appendJsonString(out, e.TaskName);
@@ -118,14 +112,19 @@ void appendTail(std::string& out, const ledger& l, bool historyOpen) {
     } else {
         out += "null";
     }
-    out += R"(,"SessionStart":)";
-    appendInstant(out, l.SessionStart);
-    out += R"(,"NextTaskID":)";
+    out += R"(,"SessionStart":")";
+    appendRfc3339(out, l.SessionStart);
+    out += R"(","NextTaskID":)";
     appendInteger(out, l.NextTaskID);
     out += "}\n";
 }
 
-// Room for the whole text in one allocation: a typical span takes about 160 bytes.
+// A typical span takes about 160 bytes.
+std::size_t estimatedHistorySize(const ledger& l) {
+    return l.History.size() * 192;
+}
+
+// Room for the whole text in one allocation.
 std::size_t estimatedSize(const ledger& l, std::size_t historyBytes) {
     return 512 + l.Tasks.size() * 64 + historyBytes;
 }
@@ -176,7 +175,7 @@ void appendJsonString(std::string& out, std::string_view text) {
 
 std::string encodeHistory(const ledger& l) {
     std::string out;
-    out.reserve(estimatedSize(l, l.History.size() * 192));
+    out.reserve(estimatedSize(l, estimatedHistorySize(l)));
     const bool historyOpen = appendHead(out, l);
     if (historyOpen) {
         appendEntries(out, l.History.items, 0, l.History.size());
@@ -189,6 +188,9 @@ const std::string& historyEncoder::encode(const ledger& l) {
     if (l.History.size() < closedCount_) {
         closedText_.clear();
         closedCount_ = 0;
+    }
+    if (closedCount_ == 0) {
+        closedText_.reserve(estimatedHistorySize(l));
     }
     appendEntries(closedText_, l.History.items, closedCount_, l.History.size());
     closedCount_ = l.History.size();

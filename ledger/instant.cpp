@@ -1,5 +1,6 @@
 #include "ledger/instant.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -189,57 +190,76 @@ instant addCalendar(const instant& t, std::int64_t years, std::int64_t months, s
 
 namespace {
 
-// The history writer formats two instants per span, hundreds of thousands per save: the common
-// case is written digit by digit without printf.
-void appendDigits(std::string& out, std::int64_t value, int width) {
-    char buffer[24];
-    if (value >= 0 && width <= 9 && value < std::int64_t{1'000'000'000}) {
-        int length = 0;
-        for (std::int64_t rest = value; rest != 0 || length < width; rest /= 10) {
-            buffer[sizeof buffer - 1 - length++] = static_cast<char>('0' + rest % 10);
+// An instant's text, built on the stack and appended to its string in one step: the history
+// writer formats two instants per span, hundreds of thousands per save.
+class instantText {
+public:
+    void put(char c) { data_[size_++] = c; }
+
+    // `value` with at least `width` digits, zero-padded.
+    void digits(std::int64_t value, int width) {
+        if (value >= 0 && value < std::int64_t{1'000'000'000} && width <= 9) {
+            int length = width;
+            for (std::int64_t rest = value / kPowers[width]; rest != 0; rest /= 10) {
+                ++length;
+            }
+            for (int k = length - 1; k >= 0; --k) {
+                data_[size_ + static_cast<std::size_t>(k)] = static_cast<char>('0' + value % 10);
+                value /= 10;
+            }
+            size_ += static_cast<std::size_t>(length);
+            return;
         }
-        out.append(buffer + sizeof buffer - length, static_cast<std::size_t>(length));
-        return;
+        const int written = std::snprintf(data_ + size_, sizeof data_ - size_, "%0*lld", width,
+                                          static_cast<long long>(value));
+        size_ += static_cast<std::size_t>(std::max(written, 0));
     }
-    std::snprintf(buffer, sizeof buffer, "%0*lld", width, static_cast<long long>(value));
-    out += buffer;
+
+    void appendTo(std::string& out) const { out.append(data_, size_); }
+
+private:
+    static constexpr std::int64_t kPowers[] = {1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000,
+                                               100'000'000, 1'000'000'000};
+    char data_[96];  // room for every field at its widest
+    std::size_t size_ = 0;
+};
+
+void putDateTime(instantText& out, const civil& c) {
+    out.digits(c.year, 4);
+    out.put('-');
+    out.digits(c.month, 2);
+    out.put('-');
+    out.digits(c.day, 2);
+    out.put('T');
+    out.digits(c.hour, 2);
+    out.put(':');
+    out.digits(c.minute, 2);
+    out.put(':');
+    out.digits(c.second, 2);
 }
 
-void appendDateTime(std::string& out, const civil& c) {
-    appendDigits(out, c.year, 4);
-    out += '-';
-    appendDigits(out, c.month, 2);
-    out += '-';
-    appendDigits(out, c.day, 2);
-    out += 'T';
-    appendDigits(out, c.hour, 2);
-    out += ':';
-    appendDigits(out, c.minute, 2);
-    out += ':';
-    appendDigits(out, c.second, 2);
-}
-
-void appendZone(std::string& out, std::int32_t offset) {
+void putZone(instantText& out, std::int32_t offset) {
     if (offset == 0) {
-        out += 'Z';
+        out.put('Z');
         return;
     }
     std::int32_t minutes = offset / 60;  // seconds of an offset are dropped
     if (offset < 0) {
-        out += '-';
+        out.put('-');
         minutes = -minutes;
     } else {
-        out += '+';
+        out.put('+');
     }
-    appendDigits(out, minutes / 60, 2);
-    out += ':';
-    appendDigits(out, minutes % 60, 2);
+    out.digits(minutes / 60, 2);
+    out.put(':');
+    out.digits(minutes % 60, 2);
 }
 
 }  // namespace
 
 void appendRfc3339(std::string& out, const instant& t) {
-    appendDateTime(out, civilOf(t));
+    instantText text;
+    putDateTime(text, civilOf(t));
     if (t.nanos != 0) {
         std::int32_t fraction = t.nanos;
         int digits = 9;
@@ -247,10 +267,11 @@ void appendRfc3339(std::string& out, const instant& t) {
             fraction /= 10;
             --digits;
         }
-        out += '.';
-        appendDigits(out, fraction, digits);
+        text.put('.');
+        text.digits(fraction, digits);
     }
-    appendZone(out, t.offset);
+    putZone(text, t.offset);
+    text.appendTo(out);
 }
 
 std::string formatRfc3339(const instant& t) {
@@ -261,10 +282,11 @@ std::string formatRfc3339(const instant& t) {
 }
 
 std::string formatRfc3339Seconds(const instant& t) {
+    instantText text;
+    putDateTime(text, civilOf(t));
+    putZone(text, t.offset);
     std::string out;
-    out.reserve(26);
-    appendDateTime(out, civilOf(t));
-    appendZone(out, t.offset);
+    text.appendTo(out);
     return out;
 }
 

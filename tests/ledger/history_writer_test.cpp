@@ -84,6 +84,8 @@ TEST(HistoryWriter, InstantsFollowTheirZoneAndTrimTheirFraction) {
         {"west with half an hour", instant::fixed(march4, 0, -(5 * 3600 + 1800)), "2025-03-03T18:30:00-05:30"},
         {"less than an hour west", instant::fixed(march4, 0, -1800), "2025-03-03T23:30:00-00:30"},
         {"seconds of an offset are not written", instant::fixed(march4, 0, 3600 + 17), "2025-03-04T01:00:17+01:00"},
+        {"the year 0", instant::utc(-62167219200), "0000-01-01T00:00:00Z"},
+        {"past the year 9999", instant::utc(253402300800, 10), "10000-01-01T00:00:00.00000001Z"},
         {"fourteen hours east", instant::fixed(march4, 250'000'000, 14 * 3600), "2025-03-04T14:00:00.25+14:00"},
     };
     for (const auto& c : cases) {
