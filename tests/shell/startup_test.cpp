@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "ledger/history_codec.h"
 #include "shell/single_instance.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -88,6 +89,22 @@ TEST_F(startup, theWindowsAreReadyWhenTheLoopBegins) {
         EXPECT_EQ(w.taskbarCreatedMsg, os.taskbarCreatedMessage);
     });
     run();
+}
+
+TEST_F(startup, theLoadedHistoryIsShown) {
+    ledger saved;
+    ASSERT_FALSE(saved.addTask("Inbox", false));
+    saved.start(timeline::at("08:00:00"), saved.Tasks[0], "notepad");
+    saved.Current->End = timeline::at("08:20:00");
+    files.write(historyFile, encodeHistory(saved));
+    clock.set("12:00:00");
+    atLoopStart([this](window& w) {
+        EXPECT_FALSE(w.ledger.Current) << "a session is never resumed";
+        EXPECT_EQ(os.rowsOf(os.control(ids::taskList)), std::vector<std::string>{"Inbox   /   Daily   /   00:20:00"});
+        EXPECT_EQ(os.textOf(os.control(ids::status)), "Worked today  00:20:00       Session  00:00:00       Ready");
+    });
+    run();
+    EXPECT_TRUE(os.boxes.empty());
 }
 
 TEST_F(startup, theMainWindowAndItsClass) {
