@@ -80,6 +80,9 @@ TEST_F(exportCsv, writesTheSpansOfThePeriodTheReportsShow) {
 }
 
 TEST_F(exportCsv, theNameCarriesTheLocalDate) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the local zone is the system's on Windows";
+#endif
     const scopedZone berlin("Europe/Berlin");
     clock.set("23:30:00");  // 00:30 on March 5 in Berlin
     click(ids::exportCsv);

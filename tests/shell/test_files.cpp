@@ -1,8 +1,8 @@
 #include "tests/shell/test_files.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace lumbrel::testing {
@@ -33,8 +33,11 @@ private:
 }  // namespace
 
 testFiles::testFiles() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumbrel-shell-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
+    // A folder of its own per test: tests may run in parallel.
+    std::random_device random;
+    do {
+        root_ = std::filesystem::temp_directory_path() / ("lumbrel-shell-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(root_));
 }
 
 testFiles::~testFiles() {
