@@ -2,22 +2,11 @@
 
 #include <algorithm>
 
-#include "ledger/unicode.h"
+#include "tests/shell/placement.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace lumbrel::testing {
 namespace {
-
-constexpr std::uint32_t wsChild = 0x40000000;
-constexpr std::uint32_t wsVisible = 0x10000000;
-
-struct placed {
-    int id;
-    const char16_t* className;
-    const char16_t* text;
-    int x, y, width, height;
-    std::uint32_t style;
-};
 
 // The main window's controls in creation order, which is also the order of keyboard navigation.
 const placed mainLayout[] = {
@@ -54,25 +43,9 @@ TEST_F(layout, setupCreatesEveryControlInOrderAtItsPlace) {
     setUpWindow(false);
     std::vector<handle> children;
     for (const placed& p : mainLayout) {
-        const handle h = ctl(p.id);
-        ASSERT_NE(h, 0u) << p.id;
-        children.push_back(h);
-        const windowSpec& spec = os.at(h).spec;
-        EXPECT_EQ(spec.ClassName, p.className) << p.id;
-        EXPECT_EQ(spec.Title, p.text) << p.id;
-        EXPECT_EQ(spec.Style, p.style | wsChild) << p.id << ": a child, and not visible until shown";
-        EXPECT_EQ(spec.Style & wsVisible, 0u) << p.id;
-        EXPECT_EQ(spec.ExStyle, 0u) << p.id;
-        EXPECT_EQ(spec.X, p.x) << p.id;
-        EXPECT_EQ(spec.Y, p.y) << p.id;
-        EXPECT_EQ(spec.Width, p.width) << p.id;
-        EXPECT_EQ(spec.Height, p.height) << p.id;
-        EXPECT_EQ(spec.Parent, w.hwnd) << p.id;
-        EXPECT_EQ(spec.Instance, w.instance) << p.id;
-        EXPECT_TRUE(os.at(h).visible) << p.id;
-        EXPECT_EQ(os.at(h).font, p.id == ids::title ? w.titleFont : w.font) << p.id;
-        EXPECT_EQ(w.controls.at(p.id).HWND, h) << p.id;
-        EXPECT_EQ(w.controls.at(p.id).Last, utf16ToUtf8(p.text)) << p.id;
+        expectPlaced(os, w, p, w.hwnd);
+        children.push_back(ctl(p.id));
+        EXPECT_EQ(os.at(ctl(p.id)).font, p.id == ids::title ? w.titleFont : w.font) << p.id;
     }
     EXPECT_TRUE(std::is_sorted(children.begin(), children.end())) << "created in the order of the table";
     EXPECT_EQ(w.controls.size(), std::size(mainLayout));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/shell/placement.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace lumbrel::testing {
@@ -45,13 +46,7 @@ TEST_F(miniTimer, isAToolWindowWithFiveControls) {
     EXPECT_EQ(miniSpec().MenuOrId, 0u);
     EXPECT_EQ(miniSpec().Instance, w.instance);
 
-    const struct {
-        int id;
-        const char16_t* className;
-        const char16_t* text;
-        int x, y, width, height;
-        std::uint32_t style;
-    } controls[] = {
+    const placed controls[] = {
         {31, u"STATIC", u"", 7, 6, 103, 20, 1},
         {32, u"STATIC", u"", 4, 27, 109, 19, 1},
         {33, u"BUTTON", u"Start", 9, 49, 97, 23, 0x10000},
@@ -59,16 +54,8 @@ TEST_F(miniTimer, isAToolWindowWithFiveControls) {
         {35, u"BUTTON", u"Open", 9, 101, 97, 23, 0x10000},
     };
     std::vector<std::string> created;
-    for (const auto& c : controls) {
-        const windowSpec& spec = os.at(ctl(c.id)).spec;
-        EXPECT_EQ(spec.Parent, w.mini) << c.id;
-        EXPECT_EQ(spec.ClassName, c.className) << c.id;
-        EXPECT_EQ(spec.Title, c.text) << c.id;
-        EXPECT_EQ(spec.X, c.x) << c.id;
-        EXPECT_EQ(spec.Y, c.y) << c.id;
-        EXPECT_EQ(spec.Width, c.width) << c.id;
-        EXPECT_EQ(spec.Height, c.height) << c.id;
-        EXPECT_EQ(spec.Style, c.style | 0x40000000u) << c.id;
+    for (const placed& c : controls) {
+        expectPlaced(os, w, c, w.mini);
         created.push_back("createWindow #" + std::to_string(c.id));
     }
     created.insert(created.begin(), "createWindow Lumbrel");

@@ -21,7 +21,7 @@ const bool utcZone = [] {
 
 }  // namespace
 
-void shellTest::setUpWindow(bool withMini) {
+void buildWindow(window& w, fakeDesktop& os, bool withMini) {
     static_cast<void>(utcZone);
     w.historyPath = historyFile;
     w.instance = os.moduleHandle();
@@ -43,6 +43,10 @@ void shellTest::setUpWindow(bool withMini) {
     if (withMini) {
         w.showMini();
     }
+}
+
+void shellTest::setUpWindow(bool withMini) {
+    buildWindow(w, os, withMini);
     inFront(1200, u"C:\\Windows\\System32\\notepad.exe");
     idleFor(std::chrono::seconds(0));
     os.log.clear();

@@ -21,6 +21,10 @@ inline constexpr const char* historyFolder = "C:\\Users\\user\\AppData\\Local\\M
 inline constexpr std::uint32_t wmTimer = 275;
 inline constexpr std::uint32_t wmCommand = 273;
 
+// The record as start-up leaves it: history path, fonts, the class bound to the record, the main
+// window shown with its controls, and the mini timer when asked.
+void buildWindow(window& w, fakeDesktop& os, bool withMini);
+
 class shellTest : public ::testing::Test {
 protected:
     fakeDesktop os;

@@ -55,21 +55,10 @@ TEST_F(windowProc, closingCollapsesOpensOrQuits) {
         fakeDesktop desk;
         testFiles disk;
         window record{desk, clock, disk};
-        record.historyPath = historyFile;
-        windowClass wc;
-        wc.Name = u"Mirt.OrvaneLumbrel.2";
-        wc.Handler = &record;
-        desk.registerClass(wc);
-        windowSpec mainSpec;
-        mainSpec.ClassName = wc.Name;
-        mainSpec.Title = u"Orvane Lumbrel by Mirt";
-        record.hwnd = desk.createWindow(mainSpec);
-        record.setup();
-        desk.showWindow(record.hwnd, 5);
         if (!c.miniCreates) {
             desk.refuseWindow = [](const windowSpec& s) { return s.Title == u"Lumbrel"; };
         }
-        record.showMini();
+        buildWindow(record, desk, true);
         record.trayAdded = c.trayAdded;
         desk.showWindow(record.hwnd, c.toMini ? 0 : 5);
         const lresult result = record.windowProc(c.toMini ? record.mini : record.hwnd, wmClose, 0, 0);
