@@ -1,8 +1,6 @@
 // The main window's controls: the one way controls are created and their texts changed, and the
 // fixed layout of the main window.
 
-#include <array>
-
 #include "shell/control_lookup.h"
 #include "shell/ids.h"
 #include "shell/names.h"
@@ -69,7 +67,6 @@ void window::setup() {
     element(hwnd, ids::stop, "BUTTON", "Stop", 250, 84, 80, 32, pushButton);
     element(hwnd, ids::collapse, "BUTTON", "Collapse", 467, 84, 95, 32, pushButton);
     element(hwnd, ids::quit, "BUTTON", "Quit", 570, 84, 98, 32, pushButton);
-    constexpr std::array<std::string_view, 4> viewNames{"Tasks", "Hours", "App Usage", "Activity"};
     for (int i = 0; i < static_cast<int>(viewNames.size()); ++i) {
         element(hwnd, ids::tasksView + i, "BUTTON", viewNames[static_cast<std::size_t>(i)], 20 + 124 * i, 132, 116,
                 31, pushButton);

@@ -1,12 +1,12 @@
 // Bringing the controls into line with the ledger. Nothing is cached: every call recomputes
 // from the ledger, and `text` leaves controls whose text has not changed alone.
 
-#include <array>
 #include <string>
 
 #include "ledger/periods.h"
 #include "shell/control_lookup.h"
 #include "shell/ids.h"
+#include "shell/names.h"
 #include "shell/win32_values.h"
 #include "shell/window.h"
 
@@ -62,11 +62,10 @@ void window::renderView() {
     for (const int id : reportControls) {
         os.showWindow(controlHandle(*this, id), tasks ? win::swHide : win::swShow);
     }
-    constexpr std::array<std::string_view, 4> names{"Tasks", "Hours", "App Usage", "Activity"};
-    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+    for (int i = 0; i < static_cast<int>(viewNames.size()); ++i) {
         const int id = ids::tasksView + i;
         const bool marked = id == view || (view == 0 && id == ids::tasksView);
-        const std::string name(names[static_cast<std::size_t>(i)]);
+        const std::string name(viewNames[static_cast<std::size_t>(i)]);
         text(id, marked ? "\u2022 " + name : name);
     }
     if (tasks) {
