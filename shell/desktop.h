@@ -1,0 +1,174 @@
+#pragma once
+// The one seam between the application's behaviour and Win32. Every call the behaviour makes to
+// the desktop goes through `desktop`: platform_windows.cpp forwards each method to the Win32
+// procedure of the same name with the arguments given; tests use a fake desktop that simulates
+// windows and controls. Methods take and give plain values: handles are machine words, text is
+// UTF-16 exactly as the API sees it (converted by `wide`), records are laid out as the API's.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ledger/instant.h"
+
+namespace lumbrel {
+
+using handle = std::uintptr_t;  // HWND, HMENU, HICON, HFONT, HBRUSH, HANDLE, HINSTANCE, HDC
+using wparam = std::uintptr_t;
+using lparam = std::intptr_t;
+using lresult = std::intptr_t;
+
+struct rect {
+    std::int32_t Left = 0;
+    std::int32_t Top = 0;
+    std::int32_t Right = 0;
+    std::int32_t Bottom = 0;
+};
+
+struct point {
+    std::int32_t X = 0;
+    std::int32_t Y = 0;
+};
+
+// Laid out as the API's MSG.
+struct winMessage {
+    handle Window = 0;
+    std::uint32_t Message = 0;
+    wparam WParam = 0;
+    lparam LParam = 0;
+    std::uint32_t Time = 0;
+    point Point;
+    std::uint32_t Private = 0;
+};
+
+// The values handed to RegisterClassExW (the record's size and procedure are the platform's).
+struct windowClass {
+    std::uint32_t Style = 0;
+    handle Instance = 0;
+    handle Icon = 0;
+    handle Cursor = 0;
+    handle Background = 0;
+    std::u16string Name;
+    handle SmallIcon = 0;
+};
+
+// The values handed to Shell_NotifyIconW in a NOTIFYICONDATAW; fields left out are zero.
+struct trayIcon {
+    handle Window = 0;
+    std::uint32_t ID = 0;
+    std::uint32_t Flags = 0;
+    std::uint32_t Callback = 0;
+    handle Icon = 0;
+    std::u16string Tip;  // at most 127 units and the NUL
+};
+
+// The arguments of CreateWindowExW.
+struct windowSpec {
+    std::uint32_t ExStyle = 0;
+    std::u16string ClassName;
+    std::u16string Title;
+    std::uint32_t Style = 0;
+    std::int32_t X = 0;
+    std::int32_t Y = 0;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    handle Parent = 0;
+    handle MenuOrId = 0;  // a child control's id
+    handle Instance = 0;
+};
+
+// The arguments of CreateFontW that vary.
+struct fontSpec {
+    std::int32_t Height = 0;
+    std::int32_t Weight = 0;
+    std::uint32_t CharSet = 0;
+    std::uint32_t Quality = 0;
+    std::u16string Face;
+};
+
+// The outcome of opening a process and reading its image path.
+struct processImage {
+    enum class outcome { cannotOpen, cannotQuery, ok };
+    outcome result = outcome::cannotOpen;
+    std::u16string path;  // the units QueryFullProcessImageNameW wrote, with ok
+};
+
+// Whether WTSRegisterSessionNotification could be found and what it answered.
+enum class sessionNotifications { unavailable, refused, registered };
+
+class desktop {
+public:
+    virtual ~desktop() = default;
+
+    // Environment and process.
+    virtual std::string environmentVariable(std::string_view name) = 0;  // UTF-8; empty when unset
+    virtual handle moduleHandle() = 0;                                     // GetModuleHandleW(NULL)
+    virtual std::uint32_t currentProcessId() = 0;
+
+    // Single instance: CreateMutexW(NULL, FALSE, name); `lastError` is GetLastError after it.
+    virtual handle createMutex(const std::u16string& name, std::uint32_t& lastError) = 0;
+    virtual void closeHandle(handle h) = 0;
+    virtual handle findWindow(const std::u16string& className) = 0;
+    virtual bool postMessage(handle window, std::uint32_t message, wparam w, lparam l) = 0;
+
+    // Drawing resources and DPI.
+    virtual void setProcessDpiAware() = 0;
+    virtual std::uint32_t dpiForSystem() = 0;
+    virtual handle loadIcon(handle instance, std::uintptr_t resource) = 0;
+    virtual handle loadCursor(handle instance, std::uintptr_t resource) = 0;
+    virtual handle createSolidBrush(std::uint32_t colorref) = 0;
+    virtual handle createFont(const fontSpec& font) = 0;
+    virtual std::uint32_t registerWindowMessage(const std::u16string& name) = 0;
+    virtual bool registerClass(const windowClass& wc) = 0;  // RegisterClassExW != 0
+    virtual void adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) = 0;
+    virtual bool workArea(rect& r) = 0;  // SystemParametersInfoW(SPI_GETWORKAREA) != 0
+
+    // Windows and controls.
+    virtual handle createWindow(const windowSpec& spec) = 0;
+    virtual lresult sendMessage(handle window, std::uint32_t message, wparam w, lparam l) = 0;
+    // SendMessageW whose lParam is NUL-terminated UTF-16 text (LB_ADDSTRING, CB_ADDSTRING,
+    // EM_SETCUEBANNER).
+    virtual lresult sendTextMessage(handle window, std::uint32_t message, wparam w, const std::u16string& text) = 0;
+    virtual bool setWindowText(handle window, const std::u16string& text) = 0;
+    // GetWindowTextW into a buffer of `capacity` units; the units before the NUL.
+    virtual std::u16string windowText(handle window, int capacity) = 0;
+    virtual bool showWindow(handle window, int command) = 0;
+    virtual bool enableWindow(handle window, bool enable) = 0;
+    virtual bool isWindowVisible(handle window) = 0;
+    virtual bool setForegroundWindow(handle window) = 0;
+    virtual bool destroyWindow(handle window) = 0;
+    virtual lresult defWindowProc(handle window, std::uint32_t message, wparam w, lparam l) = 0;
+    virtual void setTextColor(handle dc, std::uint32_t colorref) = 0;
+    virtual void setBkColor(handle dc, std::uint32_t colorref) = 0;
+    virtual void setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) = 0;
+    virtual void postQuitMessage(int code) = 0;
+
+    // Message loop.
+    virtual int getMessage(winMessage& msg) = 0;  // GetMessageW's result as a signed 32-bit number
+    virtual bool isDialogMessage(handle dialog, winMessage& msg) = 0;
+    virtual void translateAndDispatch(winMessage& msg) = 0;
+
+    // Session notifications (wtsapi32.dll is optional).
+    virtual sessionNotifications registerSessionNotification(handle window) = 0;
+    virtual void unregisterSessionNotification(handle window) = 0;
+
+    // Message boxes, the shell, the notification area and menus.
+    virtual int messageBox(handle owner, const std::u16string& text, const std::u16string& caption,
+                           std::uint32_t flags) = 0;
+    virtual std::intptr_t shellExecuteOpen(const std::u16string& target) = 0;  // ShellExecuteW's result
+    virtual bool notifyIcon(std::uint32_t command, const trayIcon& icon) = 0;   // NIM_ADD, NIM_DELETE
+    virtual handle createPopupMenu() = 0;
+    virtual void appendMenu(handle menu, std::uint32_t flags, std::uintptr_t id, const std::u16string& text) = 0;
+    virtual point cursorPos() = 0;
+    virtual int trackPopupMenu(handle menu, std::uint32_t flags, std::int32_t x, std::int32_t y, handle owner) = 0;
+    virtual void destroyMenu(handle menu) = 0;
+
+    // Activity probes' raw readings.
+    virtual bool lastInputTick(std::uint32_t& tick) = 0;  // GetLastInputInfo
+    virtual std::uint64_t tickCount64() = 0;
+    virtual handle foregroundWindow() = 0;
+    virtual std::uint32_t windowProcessId(handle window) = 0;  // GetWindowThreadProcessId; 0 if none
+    virtual processImage processImagePath(std::uint32_t pid) = 0;
+};
+
+}  // namespace lumbrel

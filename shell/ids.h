@@ -1,0 +1,51 @@
+#pragma once
+// Every control and command id, one numbering for the main window, the mini timer and the tray
+// menu. Tests and the end-to-end driver use these names, never the numbers.
+
+namespace lumbrel::ids {
+
+// Main window controls.
+inline constexpr int title = 1;
+inline constexpr int status = 2;
+inline constexpr int taskList = 3;
+inline constexpr int taskName = 4;
+inline constexpr int weekly = 5;
+inline constexpr int reportText = 6;
+inline constexpr int footer = 7;
+
+// Mini timer controls.
+inline constexpr int miniSession = 31;
+inline constexpr int miniToday = 32;
+inline constexpr int miniStart = 33;
+inline constexpr int miniStop = 34;
+inline constexpr int miniOpen = 35;
+
+// Commands: buttons of the main window and tray-menu items.
+inline constexpr int startGeneral = 100;
+inline constexpr int pause = 101;
+inline constexpr int stop = 102;
+inline constexpr int tasksView = 103;
+inline constexpr int hoursView = 104;
+inline constexpr int appUsageView = 105;
+inline constexpr int activityView = 106;
+inline constexpr int startTask = 107;
+inline constexpr int addTask = 108;
+inline constexpr int deleteTask = 109;
+inline constexpr int previous = 110;
+inline constexpr int next = 111;
+inline constexpr int refresh = 112;
+inline constexpr int exportCsv = 113;
+inline constexpr int makerPage = 114;
+inline constexpr int collapse = 115;
+inline constexpr int quit = 116;
+inline constexpr int openMain = 117;  // tray menu only
+inline constexpr int periodList = 118;
+
+}  // namespace lumbrel::ids
+
+namespace lumbrel::messages {
+
+inline constexpr unsigned trayCallback = 0x8000 + 1;  // WM_APP + 1
+inline constexpr unsigned showRequest = 0x8000 + 2;   // WM_APP + 2, posted by a second instance
+
+}  // namespace lumbrel::messages
