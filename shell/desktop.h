@@ -18,6 +18,8 @@ using wparam = std::uintptr_t;
 using lparam = std::intptr_t;
 using lresult = std::intptr_t;
 
+class messageHandler;  // window.h
+
 struct rect {
     std::int32_t Left = 0;
     std::int32_t Top = 0;
@@ -41,9 +43,12 @@ struct winMessage {
     std::uint32_t Private = 0;
 };
 
-// The values handed to RegisterClassExW (the record's size and procedure are the platform's).
+// The values handed to RegisterClassExW. The record's size and its procedure are the platform's:
+// the platform registers one procedure of its own that hands every message of the class's windows
+// to `Proc`.
 struct windowClass {
     std::uint32_t Style = 0;
+    messageHandler* Proc = nullptr;  // a class without one is refused, as RegisterClassExW does
     handle Instance = 0;
     handle Icon = 0;
     handle Cursor = 0;
