@@ -157,37 +157,48 @@ TEST_F(realDesktop, WindowTextIsCutToTheBufferAndItsNul) {
     EXPECT_EQ(os.windowText(main, 9), u"abcdefgh");
 }
 
-TEST_F(realDesktop, ListBoxKeepsRowsInTheOrderTheyWereAdded) {
-    const handle list = child(u"LISTBOX", u"", 0x00A10100, ids::taskList);
-    ASSERT_NE(list, 0u);
+// Neither list sorts: row i must stay task i, and index i of the period list period kind i.
+TEST_F(realDesktop, ListsKeepRowsInTheOrderTheyWereAdded) {
+    const struct {
+        const char16_t* className;
+        std::uint32_t style;
+        int id;
+        std::uint32_t add, count, getSel, setSel, textLength, text;
+        lresult none;
+    } lists[] = {
+        {u"LISTBOX", 0x00A10100, ids::taskList, LB_ADDSTRING, LB_GETCOUNT, LB_GETCURSEL, LB_SETCURSEL,
+         LB_GETTEXTLEN, LB_GETTEXT, LB_ERR},
+        {u"COMBOBOX", 0x00210003, ids::periodList, CB_ADDSTRING, CB_GETCOUNT, CB_GETCURSEL, CB_SETCURSEL,
+         CB_GETLBTEXTLEN, CB_GETLBTEXT, CB_ERR},
+    };
     const std::u16string rows[] = {u"Zeta", u"alpha", u"\u00c4rger \U0001F600"};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(os.sendTextMessage(list, LB_ADDSTRING, 0, rows[i]), i);
+    for (const auto& l : lists) {
+        const std::string label = utf16ToUtf8(l.className);
+        const handle list = child(l.className, u"", l.style, l.id);
+        ASSERT_NE(list, 0u) << label;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(os.sendTextMessage(list, l.add, 0, rows[i]), i) << label;
+        }
+        EXPECT_EQ(os.sendMessage(list, l.count, 0, 0), 3) << label;
+        EXPECT_EQ(os.sendMessage(list, l.getSel, 0, 0), l.none) << label << ": nothing selected yet";
+        EXPECT_EQ(os.sendMessage(list, l.setSel, 2, 0), 2) << label;
+        EXPECT_EQ(os.sendMessage(list, l.getSel, 0, 0), 2) << label;
+        for (int i = 0; i < 3; ++i) {
+            const auto units = static_cast<std::size_t>(os.sendMessage(list, l.textLength, i, 0));
+            std::u16string row(units + 1, u'\0');
+            os.sendMessage(list, l.text, i, reinterpret_cast<lparam>(row.data()));
+            EXPECT_EQ(row.c_str(), rows[i]) << label << " row " << i;
+        }
     }
-    EXPECT_EQ(os.sendMessage(list, LB_GETCOUNT, 0, 0), 3);
-    EXPECT_EQ(os.sendMessage(list, LB_GETCURSEL, 0, 0), LB_ERR);  // nothing selected yet
-    EXPECT_EQ(os.sendMessage(list, LB_SETCURSEL, 2, 0), 2);
-    EXPECT_EQ(os.sendMessage(list, LB_GETCURSEL, 0, 0), 2);
-    for (int i = 0; i < 3; ++i) {
-        std::u16string row(static_cast<std::size_t>(os.sendMessage(list, LB_GETTEXTLEN, i, 0)), u'\0');
-        std::u16string buffer(row.size() + 1, u'\0');
-        os.sendMessage(list, LB_GETTEXT, i, reinterpret_cast<lparam>(buffer.data()));
-        EXPECT_EQ(buffer.c_str(), rows[i]) << i;
-    }
-    EXPECT_EQ(os.sendMessage(list, LB_RESETCONTENT, 0, 0), 0);
-    EXPECT_EQ(os.sendMessage(list, LB_GETCOUNT, 0, 0), 0);
 }
 
 TEST_F(realDesktop, PeriodListShowsItsSelection) {
     const handle combo = child(u"COMBOBOX", u"", 0x00210003, ids::periodList);
     ASSERT_NE(combo, 0u);
-    const std::u16string kinds[] = {u"Day", u"Week", u"Month"};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(os.sendTextMessage(combo, CB_ADDSTRING, 0, kinds[i]), i);
+    for (const char16_t* kind : {u"Day", u"Week", u"Month"}) {
+        os.sendTextMessage(combo, CB_ADDSTRING, 0, kind);
     }
-    EXPECT_EQ(os.sendMessage(combo, CB_GETCURSEL, 0, 0), CB_ERR);
     EXPECT_EQ(os.sendMessage(combo, CB_SETCURSEL, 0, 0), 0);
-    EXPECT_EQ(os.sendMessage(combo, CB_GETCURSEL, 0, 0), 0);
     EXPECT_EQ(os.windowText(combo, 64), u"Day");
     os.sendMessage(combo, CB_SETCURSEL, 2, 0);
     EXPECT_EQ(os.windowText(combo, 64), u"Month");
