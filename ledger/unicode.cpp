@@ -105,12 +105,20 @@ std::size_t codePointCount(std::string_view s) {
 }
 
 namespace {
+// An invalid byte is copied as it is rather than turned into U+FFFD: two names that differ only
+// in their invalid bytes must not fold to the same text and count as duplicates.
 template <class Map>
 std::string mapEach(std::string_view s, Map map) {
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
-        appendUtf8(out, map(nextCodePoint(s, i)));
+        const std::size_t from = i;
+        const char32_t c = nextCodePoint(s, i);
+        if (c == 0xFFFD && i - from == 1) {
+            out += s[from];
+        } else {
+            appendUtf8(out, map(c));
+        }
     }
     return out;
 }

@@ -14,6 +14,7 @@ std::string_view trimWhiteSpace(std::string_view utf8);
 // Code points; each invalid byte counts as one.
 std::size_t codePointCount(std::string_view utf8);
 // Simple case folding (CaseFolding.txt statuses C and S); names equal under it are the same name.
+// Invalid bytes are kept as they are, in both mappings.
 std::string caseFold(std::string_view utf8);
 // Simple lowercase mapping (UnicodeData.txt field 13).
 std::string toLowerSimple(std::string_view utf8);

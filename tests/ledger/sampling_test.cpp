@@ -1,40 +1,349 @@
 // The sampling rule, on the timelines that define it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "ledger/ledger.h"
+#include "tests/ledger/timeline.h"
 
 namespace lumbrel {
 namespace {
 
-using std::chrono::milliseconds;
-using std::chrono::seconds;
-
-// 2025-03-04 in UTC; samples carry a monotonic reading like clock instants do.
-instant at(int hour, int minute, int second, int millis = 0) {
-    instant t = instant::utc(1741046400 + hour * 3600 + minute * 60 + second, millis * 1'000'000);
-    t.hasMono = true;
-    t.mono = (t.unixSeconds - 1741046400) * 1'000'000'000LL + t.nanos;
-    return t;
-}
-
-ledger runningSince(const instant& start, const char* app) {
-    ledger l;
-    l.start(start, task{}, app);
-    return l;
-}
+using namespace std::chrono_literals;
+using timeline::at;
+using timeline::span;
+using timeline::spans;
 
 // samples     09:00 ... 09:09:59 09:10:00  09:10:01
 // spans       [Active A--------)[Active B ...
 TEST(Sampling, ApplicationChangeSplitsAtTheSample) {
-    ledger l = runningSince(at(9, 0, 0), "A");
-    l.Current->End = at(9, 9, 59);  // sampled every second since 09:00
-    l.sample(at(9, 10, 0), milliseconds(400), "A");
+    ledger l = timeline::sessionWith(span("Active", "A", "09:00:00", "09:09:59"));  // sampled every second
+    l.sample(at("09:10:00"), 400ms, "A");
     EXPECT_TRUE(l.History.empty());
-    l.sample(at(9, 10, 1), milliseconds(200), "B");
+    l.sample(at("09:10:01"), 200ms, "B");
     ASSERT_EQ(l.History.size(), 1u);
-    EXPECT_EQ(l.History[0].End, at(9, 10, 1));
+    EXPECT_EQ(l.History[0].End, at("09:10:01"));
     EXPECT_EQ(l.Current->App, "B");
-    EXPECT_EQ(l.Current->Start, at(9, 10, 1));
+    EXPECT_EQ(l.Current->Start, at("09:10:01"));
+}
+
+struct sampleRow {
+    instant when;
+    duration idle;
+    const char* app;
+    std::vector<std::string> spansAfter;  // closed spans, then the open one
+};
+
+struct scenario {
+    const char* label;
+    entry open;  // the open span before the first row; no closed spans yet
+    std::vector<sampleRow> rows;
+};
+
+void play(const scenario& s) {
+    ledger l = timeline::sessionWith(s.open);
+    for (const sampleRow& row : s.rows) {
+        l.sample(row.when, row.idle, row.app);
+        EXPECT_EQ(spans(l), row.spansAfter) << s.label << ", after the sample at " << timeline::clockText(row.when);
+    }
+}
+
+TEST(Sampling, WorkedExamples) {
+    const scenario scenarios[] = {
+        // samples  ... 09:10:00 09:10:01 (app B)
+        // spans    [Active A----------)[Active B ...
+        {"application change",
+         span("Active", "A", "09:00:00", "09:09:59"),
+         {
+             {at("09:10:00"), 400ms, "A", {"Active A 09:00:00..09:10:00 open"}},
+             {at("09:10:01"), 200ms, "B", {"Active A 09:00:00..09:10:01", "Active B 09:10:01..09:10:01 open"}},
+         }},
+        // input    09:20:00 (last)                         09:40:00.5
+        // samples  09:24:59  09:25:00      09:32:00          09:40:01
+        // spans    [Active B-)[Idle----------------------)[Active B ...
+        {"going idle and coming back",
+         span("Active", "B", "09:10:01", "09:24:58"),
+         {
+             {at("09:24:59"), 299s, "B", {"Active B 09:10:01..09:24:59 open"}},
+             {at("09:25:00"), 300s, "B", {"Active B 09:10:01..09:25:00", "Idle 09:25:00..09:25:00 open"}},
+             {at("09:32:00"), 720s, "B", {"Active B 09:10:01..09:25:00", "Idle 09:25:00..09:32:00 open"}},
+             {at("09:40:01"), 500ms, "B",
+              {"Active B 09:10:01..09:25:00", "Idle 09:25:00..09:40:00.5", "Active B 09:40:00.5..09:40:01 open"}},
+         }},
+        // samples  09:24:59  (09:25:00 missed)  09:25:01 idle 301 s
+        // spans    [Active B--)[Idle ...        the five-minute point, not the sample
+        {"missed five-minute sample",
+         span("Active", "B", "09:10:01", "09:24:59"),
+         {
+             {at("09:25:01"), 301s, "B", {"Active B 09:10:01..09:25:00", "Idle 09:25:00..09:25:01 open"}},
+         }},
+        // samples  10:00:00 ......... 10:00:30 (idle 2 s)
+        // spans    [Active B)[Away---)[Active B ...
+        {"a gap of 30 seconds",
+         span("Active", "B", "09:40:00.5", "10:00:00"),
+         {
+             {at("10:00:30"), 2s, "B",
+              {"Active B 09:40:00.5..10:00:00", "Away 10:00:00..10:00:30", "Active B 10:00:30..10:00:30 open"}},
+         }},
+        // samples  11:00:00 ............ 12:00:00 (idle 60 min)  12:00:01 (idle 0.2 s)
+        // spans    [Active B)[Away------------------------------)[Active B ...
+        {"a long gap while away",
+         span("Active", "B", "10:00:30", "11:00:00"),
+         {
+             {at("12:00:00"), 60min, "B", {"Active B 10:00:30..11:00:00", "Away 11:00:00..12:00:00 open"}},
+             {at("12:00:01"), 200ms, "B",
+              {"Active B 10:00:30..11:00:00", "Away 11:00:00..12:00:01", "Active B 12:00:01..12:00:01 open"}},
+         }},
+    };
+    for (const scenario& s : scenarios) {
+        play(s);
+    }
+}
+
+TEST(Sampling, GapAndIdleLimitsAreExact) {
+    const scenario scenarios[] = {
+        // samples  10:00:00  10:00:05 (5 s: no gap)  10:00:10.000000001 (5 s + 1 ns: a gap)
+        // spans    [Active B--------------------------)[Away---)[Active B ...
+        {"five seconds is no gap, one nanosecond more is",
+         span("Active", "B", "09:40:00", "10:00:00"),
+         {
+             {at("10:00:05"), 1s, "B", {"Active B 09:40:00..10:00:05 open"}},
+             {at("10:00:10.000000001"), 1s, "B",
+              {"Active B 09:40:00..10:00:05", "Away 10:00:05..10:00:10.000000001",
+               "Active B 10:00:10.000000001..10:00:10.000000001 open"}},
+         }},
+        // samples  09:05:00 (idle 299.999 s)  09:05:01 (idle 300 s)
+        // spans    [Active A-------------------)[Idle ...   idle from the sample itself
+        {"exactly five minutes of idle time is idle, 299.999 s is not",
+         span("Active", "A", "09:00:00", "09:04:59"),
+         {
+             {at("09:05:00"), 299'999ms, "A", {"Active A 09:00:00..09:05:00 open"}},
+             {at("09:05:01"), 300s, "A", {"Active A 09:00:00..09:05:01", "Idle 09:05:01..09:05:01 open"}},
+         }},
+        // samples  10:00:00 ..... 10:10:00 (600 s)  10:10:01 (300 s)  10:10:02 (299.999 s, app C)
+        // spans    [Active A)[Away---------------------------------------)[Active C ...
+        {"away stays while idle time is five minutes or more",
+         span("Active", "A", "09:00:00", "10:00:00"),
+         {
+             {at("10:10:00"), 600s, "A", {"Active A 09:00:00..10:00:00", "Away 10:00:00..10:10:00 open"}},
+             {at("10:10:01"), 300s, "A", {"Active A 09:00:00..10:00:00", "Away 10:00:00..10:10:01 open"}},
+             {at("10:10:02"), 299'999ms, "C",
+              {"Active A 09:00:00..10:00:00", "Away 10:00:00..10:10:02", "Active C 10:10:02..10:10:02 open"}},
+         }},
+    };
+    for (const scenario& s : scenarios) {
+        play(s);
+    }
+}
+
+// Switch instants before the open span's Start drop that span; the next one takes over its Start.
+TEST(Sampling, SwitchesBeforeTheOpenSpanStartDropIt) {
+    const scenario scenarios[] = {
+        // idle since    09:24:57   the Idle span only began at 09:25:00
+        // samples               09:25:01  09:25:02 (idle 5 s)
+        // spans                 [Active B ...      (no Idle span recorded)
+        {"input returns before the idle span began",
+         span("Idle", "", "09:25:00", "09:25:01"),
+         {
+             {at("09:25:02"), 5s, "B", {"Active B 09:25:00..09:25:02 open"}},
+         }},
+        {"input returns exactly when the idle span began",
+         span("Idle", "", "09:25:00", "09:25:01"),
+         {
+             {at("09:25:03"), 3s, "B", {"Active B 09:25:00..09:25:03 open"}},
+         }},
+        // five-minute point 09:08:23, before the Active span began at 09:10:01
+        // samples  09:10:01  09:10:02  09:10:03 (idle 400 s)
+        // spans    [Idle ...            (no Active span recorded)
+        {"five-minute point before the active span began",
+         span("Active", "B", "09:10:01", "09:10:02"),
+         {
+             {at("09:10:03"), 400s, "B", {"Idle 09:10:01..09:10:03 open"}},
+         }},
+        // samples  09:00:00 (start, no sample since)  09:00:10
+        // spans    [Away----------------------------)[Active A ...
+        {"a gap before the first sample",
+         span("Active", "A", "09:00:00", "09:00:00"),
+         {
+             {at("09:00:10"), 1s, "A", {"Away 09:00:00..09:00:10", "Active A 09:00:10..09:00:10 open"}},
+         }},
+    };
+    for (const scenario& s : scenarios) {
+        play(s);
+    }
+}
+
+TEST(Sampling, OnlyActiveSpansSeeGapsAndOnlyActiveSpansRecordApplications) {
+    const scenario scenarios[] = {
+        // samples  09:10:00 ......... 10:00:00 (idle 2 s)
+        // spans    [Idle-------------------)[Active B ...   (no Away: the span was not running)
+        {"gap while idle, input returns after it",
+         span("Idle", "", "09:00:00", "09:10:00"),
+         {
+             {at("10:00:00"), 2s, "B", {"Idle 09:00:00..09:59:58", "Active B 09:59:58..10:00:00 open"}},
+         }},
+        {"gap while idle, still idle",
+         span("Idle", "", "09:00:00", "09:10:00"),
+         {
+             {at("10:00:00"), 3600s, "B", {"Idle 09:00:00..10:00:00 open"}},
+         }},
+        {"gap while away, still idle",
+         span("Away", "", "09:00:00", "09:10:00"),
+         {
+             {at("10:00:00"), 3600s, "B", {"Away 09:00:00..10:00:00 open"}},
+         }},
+        // samples  09:30:00  09:30:01 (app C, idle)  09:30:02 (app C, input)
+        // spans    [Idle----------------------------)[Active C ...
+        {"application change while idle",
+         span("Idle", "", "09:25:00", "09:30:00"),
+         {
+             {at("09:30:01"), 601s, "C", {"Idle 09:25:00..09:30:01 open"}},
+             {at("09:30:02"), 1s, "C", {"Idle 09:25:00..09:30:01", "Active C 09:30:01..09:30:02 open"}},
+         }},
+        {"application change while away",
+         span("Away", "", "09:25:00", "09:30:00"),
+         {
+             {at("09:30:01"), 601s, "C", {"Away 09:25:00..09:30:01 open"}},
+             {at("09:30:02"), 1s, "C", {"Away 09:25:00..09:30:02", "Active C 09:30:02..09:30:02 open"}},
+         }},
+        // samples  09:00:00  09:00:01  ..gap..  09:10:00 (idle 600 s)  09:10:01 (app C)
+        // spans    [Paused ------------------------------------------------------- ...
+        {"paused ignores applications, idle time and gaps",
+         span("Paused", "", "09:00:00", "09:00:00"),
+         {
+             {at("09:00:01"), 0s, "B", {"Paused 09:00:00..09:00:01 open"}},
+             {at("09:10:00"), 600s, "B", {"Paused 09:00:00..09:10:00 open"}},
+             {at("09:10:01"), 300s, "C", {"Paused 09:00:00..09:10:01 open"}},
+             {at("09:10:02"), 1s, "C", {"Paused 09:00:00..09:10:02 open"}},
+         }},
+    };
+    for (const scenario& s : scenarios) {
+        play(s);
+    }
+}
+
+// A sample older than the open span's End changes nothing, not even End; one at End is applied.
+TEST(Sampling, SamplesBeforeTheLastOneAreIgnored) {
+    play({"late samples",
+          span("Active", "A", "09:00:00", "09:10:00"),
+          {
+              {at("09:09:59"), 0s, "B", {"Active A 09:00:00..09:10:00 open"}},
+              {at("09:09:00"), 600s, "A", {"Active A 09:00:00..09:10:00 open"}},
+              {at("09:10:00"), 0s, "B", {"Active A 09:00:00..09:10:00", "Active B 09:10:00..09:10:00 open"}},
+          }});
+}
+
+TEST(Sampling, WithoutAnOpenSpanNothingHappens) {
+    ledger l;
+    l.History.push_back(span("Active", "A", "09:00:00", "09:10:00"));
+    l.sample(at("09:10:01"), 0s, "B");
+    l.sample(at("09:20:00"), 600s, "B");
+    EXPECT_EQ(spans(l), std::vector<std::string>{"Active A 09:00:00..09:10:00"});
+}
+
+// The monotonic reading decides: a change of the system clock neither creates a gap nor stops
+// sampling, and time that passed on the monotonic clock is a gap whatever the wall clock says.
+TEST(Sampling, TheMonotonicReadingDecidesOverTheWallClock) {
+    using timeline::wallShifted;
+    const scenario scenarios[] = {
+        // wall     09:10:00  08:10:01  08:10:02      (clock set back an hour)
+        // mono     09:10:00  09:10:01  09:10:02
+        // spans    [Active A----------)[Active B ...
+        {"wall clock set back an hour",
+         span("Active", "A", "09:00:00", "09:10:00"),
+         {
+             {wallShifted(at("09:10:01"), -1h), 0s, "A", {"Active A 09:00:00..09:10:01 open"}},
+             {wallShifted(at("09:10:02"), -1h), 0s, "B",
+              {"Active A 09:00:00..09:10:02", "Active B 09:10:02..09:10:02 open"}},
+         }},
+        {"wall clock set forward an hour",
+         span("Active", "A", "09:00:00", "09:10:00"),
+         {
+             {wallShifted(at("09:10:01"), 1h), 0s, "A", {"Active A 09:00:00..09:10:01 open"}},
+         }},
+        // wall     09:10:00  09:10:01
+        // mono     09:10:00  09:11:00   a minute passed that the wall clock does not show
+        // spans    [Active A)[Away---)[Active A ...
+        {"monotonic time passed, wall clock did not",
+         span("Active", "A", "09:00:00", "09:10:00"),
+         {
+             {wallShifted(at("09:11:00"), -59s), 0s, "A",
+              {"Active A 09:00:00..09:10:00", "Away 09:10:00..09:11:00", "Active A 09:11:00..09:11:00 open"}},
+         }},
+    };
+    for (const scenario& s : scenarios) {
+        play(s);
+    }
+}
+
+// A long, varied stream of samples keeps the ledger's invariants after every sample: closed spans
+// end after they start and follow each other without gap or overlap from the session start, the
+// open span ends at the last applied sample, and the Kind follows the latest idle time.
+TEST(Sampling, InvariantsHoldOverALongVariedStream) {
+    std::uint64_t seed = 0x2545F4914F6CDD1DULL;
+    const auto next = [&seed](std::uint64_t bound) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed % bound;
+    };
+    const duration steps[] = {1s, 1s, 1s, 1s, 0s, 5s, 5s + 1ns, 30s, 1h, -1s, 700ms};
+    const duration idles[] = {0s, 200ms, 2s, 299'999ms, 300s, 301s, 600s, 1h};
+    const char* apps[] = {"A", "B", "C"};
+
+    const instant sessionStart = at("08:00:00");
+    ledger l;
+    l.start(sessionStart, task{7, "Report", false}, "A");
+    instant lastApplied = sessionStart;
+    for (int n = 0; n < 20'000; ++n) {
+        const instant when = lastApplied + steps[next(std::size(steps))];
+        const duration idle = idles[next(std::size(idles))];
+        const std::string app = apps[next(std::size(apps))];
+        const std::size_t closedBefore = l.History.size();
+        const bool ignored = when < lastApplied;
+        if (!ignored && next(50) == 0) {
+            // Pausing and resuming, as the session operations do between samples.
+            l.switchTo(when, l.Current->Kind == "Paused" ? kind::active : kind::paused,
+                       l.Current->Kind == "Paused" ? std::string_view(app) : std::string_view());
+        }
+        const bool paused = l.Current->Kind == "Paused";
+        l.sample(when, idle, app);
+        if (!ignored) {
+            lastApplied = when;
+        }
+
+        SCOPED_TRACE("sample " + std::to_string(n) + " at " + timeline::clockText(when));
+        ASSERT_TRUE(l.Current.has_value());
+        ASSERT_EQ(l.Current->End, lastApplied);
+        ASSERT_LE(l.History.size(), closedBefore + 3);
+        instant expectedStart = sessionStart;
+        for (std::size_t i = closedBefore > 0 ? closedBefore - 1 : 0; i < l.History.size(); ++i) {
+            const entry& e = l.History[i];
+            if (i > 0) {
+                expectedStart = l.History[i - 1].End;
+            }
+            ASSERT_EQ(e.Start, expectedStart) << "span " << i;
+            ASSERT_LT(e.Start, e.End) << "span " << i;
+            ASSERT_EQ(e.TaskID, 7);
+            ASSERT_EQ(e.App.empty(), e.Kind != "Active") << "span " << i;
+        }
+        ASSERT_EQ(l.Current->Start, l.History.empty() ? sessionStart : l.History.back().End);
+        ASSERT_LE(l.Current->Start, l.Current->End);
+        ASSERT_EQ(l.Current->App.empty(), l.Current->Kind != "Active");
+        ASSERT_EQ(l.Current->TaskName, "Report");
+        if (paused || ignored) {
+            continue;
+        }
+        if (idle < idleLimit) {
+            ASSERT_EQ(l.Current->Kind, "Active");
+            ASSERT_EQ(l.Current->App, app);
+        } else {
+            ASSERT_TRUE(l.Current->Kind == "Idle" || l.Current->Kind == "Away") << l.Current->Kind;
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,94 @@
+// Loading and saving the history file: start-up parses once; a save is dominated by writing and
+// flushing the bytes, since the text of closed spans is kept between saves.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "bench/generated_history.h"
+#include "ledger/clock.h"
+#include "ledger/history_codec.h"
+#include "ledger/store.h"
+
+namespace lumbrel::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct benchFolder {
+    benchFolder() : path(fs::temp_directory_path() / ("lumbrel-bench-" + std::to_string(randomName()))) {
+        fs::create_directories(path);
+    }
+    ~benchFolder() { fs::remove_all(path); }
+    std::string file(const char* name) const { return (path / name).string(); }
+    fs::path path;
+};
+
+ledger historyOf(std::size_t spans) {
+    systemClock clock;
+    return generatedHistory(spans, clock.now());
+}
+
+void BM_Encode(benchmark::State& state) {
+    const ledger l = historyOf(static_cast<std::size_t>(state.range(0)));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = encodeHistory(l);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_Encode)->Arg(10'000)->Arg(250'000)->Unit(benchmark::kMillisecond);
+
+// The encoder as autosave uses it: one span closed since the last save.
+void BM_EncodeOneMoreSpan(benchmark::State& state) {
+    ledger l = historyOf(static_cast<std::size_t>(state.range(0)));
+    historyEncoder encoder;
+    (void)encoder.encode(l);
+    entry extra = l.History.back();
+    for (auto _ : state) {
+        state.PauseTiming();
+        extra.Start = extra.End;
+        extra.End = extra.End + std::chrono::seconds(5);
+        l.History.push_back(extra);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(encoder.encode(l).data());
+    }
+}
+BENCHMARK(BM_EncodeOneMoreSpan)->Arg(10'000)->Arg(250'000)->Unit(benchmark::kMillisecond);
+
+void BM_Load(benchmark::State& state) {
+    benchFolder folder;
+    const std::string path = folder.file("history.json");
+    if (status failed = save(historyOf(static_cast<std::size_t>(state.range(0))), path)) {
+        state.SkipWithError(failed->text.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        result<ledger> loaded = load(path);
+        if (!loaded) {
+            state.SkipWithError(loaded.err().text.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(loaded.value().History.size());
+    }
+}
+BENCHMARK(BM_Load)->Arg(10'000)->Arg(250'000)->Unit(benchmark::kMillisecond);
+
+// A save as autosave makes it: warm encoder, temporary file, one write, flush, atomic replace.
+void BM_Save(benchmark::State& state) {
+    benchFolder folder;
+    const std::string path = folder.file("history.json");
+    const ledger l = historyOf(static_cast<std::size_t>(state.range(0)));
+    historyEncoder encoder;
+    for (auto _ : state) {
+        if (status failed = save(l, path, encoder)) {
+            state.SkipWithError(failed->text.c_str());
+            return;
+        }
+    }
+}
+BENCHMARK(BM_Save)->Arg(10'000)->Arg(250'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace lumbrel::bench

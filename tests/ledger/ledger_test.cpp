@@ -1,0 +1,362 @@
+// Tasks and spans: adding and removing tasks, opening, splitting and closing spans.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ledger/ledger.h"
+#include "tests/ledger/timeline.h"
+
+namespace lumbrel {
+namespace {
+
+using namespace std::chrono_literals;
+using timeline::at;
+using timeline::span;
+using timeline::spans;
+
+const std::string lengthError = "Enter a task name with 1 to 80 characters.";
+const std::string duplicateError = "A task with that name already exists.";
+
+std::string repeated(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += piece;
+    }
+    return out;
+}
+
+std::vector<std::string> names(const ledger& l) {
+    std::vector<std::string> out;
+    for (const task& t : l.Tasks) {
+        out.push_back(t.Name);
+    }
+    return out;
+}
+
+std::vector<std::int64_t> ids(const ledger& l) {
+    std::vector<std::int64_t> out;
+    for (const task& t : l.Tasks) {
+        out.push_back(t.ID);
+    }
+    return out;
+}
+
+TEST(AddTask, TrimsAndCountsCodePoints) {
+    struct testCase {
+        const char* label;
+        std::string name;
+        std::optional<std::string> stored;  // none: refused with the length error
+    };
+    const std::string ascii80(80, 'x');
+    const std::string cjk80 = repeated("\u540D", 80);
+    const std::string emoji80 = repeated("\U0001F600", 80);
+    const testCase cases[] = {
+        {"empty", "", std::nullopt},
+        {"only spaces", "     ", std::nullopt},
+        {"only Unicode white space", "\u00A0\u3000\r\n\t\u2028", std::nullopt},
+        {"spaces trimmed", "  Write report  ", "Write report"},
+        {"no-break spaces and line breaks trimmed", "\u00A0\r\nWrite report\n\u00A0", "Write report"},
+        {"inner white space kept", "Write\u00A0 report", "Write\u00A0 report"},
+        {"one character", "x", "x"},
+        {"80 ASCII characters", ascii80, ascii80},
+        {"81 ASCII characters", ascii80 + "x", std::nullopt},
+        {"80 two-byte characters", repeated("\u00E9", 80), repeated("\u00E9", 80)},
+        {"80 three-byte characters", cjk80, cjk80},
+        {"80 four-byte characters", emoji80, emoji80},
+        {"81 three-byte characters", cjk80 + "\u540D", std::nullopt},
+        {"81 four-byte characters", emoji80 + "\U0001F600", std::nullopt},
+        {"80 characters inside white space", "\u3000 " + ascii80 + " \u00A0", ascii80},
+    };
+    for (const testCase& c : cases) {
+        ledger l;
+        const status s = l.addTask(c.name, true);
+        if (!c.stored) {
+            ASSERT_TRUE(s.has_value()) << c.label;
+            EXPECT_EQ(s->text, lengthError) << c.label;
+            EXPECT_TRUE(l.Tasks.empty()) << c.label;
+            EXPECT_FALSE(l.Tasks.everHeld) << c.label;
+            EXPECT_EQ(l.NextTaskID, 0) << c.label;
+            continue;
+        }
+        ASSERT_FALSE(s.has_value()) << c.label << ": " << s->text;
+        ASSERT_EQ(l.Tasks.size(), 1u) << c.label;
+        EXPECT_EQ(l.Tasks[0].Name, *c.stored) << c.label;
+        EXPECT_EQ(l.Tasks[0].ID, 1) << c.label;
+        EXPECT_TRUE(l.Tasks[0].Weekly) << c.label;
+        EXPECT_EQ(l.NextTaskID, 1) << c.label;
+    }
+}
+
+TEST(AddTask, NamesEqualUnderSimpleCaseFoldingAreDuplicates) {
+    struct testCase {
+        const char* label;
+        const char* existing;
+        std::string candidate;
+        bool duplicate;
+    };
+    const testCase cases[] = {
+        {"same name", "Write report", "Write report", true},
+        {"lower case", "Write Report", "write report", true},
+        {"upper case", "Write Report", "WRITE REPORT", true},
+        {"surrounding spaces", "Write Report", "  Write Report \u00A0", true},
+        {"inner spaces differ", "Write Report", "Write  Report", false},
+        {"longer name", "Write Report", "Write Reports", false},
+        {"German umlauts", "\u00DCbersicht", "\u00FCBERSICHT", true},
+        {"capital sharp s", "Stra\u00DFe", "STRA\u1E9EE", true},
+        {"ss is not sharp s under simple folding", "Stra\u00DFe", "STRASSE", false},
+        {"Greek with final sigma", "\u03A3\u03AF\u03C3\u03C5\u03C6\u03BF\u03C2",
+         "\u03C3\u038A\u03A3\u03A5\u03A6\u039F\u03A3", true},
+        {"Cyrillic", "\u0417\u0430\u0434\u0430\u0447\u0430", "\u0417\u0410\u0414\u0410\u0427\u0410", true},
+        {"Kelvin sign", "Kilo", "\u212Ailo", true},
+        {"Deseret, four bytes", "\U00010400", "\U00010428", true},
+        {"dotted capital I is not i under simple folding", "istanbul", "\u0130stanbul", false},
+    };
+    for (const testCase& c : cases) {
+        ledger l;
+        ASSERT_FALSE(l.addTask(c.existing, false).has_value()) << c.label;
+        const status s = l.addTask(c.candidate, true);
+        if (c.duplicate) {
+            ASSERT_TRUE(s.has_value()) << c.label;
+            EXPECT_EQ(s->text, duplicateError) << c.label;
+            EXPECT_EQ(names(l), std::vector<std::string>{c.existing}) << c.label;
+            EXPECT_EQ(l.NextTaskID, 1) << c.label;
+        } else {
+            EXPECT_FALSE(s.has_value()) << c.label;
+            EXPECT_EQ(l.Tasks.size(), 2u) << c.label;
+        }
+    }
+}
+
+// IDs are handed out once: refusals use none, removals free none.
+TEST(AddTask, IdsKeepRisingAcrossRefusalsAndRemovals) {
+    ledger l;
+    ASSERT_FALSE(l.addTask("Alpha", false));
+    ASSERT_FALSE(l.addTask("Beta", true));
+    ASSERT_TRUE(l.addTask("alpha", false));
+    ASSERT_TRUE(l.addTask(" ", false));
+    ASSERT_FALSE(l.addTask("Gamma", false));
+    EXPECT_EQ(ids(l), (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(l.NextTaskID, 3);
+
+    ASSERT_TRUE(l.removeTask(3));  // the highest ID
+    ASSERT_FALSE(l.addTask("Delta", false));
+    EXPECT_EQ(ids(l), (std::vector<std::int64_t>{1, 2, 4}));
+
+    ASSERT_TRUE(l.removeTask(1));
+    ASSERT_TRUE(l.removeTask(2));
+    ASSERT_TRUE(l.removeTask(4));
+    ASSERT_FALSE(l.addTask("Alpha", false));  // a removed task's name is free again
+    EXPECT_EQ(ids(l), (std::vector<std::int64_t>{5}));
+    EXPECT_EQ(l.NextTaskID, 5);
+}
+
+TEST(AddTask, ContinuesFromTheLastIdOfALoadedLedger) {
+    ledger l;
+    l.Tasks.push_back(task{7, "Old", false});
+    l.NextTaskID = 9;  // task 8 and 9 were removed earlier
+    ASSERT_FALSE(l.addTask("New", true));
+    EXPECT_EQ(ids(l), (std::vector<std::int64_t>{7, 10}));
+}
+
+TEST(RemoveTask, RefusedForTheOpenSpansTaskWhateverItsKind) {
+    for (const std::string_view kind : {kind::active, kind::idle, kind::away, kind::paused}) {
+        ledger l;
+        ASSERT_FALSE(l.addTask("Alpha", false));
+        ASSERT_FALSE(l.addTask("Beta", false));
+        entry open = span(kind, kind == kind::active ? "A" : "", "09:00:00", "09:10:00");
+        open.TaskID = 2;
+        open.TaskName = "Beta";
+        l.Current = open;
+        EXPECT_FALSE(l.removeTask(2)) << kind;
+        EXPECT_EQ(ids(l), (std::vector<std::int64_t>{1, 2})) << kind;
+        EXPECT_TRUE(l.removeTask(1)) << kind;
+        EXPECT_EQ(ids(l), (std::vector<std::int64_t>{2})) << kind;
+    }
+}
+
+TEST(RemoveTask, RemovesEveryTaskOfTheIdAndKeepsTheOrder) {
+    struct testCase {
+        const char* label;
+        std::int64_t id;
+        std::vector<std::int64_t> left;
+    };
+    const testCase cases[] = {
+        {"first", 1, {2, 3, 2, 4}},
+        {"middle, twice in a hand-edited file", 2, {1, 3, 4}},
+        {"last", 4, {1, 2, 3, 2}},
+        {"unknown", 99, {1, 2, 3, 2, 4}},
+        {"zero", 0, {1, 2, 3, 2, 4}},
+    };
+    for (const testCase& c : cases) {
+        ledger l;
+        for (const std::int64_t id : {1, 2, 3, 2, 4}) {
+            l.Tasks.push_back(task{id, "Task " + std::to_string(id) + "/" + std::to_string(l.Tasks.size()), false});
+        }
+        EXPECT_TRUE(l.removeTask(c.id)) << c.label;
+        EXPECT_EQ(ids(l), c.left) << c.label;
+    }
+}
+
+// Spans keep the task's name after the task is gone.
+TEST(RemoveTask, RecordedSpansAndTheirLabelsStay) {
+    ledger l;
+    ASSERT_FALSE(l.addTask("Report", false));
+    l.start(at("09:00:00"), l.Tasks[0], "A");
+    l.finish();  // End is still Start: nothing recorded
+    l.start(at("09:00:00"), l.Tasks[0], "A");
+    l.sample(at("09:00:01"), 0s, "A");
+    l.finish();
+    ASSERT_TRUE(l.removeTask(1));
+    ASSERT_EQ(l.History.size(), 1u);
+    EXPECT_EQ(l.History[0].TaskID, 1);
+    EXPECT_EQ(label(l.History[0]), "Report");
+}
+
+TEST(Label, NamesTheTaskOrGeneralTracking) {
+    entry general = span("Active", "A", "09:00:00", "09:10:00");
+    EXPECT_EQ(label(general), "General tracking");
+    entry tracked = general;
+    tracked.TaskID = 3;
+    tracked.TaskName = "Report";
+    EXPECT_EQ(label(tracked), "Report");
+}
+
+// Open span Active A from 09:00:00, last sampled 09:10:00.
+TEST(Close, RecordsOnlySpansThatEndAfterTheyStart) {
+    struct testCase {
+        const char* label;
+        const char* closeAt;
+        std::vector<std::string> expected;
+    };
+    const testCase cases[] = {
+        {"after the last sample", "09:20:00", {"Active A 09:00:00..09:20:00"}},
+        {"at the last sample", "09:10:00", {"Active A 09:00:00..09:10:00"}},
+        {"before the last sample", "09:05:00", {"Active A 09:00:00..09:05:00"}},
+        {"one nanosecond after the start", "09:00:00.000000001", {"Active A 09:00:00..09:00:00.000000001"}},
+        {"at the start: dropped", "09:00:00", {}},
+        {"before the start: dropped", "08:59:59", {}},
+    };
+    for (const testCase& c : cases) {
+        ledger l = timeline::sessionWith(span("Active", "A", "09:00:00", "09:10:00"));
+        l.close(at(c.closeAt));
+        EXPECT_EQ(spans(l), c.expected) << c.label;
+        EXPECT_EQ(l.SessionStart, at("09:00:00")) << c.label;
+    }
+}
+
+TEST(Close, WithoutAnOpenSpanChangesNothing) {
+    ledger l;
+    l.History.push_back(span("Idle", "", "08:00:00", "08:30:00"));
+    l.close(at("09:00:00"));
+    EXPECT_EQ(spans(l), std::vector<std::string>{"Idle 08:00:00..08:30:00"});
+}
+
+// Open span Active A, 09:00:00 to 09:10:00, of task 4 "Report".
+TEST(SwitchTo, SplitsOnlyOnANewKindOrApplication) {
+    struct testCase {
+        const char* label;
+        const char* switchAt;
+        std::string_view kind;
+        const char* app;
+        std::vector<std::string> expected;
+    };
+    const testCase cases[] = {
+        {"same Kind and application, later", "09:20:00", kind::active, "A", {"Active A 09:00:00..09:10:00 open"}},
+        {"same Kind and application, at the start", "09:00:00", kind::active, "A",
+         {"Active A 09:00:00..09:10:00 open"}},
+        {"same Kind and application, before the start", "08:00:00", kind::active, "A",
+         {"Active A 09:00:00..09:10:00 open"}},
+        {"another application", "09:10:00", kind::active, "B",
+         {"Active A 09:00:00..09:10:00", "Active B 09:10:00..09:10:00 open"}},
+        {"application names compare exactly", "09:10:00", kind::active, "a",
+         {"Active A 09:00:00..09:10:00", "Active a 09:10:00..09:10:00 open"}},
+        {"another Kind", "09:05:00", kind::idle, "", {"Active A 09:00:00..09:05:00", "Idle 09:05:00..09:05:00 open"}},
+        {"another Kind at the start: dropped", "09:00:00", kind::paused, "", {"Paused 09:00:00..09:00:00 open"}},
+        {"another Kind before the start: dropped, takes over the start", "08:59:00", kind::away, "",
+         {"Away 09:00:00..09:00:00 open"}},
+    };
+    for (const testCase& c : cases) {
+        entry open = span("Active", "A", "09:00:00", "09:10:00");
+        open.TaskID = 4;
+        open.TaskName = "Report";
+        ledger l = timeline::sessionWith(open);
+        l.switchTo(at(c.switchAt), c.kind, c.app);
+        EXPECT_EQ(spans(l), c.expected) << c.label;
+        for (const entry& e : l.entries()) {
+            EXPECT_EQ(e.TaskID, 4) << c.label;
+            EXPECT_EQ(e.TaskName, "Report") << c.label;
+        }
+        EXPECT_EQ(l.SessionStart, at("09:00:00")) << c.label;
+    }
+}
+
+TEST(Start, OpensOneActiveSpan) {
+    ledger l;
+    l.History.push_back(span("Active", "A", "08:00:00", "08:30:00"));
+    l.start(at("09:00:00"), task{3, "Report", true}, "Editor");
+    EXPECT_EQ(l.SessionStart, at("09:00:00"));
+    EXPECT_EQ(spans(l),
+              (std::vector<std::string>{"Active A 08:00:00..08:30:00", "Active Editor 09:00:00..09:00:00 open"}));
+    EXPECT_EQ(l.Current->TaskID, 3);
+    EXPECT_EQ(l.Current->TaskName, "Report");
+
+    l.finish();
+    l.start(at("10:00:00"), task{}, "Editor");
+    EXPECT_EQ(l.Current->TaskID, 0);
+    EXPECT_EQ(label(*l.Current), "General tracking");
+}
+
+TEST(Finish, ClosesTheOpenSpanAtItsLastSample) {
+    struct testCase {
+        const char* label;
+        entry open;
+        std::vector<std::string> expected;
+    };
+    const testCase cases[] = {
+        {"sampled span", span("Idle", "", "09:00:00", "09:10:00"), {"Idle 09:00:00..09:10:00"}},
+        {"never sampled: dropped", span("Active", "A", "09:00:00", "09:00:00"), {}},
+    };
+    for (const testCase& c : cases) {
+        ledger l = timeline::sessionWith(c.open);
+        l.finish();
+        EXPECT_EQ(spans(l), c.expected) << c.label;
+        EXPECT_TRUE(l.SessionStart.isZero()) << c.label;
+    }
+}
+
+TEST(Finish, WithoutAnOpenSpanOnlyClearsTheSessionStart) {
+    ledger l;
+    l.History.push_back(span("Active", "A", "08:00:00", "08:30:00"));
+    l.SessionStart = at("08:00:00");
+    l.finish();
+    EXPECT_TRUE(l.SessionStart.isZero());
+    EXPECT_EQ(spans(l), std::vector<std::string>{"Active A 08:00:00..08:30:00"});
+}
+
+TEST(Entries, GivesTheHistoryAndACopyOfTheOpenSpan) {
+    ledger l;
+    EXPECT_TRUE(l.entries().empty());
+    l.History.push_back(span("Active", "A", "08:00:00", "08:30:00"));
+    l.History.push_back(span("Idle", "", "08:30:00", "08:40:00"));
+
+    const spanView closedOnly = l.entries();
+    ASSERT_EQ(closedOnly.size(), 2u);
+    EXPECT_EQ(timeline::describe(closedOnly[1]), "Idle 08:30:00..08:40:00");
+
+    l.start(at("09:00:00"), task{}, "A");
+    l.sample(at("09:00:01"), 0s, "A");
+    const spanView withOpen = l.entries();
+    l.sample(at("09:00:02"), 0s, "A");  // moves the open span, not the copy
+    std::vector<std::string> seen;
+    for (const entry& e : withOpen) {
+        seen.push_back(timeline::describe(e));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Active A 08:00:00..08:30:00", "Idle 08:30:00..08:40:00",
+                                              "Active A 09:00:00..09:00:01"}));
+    EXPECT_EQ(timeline::describe(l.entries()[2]), "Active A 09:00:00..09:00:02");
+}
+
+}  // namespace
+}  // namespace lumbrel
