@@ -13,12 +13,12 @@
 
 namespace lumbrel {
 
+class messageHandler;  // window.h
+
 using handle = std::uintptr_t;  // HWND, HMENU, HICON, HFONT, HBRUSH, HANDLE, HINSTANCE, HDC
 using wparam = std::uintptr_t;
 using lparam = std::intptr_t;
 using lresult = std::intptr_t;
-
-class messageHandler;  // window.h
 
 struct rect {
     std::int32_t Left = 0;
@@ -43,18 +43,17 @@ struct winMessage {
     std::uint32_t Private = 0;
 };
 
-// The values handed to RegisterClassExW. The record's size and its procedure are the platform's:
-// the platform registers one procedure of its own that hands every message of the class's windows
-// to `Proc`.
+// The values handed to RegisterClassExW (the record's size and procedure are the platform's).
 struct windowClass {
     std::uint32_t Style = 0;
-    messageHandler* Proc = nullptr;  // a class without one is refused, as RegisterClassExW does
     handle Instance = 0;
     handle Icon = 0;
     handle Cursor = 0;
     handle Background = 0;
     std::u16string Name;
     handle SmallIcon = 0;
+    // Where the class's window procedure hands every message of its windows.
+    messageHandler* Handler = nullptr;
 };
 
 // The values handed to Shell_NotifyIconW in a NOTIFYICONDATAW; fields left out are zero.

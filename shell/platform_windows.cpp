@@ -125,7 +125,9 @@ std::uint32_t win32Desktop::registerWindowMessage(const std::u16string& name) {
 }
 
 bool win32Desktop::registerClass(const windowClass& wc) {
-    if (wc.Proc == nullptr) {
+    // Windows of a class without a handler could never be closed or quit: refused, as
+    // RegisterClassExW refuses a class without a procedure.
+    if (wc.Handler == nullptr) {
         return false;
     }
     WNDCLASSEXW record{};
@@ -142,7 +144,7 @@ bool win32Desktop::registerClass(const windowClass& wc) {
     if (atom == 0) {
         return false;
     }
-    bindClass(atom, wc.Proc);
+    bindClass(atom, wc.Handler);
     classes_.push_back(atom);
     return true;
 }

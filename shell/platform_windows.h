@@ -91,7 +91,7 @@ public:
     processImage processImagePath(std::uint32_t pid) override;
 
 private:
-    std::vector<ATOM> classes_;  // registered here; their windows' messages go to their `Proc`
+    std::vector<ATOM> classes_;  // registered here; their windows' messages go to their `Handler`
     // wtsapi32.dll, loaded on first need and kept for the rest of the run; absent is allowed.
     libraryHandle wtsapi_;
     bool wtsapiTried_ = false;

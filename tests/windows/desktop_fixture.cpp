@@ -18,7 +18,7 @@ void realDesktop::SetUp() {
     className = uniqueClassName();
     windowClass wc;
     wc.Style = 3;
-    wc.Proc = &handler;
+    wc.Handler = &handler;
     wc.Instance = os.moduleHandle();
     wc.Cursor = os.loadCursor(0, 32512);
     wc.Name = className;

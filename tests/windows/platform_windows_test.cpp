@@ -71,7 +71,7 @@ TEST_F(realDesktop, AClassWithoutAHandlerOrWithATakenNameIsRefused) {
     EXPECT_FALSE(os.registerClass(noHandler));
 
     windowClass again;
-    again.Proc = &handler;
+    again.Handler = &handler;
     again.Instance = os.moduleHandle();
     again.Name = className;
     EXPECT_FALSE(os.registerClass(again));
@@ -80,7 +80,7 @@ TEST_F(realDesktop, AClassWithoutAHandlerOrWithATakenNameIsRefused) {
 TEST_F(realDesktop, TheClassRecordCarriesTheGivenValues) {
     windowClass wc;
     wc.Style = CS_VREDRAW | CS_HREDRAW;
-    wc.Proc = &handler;
+    wc.Handler = &handler;
     wc.Instance = os.moduleHandle();
     wc.Icon = os.loadIcon(0, 32512);
     wc.Cursor = os.loadCursor(0, 32512);
