@@ -10,6 +10,8 @@
 
 namespace lumbrel::bench {
 
+inline constexpr std::size_t heavyYearSpans = 250'000;
+
 inline ledger generatedHistory(std::size_t spans, const instant& end) {
     static const char* const apps[] = {"code", "firefox", "OUTLOOK", "Teams", "explorer", "WINWORD", "excel", "slack"};
     static const char* const kinds[] = {"Active", "Active", "Active", "Active", "Idle", "Away", "Paused"};

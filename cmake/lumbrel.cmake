@@ -25,13 +25,22 @@ if(LUMBREL_SANITIZE)
     -fno-sanitize-recover=undefined)
   target_link_options(lumbrel_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(LUMBREL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "LUMBREL_FUZZ needs clang (libFuzzer): use the fuzz preset")
+  endif()
+  # Everything is instrumented for coverage; only the fuzz executables link libFuzzer's main.
+  target_compile_options(lumbrel_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(lumbrel_options INTERFACE -fsanitize=address,undefined)
+endif()
 
-# nlohmann/json is header-only; the cross build gets only its include folder, never all of /usr/include.
+# nlohmann/json is header-only. The cross build gets a copy of its include folder alone: all of
+# the host's /usr/include on the cross compiler's path would shadow the MinGW C and C++ headers.
 find_path(LUMBREL_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 add_library(lumbrel_json INTERFACE)
-if(WIN32)
-  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/json-include)
-  file(CREATE_LINK ${LUMBREL_JSON_INCLUDE}/nlohmann ${CMAKE_BINARY_DIR}/json-include/nlohmann SYMBOLIC)
+if(CMAKE_CROSSCOMPILING)
+  file(COPY ${LUMBREL_JSON_INCLUDE}/nlohmann DESTINATION ${CMAKE_BINARY_DIR}/json-include)
   target_include_directories(lumbrel_json SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/json-include)
 else()
   target_include_directories(lumbrel_json SYSTEM INTERFACE ${LUMBREL_JSON_INCLUDE})

@@ -20,8 +20,11 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     return q;
 }
 
+// From the remainder, not a - floorDiv(a, b) * b: that product overflows for the most negative
+// durations.
 std::int64_t floorMod(std::int64_t a, std::int64_t b) {
-    return a - floorDiv(a, b) * b;
+    const std::int64_t r = a % b;
+    return (r != 0 && ((r < 0) != (b < 0))) ? r + b : r;
 }
 
 duration saturatingDifference(std::int64_t aSeconds, std::int64_t aNanos, std::int64_t bSeconds,
@@ -36,6 +39,16 @@ duration saturatingDifference(std::int64_t aSeconds, std::int64_t aNanos, std::i
         return duration::min();
     }
     return duration(seconds * nanosPerSecond + (aNanos - bNanos));
+}
+
+// Monotonic readings come from outside (the platform clock or a fake one); arithmetic on them
+// must not wrap.
+std::int64_t saturatingSum(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    }
+    return sum;
 }
 
 // Civil date from days since 1970-01-01 (Howard Hinnant's algorithm).
@@ -112,7 +125,11 @@ bool operator==(const instant& a, const instant& b) {
 
 duration operator-(const instant& a, const instant& b) {
     if (a.hasMono && b.hasMono) {
-        return duration(a.mono - b.mono);
+        std::int64_t difference = 0;
+        if (__builtin_sub_overflow(a.mono, b.mono, &difference)) {
+            return a.mono > b.mono ? duration::max() : duration::min();
+        }
+        return duration(difference);
     }
     return saturatingDifference(a.unixSeconds, a.nanos, b.unixSeconds, b.nanos);
 }
@@ -124,7 +141,7 @@ instant operator+(const instant& a, duration d) {
     t.unixSeconds = a.unixSeconds + floorDiv(ns, nanosPerSecond) + total / nanosPerSecond;
     t.nanos = static_cast<std::int32_t>(total % nanosPerSecond);
     if (a.hasMono) {
-        t.mono = a.mono + ns;
+        t.mono = saturatingSum(a.mono, ns);
     }
     return a.local ? withLocalOffset(t) : t;
 }
@@ -209,12 +226,19 @@ void appendDateTime(std::string& out, const civil& c) {
     appendDigits(out, c.second, 2);
 }
 
+// RFC 3339 has no seconds in an offset, yet local mean time (the local zone before 1900, the
+// zero instant included) has them. The text is written in the offset cut to whole minutes, so
+// it still names the same moment and the zero instant reads back as the zero instant.
+std::int32_t writtenOffset(const instant& t) {
+    return t.offset / 60 * 60;
+}
+
 void appendZone(std::string& out, std::int32_t offset) {
     if (offset == 0) {
         out += 'Z';
         return;
     }
-    std::int32_t minutes = offset / 60;  // seconds of an offset are dropped
+    std::int32_t minutes = offset / 60;
     if (offset < 0) {
         out += '-';
         minutes = -minutes;
@@ -226,12 +250,18 @@ void appendZone(std::string& out, std::int32_t offset) {
     appendDigits(out, minutes % 60, 2);
 }
 
+civil writtenCivil(const instant& t) {
+    instant written = t;
+    written.offset = writtenOffset(t);
+    return civilOf(written);
+}
+
 }  // namespace
 
 std::string formatRfc3339(const instant& t) {
     std::string out;
     out.reserve(36);
-    appendDateTime(out, civilOf(t));
+    appendDateTime(out, writtenCivil(t));
     if (t.nanos != 0) {
         char fraction[16];
         std::snprintf(fraction, sizeof fraction, ".%09d", t.nanos);
@@ -241,15 +271,15 @@ std::string formatRfc3339(const instant& t) {
         }
         out += f;
     }
-    appendZone(out, t.offset);
+    appendZone(out, writtenOffset(t));
     return out;
 }
 
 std::string formatRfc3339Seconds(const instant& t) {
     std::string out;
     out.reserve(26);
-    appendDateTime(out, civilOf(t));
-    appendZone(out, t.offset);
+    appendDateTime(out, writtenCivil(t));
+    appendZone(out, writtenOffset(t));
     return out;
 }
 

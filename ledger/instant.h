@@ -82,7 +82,8 @@ instant addCalendar(const instant& t, std::int64_t years, std::int64_t months, s
 std::int64_t daysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day);
 
 // RFC 3339 text as the history file writes it: fraction only when non-zero, trailing zeros
-// removed; "Z" for a zero offset, else "+hh:mm" (seconds of an offset are not written).
+// removed; "Z" for a zero offset, else "+hh:mm". An offset with seconds (local mean time) is cut
+// to whole minutes and the time written in that offset, so the text names the same moment.
 std::string formatRfc3339(const instant& t);
 // RFC 3339 to the whole second, as the CSV writes it.
 std::string formatRfc3339Seconds(const instant& t);

@@ -1,0 +1,76 @@
+// The figures that scan the whole history: the status line's totals every second, the report
+// views and the CSV export of a month.
+#include <benchmark/benchmark.h>
+
+#include "bench/allocation_count.h"
+#include "bench/generated_history.h"
+#include "ledger/csv.h"
+#include "ledger/periods.h"
+#include "ledger/reports.h"
+
+namespace lumbrel::bench {
+namespace {
+
+const instant& benchNow() {
+    static const instant now = toLocal(instant::utc(1741183629));  // a Wednesday afternoon
+    return now;
+}
+
+const std::vector<entry>& heavyYear() {
+    static const ledger year = generatedHistory(heavyYearSpans, benchNow());
+    return year.History.items;
+}
+
+class discardSink final : public byteSink {
+public:
+    status write(std::string_view bytes) override {
+        written += bytes.size();
+        return std::nullopt;
+    }
+    std::size_t written = 0;
+};
+
+// Once a second: today's Active total over every span ever recorded. Must not allocate.
+void totalsOfToday(benchmark::State& state) {
+    const spanView view(heavyYear(), std::nullopt);
+    const periodBounds today = bounds(dayPeriod, benchNow(), 0);
+    const std::size_t before = allocationCount();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(totals(view, today.start, today.end, -1));
+    }
+    state.counters["allocations per scan"] =
+        static_cast<double>(allocationCount() - before) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(view.size()));
+}
+BENCHMARK(totalsOfToday)->Unit(benchmark::kMillisecond);
+
+// The Hours view of a month: one scan for the header, one per day row, one for the tasks.
+void hoursReportOfAMonth(benchmark::State& state) {
+    const spanView view(heavyYear(), std::nullopt);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(joinLines(reportLines(view, monthPeriod, 0, hoursView, benchNow()), "\r\n"));
+    }
+}
+BENCHMARK(hoursReportOfAMonth)->Unit(benchmark::kMillisecond);
+
+void activityReportOfAMonth(benchmark::State& state) {
+    const spanView view(heavyYear(), std::nullopt);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(joinLines(reportLines(view, monthPeriod, 0, activityView, benchNow()), "\r\n"));
+    }
+}
+BENCHMARK(activityReportOfAMonth)->Unit(benchmark::kMillisecond);
+
+void csvOfAMonth(benchmark::State& state) {
+    const spanView view(heavyYear(), std::nullopt);
+    const periodBounds month = bounds(monthPeriod, benchNow(), 0);
+    discardSink sink;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(makeCSV(sink, view, month.start, month.end));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(sink.written));
+}
+BENCHMARK(csvOfAMonth)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace lumbrel::bench

@@ -1,0 +1,195 @@
+#include <windows.h>
+#include <bcrypt.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+
+#include "ledger/file_ops.h"
+#include "ledger/unicode.h"
+#include "ledger/win32_error_windows.h"
+#include "ledger/win32_handle_windows.h"
+
+namespace lumbrel {
+
+namespace {
+
+std::wstring widePath(std::string_view utf8) {
+    const std::u16string units = utf8ToUtf16(utf8);
+    return std::wstring(units.begin(), units.end());
+}
+
+bool isMissing(DWORD code) {
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_BAD_NETPATH;
+}
+
+// ReadFile and WriteFile move at most a DWORD's worth per call.
+constexpr std::size_t largestTransfer = 1u << 30;
+
+class windowsFile final : public openFile {
+public:
+    windowsFile(uniqueHandle handle, std::string path) : handle_(std::move(handle)), path_(std::move(path)) {}
+
+    status write(std::string_view bytes) override {
+        while (!bytes.empty()) {
+            const auto chunk = static_cast<DWORD>(std::min(bytes.size(), largestTransfer));
+            DWORD written = 0;
+            if (!WriteFile(handle_.get(), bytes.data(), chunk, &written, nullptr)) {
+                return win32Error(GetLastError(), "write", path_);
+            }
+            if (written == 0) {
+                // A disk file never takes nothing without an error; don't spin if one does.
+                return win32Error(ERROR_WRITE_FAULT, "write", path_);
+            }
+            bytes.remove_prefix(written);
+        }
+        return std::nullopt;
+    }
+
+    status flush() override {
+        if (!FlushFileBuffers(handle_.get())) {
+            return win32Error(GetLastError(), "flush", path_);
+        }
+        return std::nullopt;
+    }
+
+    status close() override {
+        if (!handle_) {
+            return win32Error(ERROR_INVALID_HANDLE, "close", path_);
+        }
+        if (!handle_.close()) {
+            return win32Error(GetLastError(), "close", path_);
+        }
+        return std::nullopt;
+    }
+
+private:
+    uniqueHandle handle_;
+    std::string path_;
+};
+
+// Everything before the last separator, without trailing separators; empty when there is none.
+std::string parentOf(const std::string& path) {
+    std::size_t end = path.find_last_not_of("\\/");
+    if (end == std::string::npos) {
+        return {};
+    }
+    const std::size_t cut = path.find_last_of("\\/", end);
+    if (cut == std::string::npos) {
+        return {};
+    }
+    end = path.find_last_not_of("\\/", cut);
+    return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
+
+bool isFolder(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+class windowsFileOps final : public fileOps {
+public:
+    result<readOutcome> readAll(const std::string& path) override {
+        const std::wstring name = widePath(path);
+        uniqueHandle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        if (!file) {
+            const DWORD code = GetLastError();
+            if (isMissing(code)) {
+                readOutcome outcome;
+                outcome.missing = true;
+                return outcome;
+            }
+            return win32Error(code, "open", path);
+        }
+        readOutcome outcome;
+        LARGE_INTEGER size{};
+        if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
+            outcome.bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+        }
+        // Up to the end the reads find, whatever the size said a moment before.
+        std::string chunk(64 * 1024, '\0');
+        for (;;) {
+            DWORD got = 0;
+            if (!ReadFile(file.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr)) {
+                return win32Error(GetLastError(), "read", path);
+            }
+            if (got == 0) {
+                return outcome;
+            }
+            outcome.bytes.append(chunk, 0, got);
+        }
+    }
+
+    status makeFolders(const std::string& folder) override {
+        const std::wstring name = widePath(folder);
+        if (CreateDirectoryW(name.c_str(), nullptr)) {
+            return std::nullopt;
+        }
+        DWORD code = GetLastError();
+        if (code == ERROR_PATH_NOT_FOUND) {
+            const std::string parent = parentOf(folder);
+            if (!parent.empty() && parent.size() < folder.size()) {
+                if (status failed = makeFolders(parent)) {
+                    return failed;
+                }
+                if (CreateDirectoryW(name.c_str(), nullptr)) {
+                    return std::nullopt;
+                }
+                code = GetLastError();
+            }
+        }
+        // A folder made by someone else in the meantime is as good as our own; a file is not.
+        if ((code == ERROR_ALREADY_EXISTS || code == ERROR_ACCESS_DENIED) && isFolder(name)) {
+            return std::nullopt;
+        }
+        return win32Error(code, "mkdir", folder);
+    }
+
+    result<std::unique_ptr<openFile>> createNew(const std::string& path, bool& exists) override {
+        exists = false;
+        const std::wstring name = widePath(path);
+        uniqueHandle file(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) {
+            const DWORD code = GetLastError();
+            exists = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+            return win32Error(code, "open", path);
+        }
+        return std::unique_ptr<openFile>(std::make_unique<windowsFile>(std::move(file), path));
+    }
+
+    void remove(const std::string& path) override {
+        DeleteFileW(widePath(path).c_str());
+    }
+
+    status replaceFile(const std::string& from, const std::string& to) override {
+        // Both names lie in one folder, so this is a rename that replaces the target in one step;
+        // write-through makes the call wait until the rename is on the disk.
+        if (!MoveFileExW(widePath(from).c_str(), widePath(to).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return win32Error(GetLastError());
+        }
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
+fileOps& systemFiles() {
+    static windowsFileOps files;
+    return files;
+}
+
+std::uint32_t randomName() {
+    std::uint32_t value = 0;
+    if (BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&value), sizeof value,
+                        BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0) {
+        return value;
+    }
+    // Only a clash-free name matters, and the caller draws again on a clash.
+    static std::atomic<std::uint32_t> counter{0};
+    return static_cast<std::uint32_t>(GetTickCount64()) * 2654435761u ^ GetCurrentProcessId() ^ counter++;
+}
+
+}  // namespace lumbrel

@@ -1,0 +1,153 @@
+#include "ledger/reports.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string_view>
+#include <utility>
+
+#include "ledger/date_text.h"
+
+namespace lumbrel {
+
+namespace {
+
+constexpr duration barStep = std::chrono::minutes(15);
+constexpr std::int64_t barLimit = 32;         // eight hours fill the bar
+constexpr std::string_view barBlock = "\xE2\x96\x88";  // U+2588 FULL BLOCK in UTF-8
+constexpr const char* dateSeparator = " \xE2\x80\x93 ";  // U+2013 EN DASH between spaces
+
+std::string bar(duration active) {
+    std::string text;
+    const std::int64_t blocks = std::min<std::int64_t>(active / barStep, barLimit);
+    for (std::int64_t i = 0; i < blocks; ++i) {
+        text += barBlock;
+    }
+    return text;
+}
+
+void appendHeader(std::vector<std::string>& lines, const spanView& spans, const periodBounds& period) {
+    const activeIdle sums = totals(spans, period.start, period.end, -1);
+    // The end is excluded: the last day shown is the one holding the period's last nanosecond.
+    const instant lastMoment = period.end - std::chrono::nanoseconds(1);
+    lines.push_back(longDate(toLocal(period.start)) + dateSeparator + longDate(toLocal(lastMoment)));
+    lines.push_back("ACTIVE  " + elapsed(sums.active) + "       IDLE  " + elapsed(sums.idle));
+    lines.emplace_back();
+}
+
+// Clipped Active time of the period, summed by `keyOf` of each span. Keys are exact byte strings.
+template <class KeyOf>
+std::map<std::string, duration> activeTimeBy(const spanView& spans, const periodBounds& period, KeyOf keyOf) {
+    std::map<std::string, duration> sums;
+    for (const entry& e : spans) {
+        if (e.Kind != kind::active) {
+            continue;
+        }
+        const clippedSpan clipped = overlap(e, period.start, period.end);
+        if (!clipped.empty()) {
+            sums[std::string(keyOf(e))] += clipped.length();
+        }
+    }
+    return sums;
+}
+
+void appendRows(std::vector<std::string>& lines, std::vector<std::string> rows) {
+    lines.insert(lines.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+}
+
+void appendHours(std::vector<std::string>& lines, const spanView& spans, const periodBounds& period,
+                 const instant& now) {
+    lines.emplace_back("Active time by day");
+    // Days of the period that have not begun yet get no row.
+    for (instant day = period.start; day < period.end && !(now < day);) {
+        const instant next = addCalendar(day, 0, 0, 1);
+        const duration active = totals(spans, day, next, -1).active;
+        lines.push_back(weekdayDate(toLocal(day)) + "     " + elapsed(active) + "   " + bar(active));
+        day = next;
+    }
+    lines.emplace_back();
+    lines.emplace_back("Active time by task");
+    appendRows(lines, summaryRows(activeTimeBy(spans, period, [](const entry& e) { return label(e); })));
+}
+
+void appendAppUsage(std::vector<std::string>& lines, const spanView& spans, const periodBounds& period) {
+    lines.emplace_back("Foreground application time");
+    appendRows(lines, summaryRows(activeTimeBy(spans, period, [](const entry& e) { return std::string_view(e.App); })));
+}
+
+void appendActivity(std::vector<std::string>& lines, const spanView& spans, const periodBounds& period) {
+    lines.emplace_back("Latest activity in this period");
+    // Spans are appended as they close and the open one comes last: newest first is backwards.
+    std::size_t rows = 0;
+    for (std::size_t i = spans.size(); i-- > 0 && rows < activityRowLimit;) {
+        const entry& e = spans[i];
+        const clippedSpan clipped = overlap(e, period.start, period.end);
+        if (clipped.empty()) {
+            continue;
+        }
+        const std::string length = elapsed(clipped.length());
+        std::string row = monthDayTime(toLocal(clipped.start));
+        for (const std::string_view field : {std::string_view(length), std::string_view(e.Kind), label(e),
+                                             std::string_view(e.App)}) {
+            row += "    ";
+            row += field;
+        }
+        lines.push_back(std::move(row));
+        ++rows;
+    }
+    if (rows == 0) {
+        lines.emplace_back("No activity in this period.");
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> summaryRows(const std::map<std::string, duration>& totalsByName) {
+    if (totalsByName.empty()) {
+        return {"No tracked activity in this period."};
+    }
+    std::vector<std::pair<std::string_view, duration>> sorted(totalsByName.begin(), totalsByName.end());
+    // Longest first; ties by name in byte order, so the rows never depend on how they were summed.
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    std::vector<std::string> rows;
+    rows.reserve(sorted.size());
+    for (const auto& [name, total] : sorted) {
+        rows.push_back(elapsed(total) + "    " + std::string(name));
+    }
+    return rows;
+}
+
+std::vector<std::string> reportLines(const spanView& spans, int periodKind, std::int64_t offset, int view,
+                                     const instant& now) {
+    const periodBounds period = bounds(periodKind, now, offset);
+    std::vector<std::string> lines;
+    appendHeader(lines, spans, period);
+    switch (view) {
+    case hoursView:
+        appendHours(lines, spans, period, now);
+        break;
+    case appUsageView:
+        appendAppUsage(lines, spans, period);
+        break;
+    case activityView:
+        appendActivity(lines, spans, period);
+        break;
+    default:
+        break;
+    }
+    return lines;
+}
+
+std::string joinLines(const std::vector<std::string>& lines, std::string_view lineEnd) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            text += lineEnd;
+        }
+        text += lines[i];
+    }
+    return text;
+}
+
+}  // namespace lumbrel

@@ -1,0 +1,208 @@
+// The Windows file operations against real files in a temporary folder whose name is not ASCII,
+// so that every path goes through the UTF-8 to UTF-16 conversion.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "ledger/file_ops.h"
+#include "ledger/unicode.h"
+#include "ledger/win32_error_windows.h"
+#include "ledger/win32_handle_windows.h"
+
+namespace lumbrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::wstring wideOf(const std::string& utf8) {
+    const std::u16string units = utf8ToUtf16(utf8);
+    return std::wstring(units.begin(), units.end());
+}
+
+class FileOps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t temp[MAX_PATH + 1];
+        ASSERT_NE(GetTempPathW(MAX_PATH + 1, temp), 0u);
+        const std::u16string base(reinterpret_cast<const char16_t*>(temp));
+        folder = utf16ToUtf8(base) + "Zeit \xC3\x9C" "bersicht \xE6\x97\xA5 " + std::to_string(randomName());
+        ASSERT_TRUE(fs::create_directory(fs::path(wideOf(folder))));
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(fs::path(wideOf(folder)), ignored);
+    }
+
+    std::string in(const std::string& name) const { return folder + "\\" + name; }
+
+    static void put(const std::string& path, const std::string& bytes) {
+        std::ofstream out(fs::path(wideOf(path)), std::ios::binary);
+        out << bytes;
+        ASSERT_TRUE(out.good()) << path;
+    }
+    static std::string contentOf(const std::string& path) {
+        std::ifstream file(fs::path(wideOf(path)), std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+    static bool exists(const std::string& path) { return fs::exists(fs::path(wideOf(path))); }
+
+    // Opens `path` the way another program might hold it: no sharing at all.
+    static uniqueHandle holdExclusively(const std::string& path) {
+        return uniqueHandle(CreateFileW(wideOf(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
+
+    fileOps& files = systemFiles();
+    std::string folder;
+};
+
+TEST_F(FileOps, ReadsEveryByteOfALargeFile) {
+    std::string bytes;
+    for (int i = 0; i < 300'000; ++i) {
+        bytes += static_cast<char>(i * 7 % 256);  // NUL, CR, LF and 0x1A among them
+    }
+    put(in("history.json"), bytes);
+    const result<readOutcome> read = files.readAll(in("history.json"));
+    ASSERT_TRUE(read.ok()) << read.err().text;
+    EXPECT_FALSE(read.value().missing);
+    EXPECT_TRUE(read.value().bytes == bytes);
+}
+
+TEST_F(FileOps, MissingFileOrFolderIsReportedAsMissing) {
+    const struct {
+        const char* label;
+        std::string path;
+    } cases[] = {
+        {"file", in("history.json")},
+        {"folder", in("Mirt\\Orvane Lumbrel\\history.json")},
+    };
+    for (const auto& c : cases) {
+        const result<readOutcome> read = files.readAll(c.path);
+        ASSERT_TRUE(read.ok()) << c.label << ": " << read.err().text;
+        EXPECT_TRUE(read.value().missing) << c.label;
+        EXPECT_TRUE(read.value().bytes.empty()) << c.label;
+    }
+}
+
+TEST_F(FileOps, ReadErrorNamesThePathAndKeepsTheCode) {
+    put(in("history.json"), "{}\n");
+    const uniqueHandle held = holdExclusively(in("history.json"));
+    ASSERT_TRUE(held);
+    const result<readOutcome> read = files.readAll(in("history.json"));
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.err().code, ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(read.err().text, "open " + in("history.json") + ": " + systemMessage(ERROR_SHARING_VIOLATION));
+}
+
+TEST(SystemMessage, IsTheSystemTextWithoutTheLineBreak) {
+    const std::string text = systemMessage(ERROR_FILE_NOT_FOUND);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.back(), ' ');
+}
+
+TEST_F(FileOps, MakeFoldersCreatesEveryMissingParent) {
+    const std::string deep = in("Mirt\\Orvane Lumbrel");
+    EXPECT_EQ(files.makeFolders(deep), std::nullopt);
+    EXPECT_TRUE(fs::is_directory(fs::path(wideOf(deep))));
+    EXPECT_EQ(files.makeFolders(deep), std::nullopt) << "an existing folder is fine";
+    EXPECT_EQ(files.makeFolders(in("Mirt/with forward/slashes/")), std::nullopt);
+    EXPECT_TRUE(fs::is_directory(fs::path(wideOf(in("Mirt\\with forward\\slashes")))));
+}
+
+TEST_F(FileOps, MakeFoldersRefusesAFileInTheWay) {
+    put(in("Mirt"), "not a folder");
+    const status made = files.makeFolders(in("Mirt\\Orvane Lumbrel"));
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(made->text.rfind("mkdir " + in("Mirt") + ": ", 0), 0u) << made->text;
+    EXPECT_EQ(contentOf(in("Mirt")), "not a folder");
+}
+
+TEST_F(FileOps, CreateNewWritesFlushesAndCloses) {
+    bool exists = true;
+    result<std::unique_ptr<openFile>> created = files.createNew(in(".history-1.tmp"), exists);
+    ASSERT_TRUE(created.ok()) << created.err().text;
+    EXPECT_FALSE(exists);
+    openFile& file = *created.value();
+    EXPECT_EQ(file.write("{\"Version\":1}"), std::nullopt);
+    EXPECT_EQ(file.write("\n"), std::nullopt);
+    EXPECT_EQ(file.flush(), std::nullopt);
+    EXPECT_EQ(file.close(), std::nullopt);
+    EXPECT_EQ(contentOf(in(".history-1.tmp")), "{\"Version\":1}\n");
+    const status again = file.close();
+    ASSERT_TRUE(again.has_value()) << "a second close is an error, not a second CloseHandle";
+    EXPECT_EQ(again->text.rfind("close " + in(".history-1.tmp") + ": ", 0), 0u) << again->text;
+}
+
+TEST_F(FileOps, CreateNewNeverOpensAnExistingFile) {
+    put(in(".history-7.tmp"), "someone else's");
+    bool exists = false;
+    const result<std::unique_ptr<openFile>> created = files.createNew(in(".history-7.tmp"), exists);
+    ASSERT_FALSE(created.ok());
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(created.err().text.rfind("open " + in(".history-7.tmp") + ": ", 0), 0u) << created.err().text;
+    EXPECT_EQ(contentOf(in(".history-7.tmp")), "someone else's");
+}
+
+TEST_F(FileOps, CreateNewInAMissingFolderIsNotAClash) {
+    bool exists = true;
+    const result<std::unique_ptr<openFile>> created = files.createNew(in("gone\\.history-1.tmp"), exists);
+    ASSERT_FALSE(created.ok());
+    EXPECT_FALSE(exists) << "drawing another name would not help";
+}
+
+TEST_F(FileOps, ReplaceFileMovesOverTheTarget) {
+    const struct {
+        const char* label;
+        bool targetExists;
+    } cases[] = {{"over an existing file", true}, {"first save, no target yet", false}};
+    for (const auto& c : cases) {
+        if (c.targetExists) {
+            put(in("history.json"), "old");
+        }
+        put(in(".history-2.tmp"), "new");
+        EXPECT_EQ(files.replaceFile(in(".history-2.tmp"), in("history.json")), std::nullopt) << c.label;
+        EXPECT_EQ(contentOf(in("history.json")), "new") << c.label;
+        EXPECT_FALSE(exists(in(".history-2.tmp"))) << c.label;
+        files.remove(in("history.json"));
+    }
+}
+
+TEST_F(FileOps, ReplaceFileFailsWhileAnotherProgramHoldsTheTarget) {
+    put(in("history.json"), "old");
+    put(in(".history-3.tmp"), "new");
+    {
+        const uniqueHandle held = holdExclusively(in("history.json"));
+        ASSERT_TRUE(held);
+        const status replaced = files.replaceFile(in(".history-3.tmp"), in("history.json"));
+        ASSERT_TRUE(replaced.has_value());
+        EXPECT_NE(replaced->code, 0);
+        EXPECT_EQ(replaced->text, systemMessage(static_cast<DWORD>(replaced->code)));
+    }
+    EXPECT_EQ(contentOf(in("history.json")), "old");
+    EXPECT_EQ(contentOf(in(".history-3.tmp")), "new");
+}
+
+TEST_F(FileOps, RemoveDeletesAndIgnoresWhatIsNotThere) {
+    put(in(".history-4.tmp"), "x");
+    files.remove(in(".history-4.tmp"));
+    EXPECT_FALSE(exists(in(".history-4.tmp")));
+    files.remove(in(".history-4.tmp"));
+}
+
+TEST(RandomName, DrawsDifferentNumbers) {
+    std::set<std::uint32_t> drawn;
+    for (int i = 0; i < 16; ++i) {
+        drawn.insert(randomName());
+    }
+    EXPECT_GT(drawn.size(), 1u);
+}
+
+}  // namespace
+}  // namespace lumbrel
