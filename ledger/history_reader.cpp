@@ -81,6 +81,14 @@ struct slot {
     std::string_view name;
 };
 
+// A list read again from the start: a later duplicate key replaces an earlier one. [] marks it
+// as having held elements, null as never having held any.
+template <class T>
+void restartList(recordList<T>& list, bool everHeld) {
+    list.items.clear();
+    list.everHeld = everHeld;
+}
+
 // Where the reader is in the file.
 enum class place { start, root, tasks, task, history, entry, done, skipping };
 
@@ -146,14 +154,12 @@ public:
                 return fail(elementPath() + ": expected an object");
             case place::root:
                 if (slot_.list == container::tasks) {
-                    l_.Tasks.items.clear();
-                    l_.Tasks.everHeld = true;
+                    restartList(l_.Tasks, true);
                     place_ = place::tasks;
                     return true;
                 }
                 if (slot_.list == container::history) {
-                    l_.History.items.clear();
-                    l_.History.everHeld = true;
+                    restartList(l_.History, true);
                     place_ = place::history;
                     return true;
                 }
@@ -331,24 +337,18 @@ private:
         const bool isNull = v.kind == scalar::type::null;
         switch (slot_.list) {
             case container::tasks:
-                if (!isNull) {
-                    break;
-                }
-                l_.Tasks.items.clear();
-                l_.Tasks.everHeld = false;
-                return true;
             case container::history:
-                if (!isNull) {
-                    break;
-                }
-                l_.History.items.clear();
-                l_.History.everHeld = false;
-                return true;
             case container::current:
                 if (!isNull) {
                     break;
                 }
-                l_.Current.reset();
+                if (slot_.list == container::tasks) {
+                    restartList(l_.Tasks, false);
+                } else if (slot_.list == container::history) {
+                    restartList(l_.History, false);
+                } else {
+                    l_.Current.reset();
+                }
                 return true;
             case container::none:
                 if (auto* integer = std::get_if<std::int64_t*>(&slot_.target)) {

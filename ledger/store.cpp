@@ -39,7 +39,7 @@ std::string cleanWindowsPath(std::string path) {
     std::replace(path.begin(), path.end(), '/', '\\');
     const std::size_t volume = volumeLength(path);
     const std::string_view rest = std::string_view(path).substr(volume);
-    const bool rooted = volume > 2 || rest.starts_with('\\');
+    const bool rooted = rest.starts_with('\\');
 
     std::vector<std::string_view> elements;
     std::size_t at = 0;

@@ -28,6 +28,19 @@ std::string ledgerText(std::string_view tasks, std::string_view history = "null"
            R"(,"NextTaskID":)"s.append(next) + "}\n";
 }
 
+// A whole file as read, and the whole text it is written back as.
+struct rewriteCase {
+    const char* label;
+    std::string read;
+    std::string written;
+};
+
+void expectRewritten(std::initializer_list<rewriteCase> cases) {
+    for (const auto& c : cases) {
+        EXPECT_EQ(rewritten(c.read), c.written) << c.label;
+    }
+}
+
 std::string taskText(std::string_view name) {
     return R"([{"ID":1,"Name":)"s.append(name) + R"(,"Weekly":false}])";
 }
@@ -112,11 +125,7 @@ TEST(HistoryReader, MissingAndNullMembersKeepTheirEmptyValue) {
     const std::string emptyTask = R"([{"ID":0,"Name":"","Weekly":false}])";
     const std::string emptySpan = R"({"Start":"0001-01-01T00:00:00Z","End":"0001-01-01T00:00:00Z","TaskID":0,)"
                                   R"("TaskName":"","App":"","Kind":""})";
-    const struct {
-        const char* label;
-        std::string read;
-        std::string written;
-    } cases[] = {
+    expectRewritten({
         {"only the version", R"({"Version":1})", fresh},
         {"everything null but the version",
          R"({"Version":1,"Tasks":null,"History":null,"Current":null,"SessionStart":null,"NextTaskID":null})", fresh},
@@ -131,18 +140,11 @@ TEST(HistoryReader, MissingAndNullMembersKeepTheirEmptyValue) {
         {"null span fields",
          R"({"Version":1,"Current":{"Start":null,"End":null,"TaskID":null,"TaskName":null,"App":null,"Kind":null}})",
          ledgerText("null", "null", emptySpan)},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(rewritten(c.read), c.written) << c.label;
-    }
+    });
 }
 
 TEST(HistoryReader, KeysMatchInAnyLetterCaseAndUnknownKeysAreIgnored) {
-    const struct {
-        const char* label;
-        std::string read;
-        std::string written;
-    } cases[] = {
+    expectRewritten({
         {"lower-case keys",
          R"({"version":1,"tasks":[{"id":3,"name":"A","weekly":true}],"nextTaskId":3,)"
          R"("current":{"start":"2025-03-04T09:00:00Z","END":"2025-03-04T09:00:01Z","taskid":3,)"
@@ -181,10 +183,7 @@ TEST(HistoryReader, KeysMatchInAnyLetterCaseAndUnknownKeysAreIgnored) {
                     R"({"ID":-9223372036854775808,"Name":"","Weekly":false}])")},
         {"any version decodes", R"({"Version":42})",
          ledgerText("null", "null", "null", R"("0001-01-01T00:00:00Z")", "42")},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(rewritten(c.read), c.written) << c.label;
-    }
+    });
 }
 
 TEST(HistoryReader, ErrorsNameThePlaceAndTheProblem) {
