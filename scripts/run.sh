@@ -23,19 +23,12 @@ if [ -n "${DISPLAY:-}" ]; then
   exec wine "$exe"
 fi
 
-number_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$number_file" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$number_file" ] && break
-  sleep 0.1
-done
-export DISPLAY=":$(head -n 1 "$number_file")"
-rm -f "$number_file"
+source scripts/virtual_display.sh
+start_virtual_display 1280x800
 stop_all() {
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null || true
+  stop_virtual_display
 }
 trap stop_all EXIT
 

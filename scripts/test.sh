@@ -6,6 +6,7 @@ set -uo pipefail
 
 cd "$(dirname "$0")/.."
 root=$PWD
+source scripts/virtual_display.sh
 jobs=2
 fuzz_seconds=${LUMBREL_FUZZ_SECONDS:-60}   # shared by all fuzz targets
 summaries=()
@@ -42,28 +43,16 @@ native() { preset_with_tests native; }
 
 # Windows tests that open real windows need an X display; without one, a virtual one serves.
 windows() {
-  local xvfb_pid="" rc
+  local rc started=""
   if [ -z "${DISPLAY:-}" ]; then
-    local number_file
-    number_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" 2>/dev/null &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-      [ -s "$number_file" ] && break
-      sleep 0.1
-    done
-    export DISPLAY=":$(head -n 1 "$number_file")"
-    rm -f "$number_file"
+    start_virtual_display
+    started=1
   fi
   preset_with_tests windows
   rc=$?
   # Wine's background processes must end before their display goes away.
   WINEPREFIX="$root/build/windows/wineprefix" wineserver -w 2>/dev/null || true
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    unset DISPLAY
-  fi
+  [ -n "$started" ] && stop_virtual_display
   return "$rc"
 }
 
