@@ -1,5 +1,6 @@
 #include "ledger/instant.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -206,24 +207,52 @@ instant addCalendar(const instant& t, std::int64_t years, std::int64_t months, s
 
 namespace {
 
-void appendDigits(std::string& out, std::int64_t value, int width) {
-    char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "%0*lld", width, static_cast<long long>(value));
-    out += buffer;
-}
+// An instant's text, built on the stack and appended to its string in one step: the history
+// writer formats two instants per span, hundreds of thousands per save.
+class instantText {
+public:
+    void put(char c) { data_[size_++] = c; }
 
-void appendDateTime(std::string& out, const civil& c) {
-    appendDigits(out, c.year, 4);
-    out += '-';
-    appendDigits(out, c.month, 2);
-    out += '-';
-    appendDigits(out, c.day, 2);
-    out += 'T';
-    appendDigits(out, c.hour, 2);
-    out += ':';
-    appendDigits(out, c.minute, 2);
-    out += ':';
-    appendDigits(out, c.second, 2);
+    // `value` with at least `width` digits, zero-padded.
+    void digits(std::int64_t value, int width) {
+        if (value >= 0 && value < std::int64_t{1'000'000'000} && width <= 9) {
+            int length = width;
+            for (std::int64_t rest = value / kPowers[width]; rest != 0; rest /= 10) {
+                ++length;
+            }
+            for (int k = length - 1; k >= 0; --k) {
+                data_[size_ + static_cast<std::size_t>(k)] = static_cast<char>('0' + value % 10);
+                value /= 10;
+            }
+            size_ += static_cast<std::size_t>(length);
+            return;
+        }
+        const int written = std::snprintf(data_ + size_, sizeof data_ - size_, "%0*lld", width,
+                                          static_cast<long long>(value));
+        size_ += static_cast<std::size_t>(std::max(written, 0));
+    }
+
+    void appendTo(std::string& out) const { out.append(data_, size_); }
+
+private:
+    static constexpr std::int64_t kPowers[] = {1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000,
+                                               100'000'000, 1'000'000'000};
+    char data_[96];  // room for every field at its widest
+    std::size_t size_ = 0;
+};
+
+void putDateTime(instantText& out, const civil& c) {
+    out.digits(c.year, 4);
+    out.put('-');
+    out.digits(c.month, 2);
+    out.put('-');
+    out.digits(c.day, 2);
+    out.put('T');
+    out.digits(c.hour, 2);
+    out.put(':');
+    out.digits(c.minute, 2);
+    out.put(':');
+    out.digits(c.second, 2);
 }
 
 // RFC 3339 has no seconds in an offset, yet local mean time (the local zone before 1900, the
@@ -233,21 +262,21 @@ std::int32_t writtenOffset(const instant& t) {
     return t.offset / 60 * 60;
 }
 
-void appendZone(std::string& out, std::int32_t offset) {
+void putZone(instantText& out, std::int32_t offset) {
     if (offset == 0) {
-        out += 'Z';
+        out.put('Z');
         return;
     }
     std::int32_t minutes = offset / 60;
     if (offset < 0) {
-        out += '-';
+        out.put('-');
         minutes = -minutes;
     } else {
-        out += '+';
+        out.put('+');
     }
-    appendDigits(out, minutes / 60, 2);
-    out += ':';
-    appendDigits(out, minutes % 60, 2);
+    out.digits(minutes / 60, 2);
+    out.put(':');
+    out.digits(minutes % 60, 2);
 }
 
 civil writtenCivil(const instant& t) {
@@ -258,28 +287,36 @@ civil writtenCivil(const instant& t) {
 
 }  // namespace
 
+void appendRfc3339(std::string& out, const instant& t) {
+    instantText text;
+    putDateTime(text, writtenCivil(t));
+    if (t.nanos != 0) {
+        std::int32_t fraction = t.nanos;
+        int digits = 9;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        text.put('.');
+        text.digits(fraction, digits);
+    }
+    putZone(text, writtenOffset(t));
+    text.appendTo(out);
+}
+
 std::string formatRfc3339(const instant& t) {
     std::string out;
     out.reserve(36);
-    appendDateTime(out, writtenCivil(t));
-    if (t.nanos != 0) {
-        char fraction[16];
-        std::snprintf(fraction, sizeof fraction, ".%09d", t.nanos);
-        std::string_view f(fraction);
-        while (f.back() == '0') {
-            f.remove_suffix(1);
-        }
-        out += f;
-    }
-    appendZone(out, writtenOffset(t));
+    appendRfc3339(out, t);
     return out;
 }
 
 std::string formatRfc3339Seconds(const instant& t) {
+    instantText text;
+    putDateTime(text, writtenCivil(t));
+    putZone(text, writtenOffset(t));
     std::string out;
-    out.reserve(26);
-    appendDateTime(out, writtenCivil(t));
-    appendZone(out, writtenOffset(t));
+    text.appendTo(out);
     return out;
 }
 

@@ -85,6 +85,8 @@ std::int64_t daysFromCivil(std::int64_t year, std::int64_t month, std::int64_t d
 // removed; "Z" for a zero offset, else "+hh:mm". An offset with seconds (local mean time) is cut
 // to whole minutes and the time written in that offset, so the text names the same moment.
 std::string formatRfc3339(const instant& t);
+// The same, appended to `out` without a string of its own.
+void appendRfc3339(std::string& out, const instant& t);
 // RFC 3339 to the whole second, as the CSV writes it.
 std::string formatRfc3339Seconds(const instant& t);
 // Parses the history file's instant form. Digits beyond the ninth of a fraction are ignored.

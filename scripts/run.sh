@@ -1,25 +1,46 @@
 #!/usr/bin/env bash
-# Shows the system at work on a fresh Debian 12 machine as root: builds the command-line
-# companion and runs its check and hours report on a sample history.
-#   scripts/run.sh [HISTORY_FILE]
+# Runs the tracker on a fresh Debian 12 machine as root: installs what is missing, builds
+# "Orvane Lumbrel by Mirt.exe" and starts it under Wine. With a display ($DISPLAY) it runs there
+# until you quit it; without one it runs on a virtual display, saves a screenshot of both windows
+# to build/run-screenshot.png and stops.
+# The history lives in the tracker's own Wine prefix, which survives rebuilds:
+#   ${LUMBREL_WINEPREFIX:-$HOME/.local/share/orvane-lumbrel/wineprefix}
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
-history=${1:-tests/data/sample-history.json}
-report=(--period week)
-if [ $# -eq 0 ]; then
-  report+=(--at 2025-03-04T18:00:00+01:00)   # the week of the sample
-fi
-
+root=$PWD
 bash scripts/setup.sh >/dev/null
-cmake --preset native >/dev/null
-if ! cmake --build --preset native -j 2 --target lumbrel >/dev/null; then
-  echo "run.sh: the lumbrel companion does not build yet" >&2
-  exit 1
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j 2 --target tracker >/dev/null
+
+exe="$root/build/windows/shell/Orvane Lumbrel by Mirt.exe"
+export WINEPREFIX=${LUMBREL_WINEPREFIX:-$HOME/.local/share/orvane-lumbrel/wineprefix}
+export WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
+
+if [ -n "${DISPLAY:-}" ]; then
+  echo "Starting the tracker on $DISPLAY (history under $WINEPREFIX)"
+  exec wine "$exe"
 fi
 
-echo "\$ lumbrel check $history"
-build/native/companion/lumbrel check "$history"
-echo
-echo "\$ lumbrel report hours ${report[*]} $history"
-build/native/companion/lumbrel report hours "${report[@]}" "$history"
+source scripts/virtual_display.sh
+start_virtual_display 1280x800
+stop_all() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  stop_virtual_display
+}
+trap stop_all EXIT
+
+echo "No display: running the tracker on the virtual display $DISPLAY"
+wine "$exe" &
+# Both windows are up once the mini timer ("Lumbrel") exists.
+for _ in $(seq 120); do
+  if xdotool search --name '^Lumbrel$' >/dev/null 2>&1; then
+    break
+  fi
+  sleep 0.5
+done
+sleep 2
+import -window root "$root/build/run-screenshot.png"
+echo "Screenshot of the running tracker: $root/build/run-screenshot.png"

@@ -6,7 +6,7 @@ set -uo pipefail
 
 cd "$(dirname "$0")/.."
 root=$PWD
-source scripts/virtual-display.sh
+source scripts/virtual_display.sh
 jobs=2
 fuzz_seconds=${LUMBREL_FUZZ_SECONDS:-60}   # shared by all fuzz targets
 summaries=()
@@ -43,19 +43,16 @@ native() { preset_with_tests native; }
 
 # Windows tests that open real windows need an X display; without one, a virtual one serves.
 windows() {
-  local own_display=0 rc
+  local rc started=""
   if [ -z "${DISPLAY:-}" ]; then
-    start_virtual_display || return 1
-    own_display=1
+    start_virtual_display
+    started=1
   fi
   preset_with_tests windows
   rc=$?
   # Wine's background processes must end before their display goes away.
   WINEPREFIX="$root/build/windows/wineprefix" wineserver -w 2>/dev/null || true
-  if [ "$own_display" = 1 ]; then
-    stop_virtual_display
-    unset DISPLAY
-  fi
+  [ -n "$started" ] && stop_virtual_display
   return "$rc"
 }
 

@@ -13,6 +13,8 @@
 
 namespace lumbrel {
 
+class messageHandler;  // window.h
+
 using handle = std::uintptr_t;  // HWND, HMENU, HICON, HFONT, HBRUSH, HANDLE, HINSTANCE, HDC
 using wparam = std::uintptr_t;
 using lparam = std::intptr_t;
@@ -50,6 +52,8 @@ struct windowClass {
     handle Background = 0;
     std::u16string Name;
     handle SmallIcon = 0;
+    // Where the class's window procedure hands every message of its windows.
+    messageHandler* Handler = nullptr;
 };
 
 // The values handed to Shell_NotifyIconW in a NOTIFYICONDATAW; fields left out are zero.

@@ -37,8 +37,9 @@ public:
 };
 
 struct settings {
-    // The maker's web page, opened by the "Need better marketing? Ask Mirt" button.
-    std::string makerPage = "https://mirt.example/lumbrel";
+    // The maker's web page, opened by the "Need better marketing? Ask Mirt" button; set at build
+    // time (the LUMBREL_MAKER_PAGE cache variable), since the tracker reads no configuration.
+    std::string makerPage = LUMBREL_MAKER_PAGE;
 };
 
 class window final : public messageHandler {

@@ -48,7 +48,7 @@ if [ ! -f "$tests_exe" ]; then
   exit 1
 fi
 
-source "$root/scripts/virtual-display.sh"
+source "$root/scripts/virtual_display.sh"
 keeper_pid=""
 cleanup() {
   [ -n "$keeper_pid" ] && kill "$keeper_pid" 2>/dev/null && wait "$keeper_pid" 2>/dev/null
@@ -57,7 +57,11 @@ cleanup() {
   stop_virtual_display
 }
 trap cleanup EXIT
-start_virtual_display || exit 1
+start_virtual_display
+if [ "$DISPLAY" = ":" ]; then
+  echo "run.sh: Xvfb did not start" >&2
+  exit 1
+fi
 echo "run.sh: display $DISPLAY, prefix $WINEPREFIX"
 
 # Without a window manager, Wine waits two seconds for one whenever it hides or destroys a

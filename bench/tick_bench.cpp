@@ -1,0 +1,71 @@
+// The tracker's timer tick as the window procedure runs it once a second: a sample through the
+// probes, the autosave check and the status render, with a heavy user's year in the history.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "bench/generated_history.h"
+#include "bench/null_desktop.h"
+#include "shell/window.h"
+
+namespace lumbrel::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t wmTimer = 0x0113;
+
+class steppingClock final : public clockSource {
+public:
+    instant now() override { return current; }
+    instant current;
+};
+
+struct tickFixture {
+    explicit tickFixture(std::size_t spans)
+        : folder(fs::temp_directory_path() / ("lumbrel-tick-" + std::to_string(randomName()))),
+          record(os, clock, systemFiles()) {
+        fs::create_directories(folder);
+        systemClock real;
+        clock.current = real.now();
+        record.historyPath = (folder / "history.json").string();
+        record.hwnd = os.createWindow({});
+        record.ledger = generatedHistory(spans, clock.current);
+        record.setup();
+        record.showMini();
+        record.begin(task{});
+    }
+    ~tickFixture() { fs::remove_all(folder); }
+
+    void tick() {
+        clock.current = clock.current + std::chrono::seconds(1);
+        record.windowProc(record.hwnd, wmTimer, 1, 0);
+    }
+
+    nullDesktop os;
+    steppingClock clock;
+    fs::path folder;
+    window record;
+};
+
+// The tick between autosaves: no save is due.
+void BM_TimerTick(benchmark::State& state) {
+    tickFixture fixture(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        fixture.record.lastSave = fixture.clock.current + std::chrono::hours(1);
+        fixture.tick();
+    }
+}
+BENCHMARK(BM_TimerTick)->Arg(10'000)->Arg(250'000)->Unit(benchmark::kMicrosecond);
+
+// Every tick as it comes, the autosave of every fifth one (a real file on disk) included.
+void BM_TimerTickWithAutosave(benchmark::State& state) {
+    tickFixture fixture(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        fixture.tick();
+    }
+}
+BENCHMARK(BM_TimerTickWithAutosave)->Arg(10'000)->Arg(250'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace lumbrel::bench

@@ -1,0 +1,44 @@
+// Any bytes into the history reader. Whatever decodes must be written in a form that reads back
+// to the same ledger: encode, decode, encode again gives the same bytes, and the caching encoder
+// agrees with a fresh encoding.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "ledger/history_codec.h"
+
+namespace {
+
+[[noreturn]] void mismatch(const char* what, std::string_view detail) {
+    std::fprintf(stderr, "%s\n%.*s\n", what, static_cast<int>(detail.size()), detail.data());
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace lumbrel;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    ledger first;
+    first.Version = 0;
+    if (decodeHistory(bytes, first)) {
+        return 0;
+    }
+    const std::string text = encodeHistory(first);
+    ledger second;
+    second.Version = 0;
+    if (const auto failed = decodeHistory(text, second)) {
+        mismatch("the written text does not decode", failed->text + "\n" + text);
+    }
+    const std::string again = encodeHistory(second);
+    if (again != text) {
+        mismatch("writing what was read changes the text", text + "\n" + again);
+    }
+    historyEncoder encoder;
+    if (encoder.encode(first) != text) {
+        mismatch("the caching encoder differs from a fresh encoding", text);
+    }
+    return 0;
+}

@@ -1,0 +1,184 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <utility>
+
+#include "ledger/file_ops.h"
+
+namespace lumbrel {
+
+namespace {
+
+// "open /path/history.json: No such file or directory"
+error systemError(std::string_view action, const std::string& path, int code = errno) {
+    return error{std::string(action) + " " + path + ": " + std::strerror(code), code};
+}
+
+// Owns a file descriptor; closing twice is impossible by construction.
+class descriptor {
+public:
+    explicit descriptor(int fd = -1) : fd_(fd) {}
+    descriptor(descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    descriptor& operator=(descriptor&&) = delete;
+    ~descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+    // close(2)'s own result; the descriptor is released whatever it says.
+    int release() { return ::close(std::exchange(fd_, -1)); }
+
+private:
+    int fd_;
+};
+
+class posixFile final : public openFile {
+public:
+    posixFile(descriptor fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+
+    status write(std::string_view bytes) override {
+        while (!bytes.empty()) {
+            const ssize_t written = ::write(fd_.get(), bytes.data(), bytes.size());
+            if (written < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return systemError("write", path_);
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+        return std::nullopt;
+    }
+
+    status flush() override {
+        if (::fsync(fd_.get()) != 0) {
+            return systemError("sync", path_);
+        }
+        return std::nullopt;
+    }
+
+    status close() override {
+        if (fd_.get() < 0) {
+            return std::nullopt;
+        }
+        if (fd_.release() != 0) {
+            return systemError("close", path_);
+        }
+        return std::nullopt;
+    }
+
+private:
+    descriptor fd_;
+    std::string path_;
+};
+
+std::string parentOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+class posixFiles final : public fileOps {
+public:
+    result<readOutcome> readAll(const std::string& path) override {
+        descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (fd.get() < 0) {
+            if (errno == ENOENT || errno == ENOTDIR) {
+                return readOutcome{.bytes = {}, .missing = true};
+            }
+            return systemError("open", path);
+        }
+        readOutcome outcome;
+        struct stat info {};
+        if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) {
+            outcome.bytes.reserve(static_cast<std::size_t>(info.st_size));
+        }
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+            if (got < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return systemError("read", path);
+            }
+            if (got == 0) {
+                return outcome;
+            }
+            outcome.bytes.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+
+    status makeFolders(const std::string& folder) override {
+        if (folder.empty()) {
+            return std::nullopt;
+        }
+        // Each prefix ending before a slash, then the folder itself.
+        for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+            const std::string prefix = folder.substr(0, end);
+            if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
+                return systemError("mkdir", prefix);
+            }
+            if (end == std::string::npos) {
+                break;
+            }
+        }
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) != 0) {
+            return systemError("mkdir", folder);
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            return systemError("mkdir", folder, ENOTDIR);
+        }
+        return std::nullopt;
+    }
+
+    result<std::unique_ptr<openFile>> createNew(const std::string& path, bool& exists) override {
+        descriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        exists = fd.get() < 0 && errno == EEXIST;
+        if (fd.get() < 0) {
+            return systemError("open", path);
+        }
+        return std::unique_ptr<openFile>(std::make_unique<posixFile>(std::move(fd), path));
+    }
+
+    void remove(const std::string& path) override { ::unlink(path.c_str()); }
+
+    status replaceFile(const std::string& from, const std::string& to) override {
+        if (::rename(from.c_str(), to.c_str()) != 0) {
+            return systemError("rename " + from, to);
+        }
+        // The rename is durable only once the folder's entry is on disk.
+        const std::string folder = parentOf(to);
+        descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (fd.get() < 0) {
+            return systemError("open", folder);
+        }
+        // Some file systems cannot sync a folder (EINVAL); the rename itself has happened.
+        if (::fsync(fd.get()) != 0 && errno != EINVAL) {
+            return systemError("sync", folder);
+        }
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
+fileOps& systemFiles() {
+    static posixFiles files;
+    return files;
+}
+
+std::uint32_t randomName() {
+    static std::random_device source;
+    return static_cast<std::uint32_t>(source());
+}
+
+}  // namespace lumbrel

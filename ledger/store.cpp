@@ -1,0 +1,183 @@
+#include "ledger/store.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "ledger/environment.h"
+
+namespace lumbrel {
+
+namespace {
+
+// A clash of 32-bit random names is already rare; a hundred in a row means something else is
+// wrong, and the error of the last attempt says what.
+constexpr int maxTemporaryNameAttempts = 100;
+
+bool isLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The length of the volume at the start of a backslashed path: "C:" or "\\server\share".
+std::size_t volumeLength(std::string_view path) {
+    if (path.size() >= 2 && isLetter(path[0]) && path[1] == ':') {
+        return 2;
+    }
+    if (!path.starts_with("\\\\")) {
+        return 0;
+    }
+    const std::size_t serverEnd = path.find('\\', 2);
+    if (serverEnd == std::string_view::npos || serverEnd == 2) {
+        return 0;
+    }
+    const std::size_t shareEnd = std::min(path.find('\\', serverEnd + 1), path.size());
+    return shareEnd == serverEnd + 1 ? 0 : shareEnd;
+}
+
+// Cleans a path the way Windows paths are cleaned: backslashes only, no doubled separator, "."
+// dropped, each ".." removing the element before it (at the root it has nothing to remove).
+std::string cleanWindowsPath(std::string path) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    const std::size_t volume = volumeLength(path);
+    const std::string_view rest = std::string_view(path).substr(volume);
+    const bool rooted = rest.starts_with('\\');
+
+    std::vector<std::string_view> elements;
+    std::size_t at = 0;
+    while (at <= rest.size()) {
+        const std::size_t end = std::min(rest.find('\\', at), rest.size());
+        const std::string_view element = rest.substr(at, end - at);
+        at = end + 1;
+        if (element.empty() || element == ".") {
+            continue;
+        }
+        if (element == "..") {
+            if (!elements.empty() && elements.back() != "..") {
+                elements.pop_back();
+            } else if (!rooted) {
+                elements.push_back(element);
+            }
+            continue;
+        }
+        elements.push_back(element);
+    }
+
+    std::string clean = path.substr(0, volume);
+    if (rooted) {
+        clean += '\\';
+    }
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (i != 0) {
+            clean += '\\';
+        }
+        clean += elements[i];
+    }
+    return clean;
+}
+
+// Removes the temporary file's name on every way out of a save. Declared before the file, so
+// the file is closed first: Windows cannot delete a file that is still open.
+class temporaryName {
+public:
+    temporaryName(fileOps& files, std::string path) : files_(files), path_(std::move(path)) {}
+    temporaryName(const temporaryName&) = delete;
+    temporaryName& operator=(const temporaryName&) = delete;
+    ~temporaryName() { files_.remove(path_); }
+    const std::string& path() const { return path_; }
+
+private:
+    fileOps& files_;
+    std::string path_;
+};
+
+// The temporary file's full name: beside the history file, with its separator.
+std::string temporaryPath(const std::string& historyFile) {
+    const std::size_t separator = historyFile.find_last_of("\\/");
+    const std::string folder = separator == std::string::npos ? std::string() : historyFile.substr(0, separator + 1);
+    return folder + ".history-" + std::to_string(randomName()) + ".tmp";
+}
+
+}  // namespace
+
+std::optional<std::string> historyPath(std::string_view localAppData, std::string_view appData) {
+    const std::string_view base = localAppData.empty() ? appData : localAppData;
+    if (base.empty()) {
+        return std::nullopt;
+    }
+    return cleanWindowsPath(std::string(base) + "\\Mirt\\Orvane Lumbrel\\history.json");
+}
+
+std::optional<std::string> historyPathFromEnvironment() {
+    return historyPath(environmentVariable("LOCALAPPDATA"), environmentVariable("AppData"));
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? std::string() : path.substr(0, separator);
+}
+
+result<ledger> load(const std::string& path, fileOps& files) {
+    auto read = files.readAll(path);
+    if (!read) {
+        return read.err();
+    }
+    if (read.value().missing) {
+        return ledger{};
+    }
+    ledger l;
+    l.Version = 0;
+    if (auto failed = decodeHistory(read.value().bytes, l)) {
+        return failed->wrap("reading history: ");
+    }
+    if (l.Version != 1) {
+        return error{"unrecognized history file version"};
+    }
+    for (const task& t : l.Tasks) {
+        l.NextTaskID = std::max(l.NextTaskID, t.ID);
+    }
+    // A session is never resumed from the file: its open span ends at the last sample saved.
+    if (l.Current) {
+        l.finish();
+    }
+    return l;
+}
+
+status save(const ledger& l, const std::string& path, fileOps& files) {
+    historyEncoder encoder;
+    return save(l, path, encoder, files);
+}
+
+status save(const ledger& l, const std::string& path, historyEncoder& encoder, fileOps& files) {
+    if (auto failed = files.makeFolders(folderOf(path))) {
+        return failed;
+    }
+
+    std::unique_ptr<openFile> file;
+    std::string tempPath;
+    for (int attempt = 0; !file; ++attempt) {
+        tempPath = temporaryPath(path);
+        bool exists = false;
+        auto created = files.createNew(tempPath, exists);
+        if (created) {
+            file = std::move(created.value());
+        } else if (!exists || attempt + 1 == maxTemporaryNameAttempts) {
+            return created.err();
+        }
+    }
+    const temporaryName cleanup(files, tempPath);
+    const auto openTemp = std::move(file);
+
+    status failed = openTemp->write(encoder.encode(l));
+    if (!failed) {
+        failed = openTemp->flush();
+    }
+    const status closed = openTemp->close();
+    if (failed) {
+        return failed;
+    }
+    if (closed) {
+        return closed;
+    }
+    return files.replaceFile(cleanup.path(), path);
+}
+
+}  // namespace lumbrel

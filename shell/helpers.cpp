@@ -1,0 +1,35 @@
+// The thin layer between the tracker's UTF-8 text and the desktop's UTF-16 calls.
+
+#include <algorithm>
+
+#include "ledger/unicode.h"
+#include "shell/names.h"
+#include "shell/window.h"
+
+namespace lumbrel {
+
+std::u16string wide(std::string_view text) {
+    // A NUL inside the text would end it early for the API; dropping it keeps the rest.
+    std::string withoutNul(text);
+    std::erase(withoutNul, '\0');
+    return utf8ToUtf16(withoutNul);
+}
+
+int window::alert(handle owner, std::string_view message, std::uint32_t flags) {
+    return os.messageBox(owner, wide(message), wide(productName), flags);
+}
+
+bool window::shellOpen(std::string_view target) {
+    // ShellExecuteW reports failure as a value of 32 or less.
+    return static_cast<std::uintptr_t>(os.shellExecuteOpen(wide(target))) > 32;
+}
+
+std::uint32_t window::registerMessage(std::string_view name) {
+    return os.registerWindowMessage(wide(name));
+}
+
+bool window::user32Visible(handle w) {
+    return os.isWindowVisible(w);
+}
+
+}  // namespace lumbrel

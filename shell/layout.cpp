@@ -1,0 +1,101 @@
+// The main window's controls: the one way controls are created and their texts changed, and the
+// fixed layout of the main window.
+
+#include "shell/control_lookup.h"
+#include "shell/ids.h"
+#include "shell/names.h"
+#include "shell/win32_values.h"
+#include "shell/window.h"
+
+namespace lumbrel {
+
+namespace {
+
+constexpr std::uint32_t pushButton = win::wsTabStop;
+constexpr std::uint32_t staticLeft = 0;
+constexpr std::uint32_t taskListStyle = 0x00A10100;    // border, vertical scroll, tab stop, no integral height
+constexpr std::uint32_t nameFieldStyle = 0x00810080;   // border, tab stop, horizontal auto-scroll
+constexpr std::uint32_t checkBoxStyle = 0x00010003;    // tab stop, auto check box
+constexpr std::uint32_t periodListStyle = 0x00210003;  // vertical scroll, tab stop, drop-down list
+constexpr std::uint32_t reportTextStyle = 0x00A10844;  // border, scrolls, tab stop, read-only multi-line
+
+}  // namespace
+
+void window::element(handle parent, int id, std::string_view className, std::string_view initialText, int x, int y,
+                     int width, int height, std::uint32_t style) {
+    windowSpec spec;
+    spec.ClassName = wide(className);
+    spec.Title = wide(initialText);
+    // Visibility is ShowWindow's job below, not part of the style.
+    spec.Style = style | win::wsChild;
+    spec.X = px(x);
+    spec.Y = px(y);
+    spec.Width = px(width);
+    spec.Height = px(height);
+    spec.Parent = parent;
+    // A child's id goes where a menu handle would, so its notifications carry it.
+    spec.MenuOrId = static_cast<handle>(id);
+    spec.Instance = instance;
+    const handle created = os.createWindow(spec);
+    controls[id] = control{created, std::string(initialText)};
+    os.sendMessage(created, win::wmSetFont, font, 1);
+    os.showWindow(created, win::swShow);
+}
+
+void window::text(int id, std::string_view newText) {
+    const auto found = controls.find(id);
+    if (found == controls.end() || found->second.Last == newText) {
+        return;
+    }
+    os.setWindowText(found->second.HWND, wide(newText));
+    found->second.Last = std::string(newText);
+}
+
+void window::setup() {
+    const auto send = [this](int id, std::uint32_t message, wparam w, lparam l) {
+        os.sendMessage(controlHandle(*this, id), message, w, l);
+    };
+    const auto sendText = [this](int id, std::uint32_t message, std::string_view t) {
+        os.sendTextMessage(controlHandle(*this, id), message, 0, wide(t));
+    };
+
+    element(hwnd, ids::title, "STATIC", productName, 20, 16, 460, 29, staticLeft);
+    send(ids::title, win::wmSetFont, titleFont, 1);
+    element(hwnd, ids::status, "STATIC", "", 22, 54, 640, 24, staticLeft);
+    element(hwnd, ids::startGeneral, "BUTTON", "Start General", 20, 84, 126, 32, pushButton);
+    element(hwnd, ids::pause, "BUTTON", "Pause", 154, 84, 88, 32, pushButton);
+    element(hwnd, ids::stop, "BUTTON", "Stop", 250, 84, 80, 32, pushButton);
+    element(hwnd, ids::collapse, "BUTTON", "Collapse", 467, 84, 95, 32, pushButton);
+    element(hwnd, ids::quit, "BUTTON", "Quit", 570, 84, 98, 32, pushButton);
+    for (int i = 0; i < static_cast<int>(viewNames.size()); ++i) {
+        element(hwnd, ids::tasksView + i, "BUTTON", viewNames[static_cast<std::size_t>(i)], 20 + 124 * i, 132, 116,
+                31, pushButton);
+    }
+
+    element(hwnd, ids::taskList, "LISTBOX", "", 20, 174, 648, 214, taskListStyle);
+    element(hwnd, ids::taskName, "EDIT", "", 20, 397, 246, 30, nameFieldStyle);
+    sendText(ids::taskName, win::emSetCueBanner, "Name for a recurring task");
+    element(hwnd, ids::weekly, "BUTTON", "Weekly", 275, 397, 75, 30, checkBoxStyle);
+    element(hwnd, ids::addTask, "BUTTON", "Add Task", 356, 397, 88, 30, pushButton);
+    element(hwnd, ids::deleteTask, "BUTTON", "Delete", 450, 397, 89, 30, pushButton);
+    element(hwnd, ids::startTask, "BUTTON", "Start Task", 545, 397, 123, 30, pushButton);
+    taskControls = {ids::taskList, ids::taskName, ids::weekly, ids::addTask, ids::deleteTask, ids::startTask};
+
+    element(hwnd, ids::periodList, "COMBOBOX", "", 20, 174, 115, 140, periodListStyle);
+    // Row i is period kind i: 0 day, 1 week, 2 month.
+    for (const std::string_view row : {"Day", "Week", "Month"}) {
+        sendText(ids::periodList, win::cbAddString, row);
+    }
+    send(ids::periodList, win::cbSetCurSel, 0, 0);
+    element(hwnd, ids::previous, "BUTTON", "Previous", 143, 174, 82, 28, pushButton);
+    element(hwnd, ids::next, "BUTTON", "Next", 232, 174, 63, 28, pushButton);
+    element(hwnd, ids::refresh, "BUTTON", "Refresh", 302, 174, 80, 28, pushButton);
+    element(hwnd, ids::exportCsv, "BUTTON", "Export CSV", 550, 174, 118, 28, pushButton);
+    element(hwnd, ids::reportText, "EDIT", "", 20, 211, 648, 216, reportTextStyle);
+    reportControls = {ids::periodList, ids::previous, ids::next, ids::refresh, ids::exportCsv, ids::reportText};
+
+    element(hwnd, ids::makerPage, "BUTTON", "Need better marketing? Ask Mirt", 20, 438, 229, 31, pushButton);
+    element(hwnd, ids::footer, "STATIC", "", 260, 443, 408, 25, staticLeft);
+}
+
+}  // namespace lumbrel

@@ -1,0 +1,168 @@
+// The program: start-up with its single-instance rule, the message loop, and the clean-up after it.
+
+#include <algorithm>
+#include <optional>
+
+#include "ledger/sha256.h"
+#include "ledger/store.h"
+#include "ledger/unicode.h"
+#include "shell/ids.h"
+#include "shell/names.h"
+#include "shell/owned_handle.h"
+#include "shell/single_instance.h"
+#include "shell/win32_values.h"
+#include "shell/window.h"
+
+namespace lumbrel {
+
+namespace {
+
+constexpr std::uintptr_t iconResource = 1;
+constexpr std::uintptr_t tickTimer = 1;
+constexpr std::uint32_t tickMilliseconds = 1000;
+constexpr std::uint32_t minimumDpi = 96;
+
+// Unregisters the session notices when the loop has ended, if they were registered.
+class sessionNoticeRegistration {
+public:
+    sessionNoticeRegistration(desktop& os, handle w) : os_(os), window_(w) {
+        registered_ = os.registerSessionNotification(w) == sessionNotifications::registered;
+    }
+    sessionNoticeRegistration(const sessionNoticeRegistration&) = delete;
+    sessionNoticeRegistration& operator=(const sessionNoticeRegistration&) = delete;
+    ~sessionNoticeRegistration() {
+        if (registered_) {
+            os_.unregisterSessionNotification(window_);
+        }
+    }
+
+private:
+    desktop& os_;
+    handle window_;
+    bool registered_ = false;
+};
+
+void runMessageLoop(window& w) {
+    winMessage message;
+    while (w.os.getMessage(message) > 0) {
+        // Tab and arrow keys move between the controls of the window the user sees: the mini
+        // timer while it is visible, else the main window.
+        const handle dialog = w.mini != 0 && w.user32Visible(w.mini) ? w.mini : w.hwnd;
+        if (w.os.isDialogMessage(dialog, message)) {
+            continue;
+        }
+        w.os.translateAndDispatch(message);
+    }
+}
+
+// Everything between the single-instance check and the message loop. False when start-up ended
+// with a message box.
+bool createWindows(window& w) {
+    desktop& os = w.os;
+    os.setProcessDpiAware();
+    w.dpi = static_cast<int>(std::max(os.dpiForSystem(), minimumDpi));
+    w.instance = os.moduleHandle();
+    w.icon = os.loadIcon(w.instance, iconResource);
+    if (w.icon == 0) {
+        w.icon = os.loadIcon(0, win::idiApplication);
+    }
+    const handle cursor = os.loadCursor(0, win::idcArrow);
+    w.brush = os.createSolidBrush(win::backgroundColour);
+    w.font = w.makeFont(15, 400);
+    w.titleFont = w.makeFont(23, 700);
+    w.taskbarCreatedMsg = w.registerMessage("TaskbarCreated");
+    w.controls.clear();
+
+    windowClass wc;
+    wc.Style = 3;  // CS_VREDRAW | CS_HREDRAW
+    wc.Instance = w.instance;
+    wc.Icon = w.icon;
+    wc.Cursor = cursor;
+    wc.Background = w.brush;
+    wc.Name = wide(windowClassName);
+    wc.SmallIcon = w.icon;
+    wc.Handler = &w;
+    if (!os.registerClass(wc)) {
+        w.alert(0, "Could not register the Lumbrel window.", win::mbIconError);
+        return false;
+    }
+
+    // The client area is 690 by 478 units; the window's outer size adds the frame and caption.
+    rect outer{0, 0, w.px(690), w.px(478)};
+    os.adjustWindowRectEx(outer, win::mainWindowStyle, 0);
+    windowSpec spec;
+    spec.ClassName = wide(windowClassName);
+    spec.Title = wide(productName);
+    spec.Style = win::mainWindowStyle;
+    spec.X = win::cwUseDefault;
+    spec.Y = win::cwUseDefault;
+    spec.Width = outer.Right - outer.Left;
+    spec.Height = outer.Bottom - outer.Top;
+    spec.Instance = w.instance;
+    w.hwnd = os.createWindow(spec);
+    if (w.hwnd == 0) {
+        w.alert(0, "Could not open the Lumbrel window.", win::mbIconError);
+        return false;
+    }
+    w.setup();
+    return true;
+}
+
+}  // namespace
+
+std::string mutexName(std::string_view historyPath) {
+    return "Global\\Mirt.Lumbrel." + sha256Hex(toLowerSimple(historyPath));
+}
+
+int runTracker(desktop& os, clockSource& clock, fileOps& files, settings s) {
+    window w(os, clock, files, std::move(s));
+    const std::string localAppData = os.environmentVariable("LOCALAPPDATA");
+    const std::string appData = localAppData.empty() ? os.environmentVariable("AppData") : std::string();
+    const std::optional<std::string> path = historyPath(localAppData, appData);
+    if (!path) {
+        w.alert(0, "Could not locate a folder for your tracking history.", win::mbIconError);
+        return 0;
+    }
+    w.historyPath = *path;
+
+    std::uint32_t lastError = 0;
+    const handle created = os.createMutex(wide(mutexName(w.historyPath)), lastError);
+    if (created == 0) {
+        w.alert(0, "Windows could not reserve the tracking history for this app.", win::mbIconError);
+        return 0;
+    }
+    // Declared first, so it is closed last on every way out: a second instance must not see the
+    // mutex vanish while this one still works on the file.
+    const ownedHandle mutex(os, created, &desktop::closeHandle);
+    if (lastError == win::errorAlreadyExists) {
+        if (const handle other = os.findWindow(wide(windowClassName))) {
+            os.postMessage(other, messages::showRequest, 0, 0);
+        }
+        return 0;
+    }
+
+    result<ledger> loaded = load(w.historyPath, files);
+    if (!loaded) {
+        w.alert(0,
+                "Could not open your tracking history. The file was preserved.\n\n" + w.historyPath + "\n\n" +
+                    loaded.err().text,
+                win::mbIconError);
+        return 0;
+    }
+    w.ledger = std::move(loaded.value());
+
+    if (!createWindows(w)) {
+        return 0;
+    }
+    const sessionNoticeRegistration sessionNotices(os, w.hwnd);
+    w.installTray();
+    w.renderView();
+    os.showWindow(w.hwnd, win::swShow);
+    w.showMini();
+    w.renderTimer();
+    os.setTimer(w.hwnd, tickTimer, tickMilliseconds);
+    runMessageLoop(w);
+    return 0;
+}
+
+}  // namespace lumbrel

@@ -1,0 +1,110 @@
+// The one window procedure of both top-level windows. Apart from the suspend and lock flags and
+// the colours of static texts it decides nothing: each message goes to an operation.
+
+#include "shell/ids.h"
+#include "shell/win32_values.h"
+#include "shell/window.h"
+
+namespace lumbrel {
+
+namespace {
+
+std::uint32_t lowWord(std::uintptr_t v) {
+    return static_cast<std::uint32_t>(v & 0xFFFF);
+}
+
+std::uint32_t highWord(std::uintptr_t v) {
+    return static_cast<std::uint32_t>((v >> 16) & 0xFFFF);
+}
+
+}  // namespace
+
+lresult window::windowProc(handle target, std::uint32_t message, wparam w, lparam l) {
+    switch (message) {
+    case win::wmDestroy:
+        if (target == hwnd) {
+            os.postQuitMessage(0);
+        }
+        return 0;
+    case win::wmClose:
+        // Closing never destroys a window: the main window collapses, the mini timer opens it.
+        if (mini != 0 && target == mini) {
+            open();
+        } else if (!collapse() && !trayAdded) {
+            quit();
+        }
+        return 0;
+    case win::wmQueryEndSession:
+        checkpoint();
+        return 1;
+    case win::wmEndSession:
+        if (w != 0) {
+            checkpoint();
+        }
+        return 0;
+    case win::wmCommand: {
+        const auto id = static_cast<int>(lowWord(w));
+        const std::uint32_t code = highWord(w);
+        if (code == 0 || (id == ids::periodList && code == win::cbnSelChange)) {
+            command(id);
+        }
+        return 0;
+    }
+    case win::wmTimer:
+        sample(clock.now());
+        persist(false);
+        renderTimer();
+        return 0;
+    case win::wmCtlColorStatic:
+        os.setTextColor(static_cast<handle>(w), win::staticTextColour);
+        os.setBkColor(static_cast<handle>(w), win::backgroundColour);
+        return static_cast<lresult>(brush);
+    case win::wmPowerBroadcast:
+        // Away is marked while sampling is still allowed; the flag is cleared before the sample
+        // that follows, or that sample would be skipped.
+        if (w == win::pbtApmSuspend) {
+            markAway();
+            suspended = true;
+        } else if (w == win::pbtApmResumeSuspend || w == win::pbtApmResumeAutomatic) {
+            suspended = false;
+            sample(clock.now());
+        }
+        return 1;
+    case win::wmWtsSessionChange:
+        if (w == win::wtsSessionLock) {
+            markAway();
+            locked = true;
+        } else if (w == win::wtsSessionUnlock) {
+            locked = false;
+            sample(clock.now());
+        }
+        return 0;
+    case messages::trayCallback:
+        switch (lowWord(static_cast<std::uintptr_t>(l))) {
+        case win::wmContextMenu:
+        case win::wmRButtonUp:
+            trayMenu();
+            break;
+        case win::wmLButtonUp:
+        case win::wmLButtonDblClk:
+            open();
+            break;
+        default:
+            break;
+        }
+        return 0;
+    case messages::showRequest:
+        open();
+        return 0;
+    default:
+        break;
+    }
+    // The taskbar's re-creation concerns the icon, which belongs to the main window.
+    if (taskbarCreatedMsg != 0 && message == taskbarCreatedMsg && target == hwnd) {
+        installTray();
+        return 0;
+    }
+    return os.defWindowProc(target, message, w, l);
+}
+
+}  // namespace lumbrel

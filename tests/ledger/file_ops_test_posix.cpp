@@ -1,0 +1,99 @@
+// The POSIX file operations: permissions, what counts as missing, and the system's error texts.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "ledger/file_ops.h"
+#include "tests/ledger/temp_folder.h"
+
+namespace lumbrel {
+namespace {
+
+using testing::tempFolder;
+using testing::writeFile;
+
+mode_t permissionsOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+TEST(PosixFiles, NewFoldersAndFilesAreTheOwnersAlone) {
+    const tempFolder temp;
+    const std::string existing = temp.path("shared");
+    ASSERT_EQ(::mkdir(existing.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(existing.c_str(), 0755), 0);
+
+    ASSERT_FALSE(systemFiles().makeFolders(temp.path("shared/a/b")));
+    EXPECT_EQ(permissionsOf(existing), 0755u) << "an existing folder is left as it is";
+    EXPECT_EQ(permissionsOf(temp.path("shared/a")), 0700u);
+    EXPECT_EQ(permissionsOf(temp.path("shared/a/b")), 0700u);
+    EXPECT_FALSE(systemFiles().makeFolders(temp.path("shared/a/b"))) << "making it again is no error";
+
+    bool exists = true;
+    auto created = systemFiles().createNew(temp.path("shared/a/b/new"), exists);
+    ASSERT_TRUE(created) << created.err().text;
+    EXPECT_FALSE(exists);
+    EXPECT_EQ(permissionsOf(temp.path("shared/a/b/new")), 0600u);
+    EXPECT_FALSE(created.value()->write("text"));
+    EXPECT_FALSE(created.value()->flush());
+    EXPECT_FALSE(created.value()->close());
+    EXPECT_EQ(testing::readFile(temp.path("shared/a/b/new")), "text");
+}
+
+TEST(PosixFiles, AnExistingFileIsNeverOpenedForCreation) {
+    const tempFolder temp;
+    const std::string path = temp.path("taken");
+    writeFile(path, "keep");
+    bool exists = false;
+    const auto created = systemFiles().createNew(path, exists);
+    ASSERT_FALSE(created);
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(created.err().text, "open " + path + ": File exists");
+    EXPECT_EQ(created.err().code, EEXIST);
+    EXPECT_EQ(testing::readFile(path), "keep");
+
+    const auto inMissingFolder = systemFiles().createNew(temp.path("none/x.tmp"), exists);
+    ASSERT_FALSE(inMissingFolder);
+    EXPECT_FALSE(exists);
+    EXPECT_EQ(inMissingFolder.err().text, "open " + temp.path("none/x.tmp") + ": No such file or directory");
+}
+
+TEST(PosixFiles, MissingFilesAndFoldersReadAsMissing) {
+    const tempFolder temp;
+    writeFile(temp.path("file"), "x");
+    for (const char* relative : {"absent", "absent/history.json", "file/history.json"}) {
+        const auto read = systemFiles().readAll(temp.path(relative));
+        ASSERT_TRUE(read) << relative << ": " << read.err().text;
+        EXPECT_TRUE(read.value().missing) << relative;
+    }
+    const auto folder = systemFiles().readAll(temp.path(""));
+    ASSERT_FALSE(folder);
+    EXPECT_EQ(folder.err().text, "read " + temp.path("") + ": Is a directory");
+}
+
+TEST(PosixFiles, AFileInTheWayOfAFolderIsAnError) {
+    const tempFolder temp;
+    writeFile(temp.path("file"), "x");
+    const status atTheEnd = systemFiles().makeFolders(temp.path("file"));
+    ASSERT_TRUE(atTheEnd);
+    EXPECT_EQ(atTheEnd->text, "mkdir " + temp.path("file") + ": Not a directory");
+    const status above = systemFiles().makeFolders(temp.path("file/below"));
+    ASSERT_TRUE(above);
+    EXPECT_EQ(above->text, "mkdir " + temp.path("file/below") + ": Not a directory");
+}
+
+TEST(PosixFiles, ReplacingMovesTheFileOverTheOldOne) {
+    const tempFolder temp;
+    writeFile(temp.path("new"), "new");
+    writeFile(temp.path("old"), "old");
+    ASSERT_FALSE(systemFiles().replaceFile(temp.path("new"), temp.path("old")));
+    EXPECT_EQ(testing::readFile(temp.path("old")), "new");
+    EXPECT_EQ(testing::namesIn(temp.path("")), std::set<std::string>{"old"});
+
+    const status failed = systemFiles().replaceFile(temp.path("gone"), temp.path("old"));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->text, "rename " + temp.path("gone") + " " + temp.path("old") + ": No such file or directory");
+}
+
+}  // namespace
+}  // namespace lumbrel

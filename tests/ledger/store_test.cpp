@@ -1,0 +1,441 @@
+// Where the history lives, loading it and saving it, on real folders.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "ledger/store.h"
+#include "tests/ledger/history_samples.h"
+#include "tests/ledger/temp_folder.h"
+
+namespace lumbrel {
+namespace {
+
+using samples::march4;
+using samples::span;
+using testing::namesIn;
+using testing::readFile;
+using testing::tempFolder;
+using testing::writeFile;
+
+TEST(HistoryPath, JoinsAndCleansLikeAWindowsPath) {
+    const struct {
+        const char* label;
+        const char* localAppData;
+        const char* appData;
+        const char* path;
+    } cases[] = {
+        {"the usual folder", R"(C:\Users\user\AppData\Local)", R"(C:\Users\user\AppData\Roaming)",
+         R"(C:\Users\user\AppData\Local\Mirt\Orvane Lumbrel\history.json)"},
+        {"AppData when LOCALAPPDATA is empty", "", R"(C:\Users\user\AppData\Roaming)",
+         R"(C:\Users\user\AppData\Roaming\Mirt\Orvane Lumbrel\history.json)"},
+        {"a separator at the end is not doubled", R"(C:\Local\)", "", R"(C:\Local\Mirt\Orvane Lumbrel\history.json)"},
+        {"forward slashes become backslashes", "C:/Users/u/Local/", "", R"(C:\Users\u\Local\Mirt\Orvane Lumbrel\history.json)"},
+        {"doubled separators inside", R"(C:\Users\\u\\\Local)", "", R"(C:\Users\u\Local\Mirt\Orvane Lumbrel\history.json)"},
+        {"dot elements are dropped", R"(C:\.\Users\.\Local\.)", "", R"(C:\Users\Local\Mirt\Orvane Lumbrel\history.json)"},
+        {"dot-dot removes the element before it", R"(C:\Users\old\..\new\Local)", "",
+         R"(C:\Users\new\Local\Mirt\Orvane Lumbrel\history.json)"},
+        {"dot-dot at the end", R"(C:\Users\u\Local\..)", "", R"(C:\Users\u\Mirt\Orvane Lumbrel\history.json)"},
+        {"dot-dot cannot climb above the root", R"(C:\..\..\Local)", "", R"(C:\Local\Mirt\Orvane Lumbrel\history.json)"},
+        {"the root of a drive", R"(D:\)", "", R"(D:\Mirt\Orvane Lumbrel\history.json)"},
+        {"a network share", R"(\\server\share\profile)", "", R"(\\server\share\profile\Mirt\Orvane Lumbrel\history.json)"},
+        {"dot-dot stops at the share", R"(\\server\share\..\..)", "", R"(\\server\share\Mirt\Orvane Lumbrel\history.json)"},
+        {"a share given with slashes", "//server/share/", "", R"(\\server\share\Mirt\Orvane Lumbrel\history.json)"},
+        {"a relative base keeps its leading dot-dot", R"(..\data\.\x\..)", "", R"(..\data\Mirt\Orvane Lumbrel\history.json)"},
+        {"letter case and spaces are kept", R"(C:\Users\Zoë Ü\App Data)", "",
+         R"(C:\Users\Zoë Ü\App Data\Mirt\Orvane Lumbrel\history.json)"},
+    };
+    for (const auto& c : cases) {
+        const auto path = historyPath(c.localAppData, c.appData);
+        ASSERT_TRUE(path) << c.label;
+        EXPECT_EQ(*path, c.path) << c.label;
+    }
+    EXPECT_FALSE(historyPath("", ""));
+}
+
+// Restores an environment variable when the test ends.
+class savedVariable {
+public:
+    explicit savedVariable(const char* name) : name_(name) {
+        if (const char* value = std::getenv(name)) {
+            value_ = value;
+        }
+    }
+    ~savedVariable() { set(value_); }
+    void set(const std::optional<std::string>& value) const {
+#ifdef _WIN32
+        _putenv_s(name_, value ? value->c_str() : "");
+#else
+        value ? setenv(name_, value->c_str(), 1) : unsetenv(name_);
+#endif
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> value_;
+};
+
+TEST(HistoryPath, ReadsLocalAppDataThenAppData) {
+    const savedVariable local("LOCALAPPDATA");
+    const savedVariable roaming("AppData");
+    local.set(std::nullopt);
+    roaming.set(R"(C:\Roaming)");
+    EXPECT_EQ(historyPathFromEnvironment(), R"(C:\Roaming\Mirt\Orvane Lumbrel\history.json)");
+    local.set(R"(C:\Local)");
+    EXPECT_EQ(historyPathFromEnvironment(), R"(C:\Local\Mirt\Orvane Lumbrel\history.json)");
+    local.set(std::nullopt);
+    roaming.set(std::nullopt);
+    EXPECT_EQ(historyPathFromEnvironment(), std::nullopt);
+}
+
+TEST(HistoryPath, FolderOfIsEverythingBeforeTheLastSeparator) {
+    EXPECT_EQ(folderOf(R"(C:\Local\Mirt\Orvane Lumbrel\history.json)"), R"(C:\Local\Mirt\Orvane Lumbrel)");
+    EXPECT_EQ(folderOf("/tmp/x/history.json"), "/tmp/x");
+    EXPECT_EQ(folderOf(R"(C:\a/b\history.json)"), R"(C:\a/b)");
+    EXPECT_EQ(folderOf("history.json"), "");
+}
+
+class Store : public ::testing::Test {
+protected:
+    tempFolder temp;
+    const std::string folder = temp.path("Mirt/Orvane Lumbrel");
+    const std::string path = temp.path("Mirt/Orvane Lumbrel/history.json");
+};
+
+TEST_F(Store, AMissingFileGivesAFreshLedgerAndCreatesNothing) {
+    const auto loaded = load(path);
+    ASSERT_TRUE(loaded) << loaded.err().text;
+    EXPECT_EQ(encodeHistory(loaded.value()), encodeHistory(ledger{}));
+    EXPECT_EQ(loaded.value().Version, 1);
+    EXPECT_FALSE(std::filesystem::exists(testing::fsPath(folder)));
+}
+
+TEST_F(Store, AnUnreadableFileGivesTheReadErrorUnchanged) {
+    std::filesystem::create_directories(testing::fsPath(path));  // a folder where the file should be
+    const auto loaded = load(path);
+    ASSERT_FALSE(loaded);
+    const auto direct = systemFiles().readAll(path);
+    ASSERT_FALSE(direct);
+    EXPECT_EQ(loaded.err().text, direct.err().text);
+    EXPECT_NE(loaded.err().text.find(path), std::string::npos) << loaded.err().text;
+}
+
+TEST_F(Store, ADecodeErrorIsPrefixedAndKeptAsTheCause) {
+    std::filesystem::create_directories(testing::fsPath(folder));
+    writeFile(path, R"({"Version":"1"})");
+    const auto loaded = load(path);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.err().text, "reading history: Version: expected an integer");
+    ASSERT_TRUE(loaded.err().cause);
+    EXPECT_EQ(loaded.err().cause->text, "Version: expected an integer");
+}
+
+// Every damaged file is refused with the documented error and left exactly as it was.
+TEST_F(Store, DamagedFilesAreRefusedAndLeftUntouched) {
+    std::filesystem::create_directories(testing::fsPath(folder));
+    const std::string good = encodeHistory(samples::varied());
+    const std::string garbage = testing::noise(32 << 20, 7);
+    const struct {
+        const char* label;
+        std::string bytes;
+        const char* error;  // the start of the error's text
+    } cases[] = {
+        {"empty", "", "reading history: parse error at line 1, column 1"},
+        {"a byte-order mark", "\xEF\xBB\xBF" + good, "reading history: a byte-order mark"},
+        {"cut off in the middle", good.substr(0, good.size() / 2), "reading history: parse error"},
+        {"cut off before the last brace", good.substr(0, good.size() - 2), "reading history: parse error"},
+        {"a second value", good + "{}", "reading history: parse error"},
+        {"a wrong kind", R"({"Version":1,"History":[{"TaskID":"7"}]})", "reading history: History[0].TaskID: expected"},
+        {"a fraction", R"({"Version":1.5})", "reading history: Version: expected an integer without"},
+        {"an exponent", R"({"Version":1e0})", "reading history: Version: expected an integer without"},
+        {"out of range", R"({"Version":1,"NextTaskID":99999999999999999999})", "reading history: NextTaskID: the number"},
+        {"nested 100,000 deep", R"({"Version":1,"x":)" + std::string(100'000, '['), "reading history: the JSON text is nested"},
+        {"32 MB of noise", garbage, "reading history: parse error"},
+        {"version 2", R"({"Version":2})", "unrecognized history file version"},
+        {"version 0", R"({"Version":0,"Tasks":[]})", "unrecognized history file version"},
+        {"no version", R"({"NextTaskID":1})", "unrecognized history file version"},
+        {"a null version", R"({"Version":null})", "unrecognized history file version"},
+    };
+    for (const auto& c : cases) {
+        writeFile(path, c.bytes);
+        const auto loaded = load(path);
+        ASSERT_FALSE(loaded) << c.label;
+        EXPECT_TRUE(loaded.err().text.starts_with(c.error)) << c.label << ": " << loaded.err().text;
+        EXPECT_TRUE(readFile(path) == c.bytes) << c.label << ": the file changed";
+        EXPECT_EQ(namesIn(folder), std::set<std::string>{"history.json"}) << c.label;
+    }
+}
+
+// A gigabyte of noise: too slow for every run. Run with --gtest_also_run_disabled_tests.
+TEST_F(Store, DISABLED_AGigabyteOfNoiseIsRefusedAndLeftUntouched) {
+    std::filesystem::create_directories(testing::fsPath(folder));
+    std::string garbage = testing::noise(std::size_t{1} << 30, 11);
+    garbage[0] = '{';  // past the first byte, so the reader has to look at the noise
+    writeFile(path, garbage);
+    const auto loaded = load(path);
+    ASSERT_FALSE(loaded);
+    EXPECT_TRUE(loaded.err().text.starts_with("reading history: ")) << loaded.err().text;
+    EXPECT_TRUE(readFile(path) == garbage);
+}
+
+// The file's open span   [Active 09:00 ---- End 09:20:13]   ends at its own End on loading.
+TEST_F(Store, AnOpenSpanIsClosedAtItsOwnEnd) {
+    ledger saved;
+    ASSERT_FALSE(saved.addTask("R&D", false));
+    saved.start(instant::fixed(march4 + 8 * 3600, 123'456'700, 3600), saved.Tasks[0], "notepad");
+    saved.Current->End = instant::fixed(march4 + 8 * 3600 + 20 * 60 + 13, 0, 3600);
+    ASSERT_FALSE(save(saved, path));
+
+    const auto loaded = load(path);
+    ASSERT_TRUE(loaded) << loaded.err().text;
+    const ledger& l = loaded.value();
+    EXPECT_FALSE(l.Current);
+    EXPECT_TRUE(l.SessionStart.isZero());
+    ASSERT_EQ(l.History.size(), 1u);
+    samples::expectSameEntry(l.History[0], *saved.Current, "the closed span");
+}
+
+// An open span that never got past its start   [09:00 = End 09:00]   is dropped.
+TEST_F(Store, AnOpenSpanWithoutDurationIsDropped) {
+    ledger saved;
+    saved.History.push_back(span(instant::utc(march4), instant::utc(march4 + 60), 0, "", "a", kind::active));
+    saved.start(instant::utc(march4 + 60), task{}, "b");
+    ASSERT_FALSE(save(saved, path));
+
+    const auto loaded = load(path);
+    ASSERT_TRUE(loaded) << loaded.err().text;
+    EXPECT_FALSE(loaded.value().Current);
+    EXPECT_EQ(loaded.value().History.size(), 1u);
+    EXPECT_TRUE(loaded.value().SessionStart.isZero());
+}
+
+TEST_F(Store, ASessionStartWithoutOpenSpanStaysAsRead) {
+    std::filesystem::create_directories(testing::fsPath(folder));
+    writeFile(path, R"({"Version":1,"SessionStart":"2025-03-04T09:00:00Z"})");
+    const auto loaded = load(path);
+    ASSERT_TRUE(loaded) << loaded.err().text;
+    EXPECT_EQ(loaded.value().SessionStart, instant::utc(march4 + 9 * 3600));
+}
+
+TEST_F(Store, NextTaskIDIsRaisedToTheLargestTaskIDButNeverLowered) {
+    std::filesystem::create_directories(testing::fsPath(folder));
+    writeFile(path, R"({"Version":1,"Tasks":[{"ID":1,"Name":"A"},{"ID":5,"Name":"B"}],"NextTaskID":2})");
+    auto loaded = load(path);
+    ASSERT_TRUE(loaded) << loaded.err().text;
+    EXPECT_EQ(loaded.value().NextTaskID, 5);
+    ASSERT_FALSE(loaded.value().addTask("C", false));
+    EXPECT_EQ(loaded.value().Tasks.back().ID, 6);
+
+    writeFile(path, R"({"Version":1,"Tasks":[{"ID":1,"Name":"A"}],"NextTaskID":9})");
+    loaded = load(path);
+    ASSERT_TRUE(loaded) << loaded.err().text;
+    EXPECT_EQ(loaded.value().NextTaskID, 9);
+}
+
+TEST_F(Store, TheFirstSaveCreatesTheFoldersAndLeavesOneFile) {
+    const ledger l = samples::varied();
+    ASSERT_FALSE(save(l, path));
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"history.json"});
+    EXPECT_EQ(readFile(path), encodeHistory(l));
+
+    const auto loaded = load(path);
+    ASSERT_TRUE(loaded) << loaded.err().text;
+    ledger expected = l;
+    expected.finish();
+    samples::expectSameLedger(loaded.value(), expected);
+}
+
+TEST_F(Store, ASaveIntoADeletedFolderMakesItAgain) {
+    ASSERT_FALSE(save(ledger{}, path));
+    std::filesystem::remove_all(temp.root() / "Mirt");
+    const ledger l = samples::varied();
+    ASSERT_FALSE(save(l, path));
+    EXPECT_EQ(readFile(path), encodeHistory(l));
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"history.json"});
+}
+
+TEST_F(Store, SavesThroughOneEncoderWriteTheWholeLedgerEachTime) {
+    historyEncoder encoder;
+    ledger l = samples::varied();
+    ASSERT_FALSE(save(l, path, encoder));
+    l.switchTo(l.Current->End + std::chrono::seconds(1), kind::idle, "");
+    ASSERT_FALSE(save(l, path, encoder));
+    EXPECT_EQ(readFile(path), encodeHistory(l));
+}
+
+TEST_F(Store, AFailedReplacementLeavesNoTemporaryFile) {
+    // A folder with something in it stands where the history file would be replaced.
+    std::filesystem::create_directories(testing::fsPath(path + "/inside"));
+    const status failed = save(samples::varied(), path);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"history.json"});
+}
+
+// The real file operations with failures and name clashes injected at chosen steps. Every call
+// is logged, so the order of the steps can be checked too.
+class scriptedFiles final : public fileOps {
+public:
+    std::set<std::string> failing;  // steps that fail: makeFolders, createNew, write, flush, close, replaceFile
+    int clashes = 0;                // createNew calls that find their name already taken
+    std::vector<std::string> calls;
+
+    result<readOutcome> readAll(const std::string& path) override { return real().readAll(path); }
+
+    status makeFolders(const std::string& folder) override {
+        if (auto failed = step("makeFolders")) {
+            return failed;
+        }
+        return real().makeFolders(folder);
+    }
+
+    result<std::unique_ptr<openFile>> createNew(const std::string& path, bool& exists) override {
+        if (auto failed = step("createNew")) {
+            exists = false;
+            return *failed;
+        }
+        if (clashes > 0) {
+            --clashes;
+            writeFile(path, "someone else's file");
+            clashed.push_back(path);
+        }
+        auto created = real().createNew(path, exists);
+        if (!created) {
+            return created.err();
+        }
+        return std::unique_ptr<openFile>(std::make_unique<scriptedFile>(*this, std::move(created.value())));
+    }
+
+    void remove(const std::string& path) override {
+        calls.push_back("remove");
+        real().remove(path);
+    }
+
+    status replaceFile(const std::string& from, const std::string& to) override {
+        if (auto failed = step("replaceFile")) {
+            return failed;
+        }
+        return real().replaceFile(from, to);
+    }
+
+    std::vector<std::string> clashed;
+
+private:
+    static fileOps& real() { return systemFiles(); }
+
+    status step(const std::string& name) {
+        calls.push_back(name);
+        if (failing.contains(name)) {
+            return error{name + " failed"};
+        }
+        return std::nullopt;
+    }
+
+    class scriptedFile final : public openFile {
+    public:
+        scriptedFile(scriptedFiles& owner, std::unique_ptr<openFile> file) : owner_(owner), file_(std::move(file)) {}
+
+        status write(std::string_view bytes) override {
+            if (auto failed = owner_.step("write")) {
+                // A disk that fills up takes part of the text first.
+                file_->write(bytes.substr(0, bytes.size() / 2));
+                return failed;
+            }
+            return file_->write(bytes);
+        }
+        status flush() override {
+            if (auto failed = owner_.step("flush")) {
+                return failed;
+            }
+            return file_->flush();
+        }
+        status close() override {
+            const status closed = file_->close();  // the real file is closed whatever is injected
+            if (auto failed = owner_.step("close")) {
+                return failed;
+            }
+            return closed;
+        }
+
+    private:
+        scriptedFiles& owner_;
+        std::unique_ptr<openFile> file_;
+    };
+};
+
+TEST_F(Store, AFailureAtAnyStepKeepsThePreviousHistoryAndRemovesTheTemporaryFile) {
+    const ledger previous = samples::varied();
+    ledger next = previous;
+    next.finish();
+    ASSERT_FALSE(next.addTask("Another", true));
+
+    using calls = std::vector<std::string>;
+    const struct {
+        const char* label;
+        std::set<std::string> failing;
+        const char* error;
+        calls expected;
+    } cases[] = {
+        {"folders", {"makeFolders"}, "makeFolders failed", {"makeFolders"}},
+        {"temporary file", {"createNew"}, "createNew failed", {"makeFolders", "createNew"}},
+        {"write: no flush, but closed", {"write"}, "write failed", {"makeFolders", "createNew", "write", "close", "remove"}},
+        {"flush", {"flush"}, "flush failed", {"makeFolders", "createNew", "write", "flush", "close", "remove"}},
+        {"close", {"close"}, "close failed", {"makeFolders", "createNew", "write", "flush", "close", "remove"}},
+        {"write and close: the write's error", {"write", "close"}, "write failed",
+         {"makeFolders", "createNew", "write", "close", "remove"}},
+        {"flush and close: the flush's error", {"flush", "close"}, "flush failed",
+         {"makeFolders", "createNew", "write", "flush", "close", "remove"}},
+        {"replacement", {"replaceFile"}, "replaceFile failed",
+         {"makeFolders", "createNew", "write", "flush", "close", "replaceFile", "remove"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(save(previous, path));
+        scriptedFiles files;
+        files.failing = c.failing;
+        const status failed = save(next, path, files);
+        ASSERT_TRUE(failed) << c.label;
+        EXPECT_EQ(failed->text, c.error) << c.label;
+        EXPECT_EQ(files.calls, c.expected) << c.label;
+        EXPECT_EQ(readFile(path), encodeHistory(previous)) << c.label;
+        EXPECT_EQ(namesIn(folder), std::set<std::string>{"history.json"}) << c.label;
+    }
+}
+
+TEST_F(Store, ASuccessfulSaveTakesEveryStepInOrder) {
+    scriptedFiles files;
+    ASSERT_FALSE(save(samples::varied(), path, files));
+    EXPECT_EQ(files.calls, (std::vector<std::string>{"makeFolders", "createNew", "write", "flush", "close",
+                                                     "replaceFile", "remove"}));
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"history.json"});
+}
+
+TEST_F(Store, ATakenTemporaryNameIsNeverOpenedAndAnotherIsDrawn) {
+    ASSERT_FALSE(save(ledger{}, path));
+    scriptedFiles files;
+    files.clashes = 3;
+    const ledger l = samples::varied();
+    ASSERT_FALSE(save(l, path, files));
+    EXPECT_EQ(readFile(path), encodeHistory(l));
+    ASSERT_EQ(files.clashed.size(), 3u);
+    for (const std::string& other : files.clashed) {
+        EXPECT_EQ(readFile(other), "someone else's file");
+    }
+    EXPECT_EQ(namesIn(folder).size(), 4u);  // the history and the three files that were there first
+}
+
+TEST_F(Store, EndlessNameClashesGiveUpWithTheSystemsError) {
+    ASSERT_FALSE(save(ledger{}, path));
+    scriptedFiles files;
+    files.clashes = 1'000'000;
+    const status failed = save(samples::varied(), path, files);
+    ASSERT_TRUE(failed);
+    const auto attempts = files.clashed.size();
+    EXPECT_GE(attempts, 2u);
+    EXPECT_LE(attempts, 1000u);
+    EXPECT_EQ(readFile(path), encodeHistory(ledger{}));
+    for (const std::string& other : files.clashed) {
+        EXPECT_EQ(readFile(other), "someone else's file");
+    }
+}
+
+}  // namespace
+}  // namespace lumbrel

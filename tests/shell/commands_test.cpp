@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include "ledger/unicode.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace lumbrel::testing {
+namespace {
+
+using std::chrono::seconds;
+
+class commands : public shellTest {
+protected:
+    void SetUp() override { setUpWindow(); }
+
+    void select(std::intptr_t row) { os.at(ctl(ids::taskList)).selection = row; }
+    void addTasks(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            ASSERT_FALSE(w.ledger.addTask(name, false));
+        }
+        w.renderTasks();
+    }
+    std::size_t saves() const { return files.created.size(); }
+    bool renderedTimer() const { return !os.calls("enableWindow").empty(); }
+    void typeName(std::u16string_view name) { os.type(ctl(ids::taskName), name); }
+    std::vector<std::string> taskNames() const {
+        std::vector<std::string> names;
+        for (const task& t : w.ledger.Tasks) {
+            names.push_back(t.Name);
+        }
+        return names;
+    }
+};
+
+TEST_F(commands, theMiniTimersFirstButtonStartsPausesAndResumes) {
+    click(ids::miniStart);
+    ASSERT_TRUE(w.ledger.Current);
+    EXPECT_EQ(w.ledger.Current->TaskID, 0) << "general tracking";
+    EXPECT_EQ(shown(ids::miniStart), "Pause");
+    clock.advance(seconds(1));
+    click(ids::miniStart);
+    EXPECT_EQ(w.ledger.Current->Kind, kind::paused);
+    EXPECT_EQ(shown(ids::miniStart), "Resume");
+    clock.advance(seconds(1));
+    click(ids::miniStart);
+    EXPECT_EQ(w.ledger.Current->Kind, kind::active);
+}
+
+TEST_F(commands, sessionButtons) {
+    click(ids::startGeneral);
+    ASSERT_TRUE(w.ledger.Current);
+    EXPECT_EQ(w.ledger.Current->TaskName, "");
+    EXPECT_EQ(shown(ids::status), "Worked today  00:00:00       Session  00:00:00       Active / General tracking");
+    clock.advance(seconds(2));
+    click(ids::pause);
+    EXPECT_EQ(w.ledger.Current->Kind, kind::paused);
+    clock.advance(seconds(2));
+    click(ids::pause);
+    EXPECT_EQ(w.ledger.Current->Kind, kind::active);
+    // Two more seconds of work before each Stop.
+    const std::pair<int, const char*> stops[] = {{ids::stop, "00:00:04"}, {ids::miniStop, "00:00:06"}};
+    for (const auto& [stopButton, worked] : stops) {
+        click(ids::startGeneral);
+        clock.advance(seconds(2));
+        click(stopButton);
+        EXPECT_FALSE(w.ledger.Current) << stopButton;
+        EXPECT_EQ(shown(ids::status), std::string("Worked today  ") + worked + "       Session  00:00:00       Ready")
+            << stopButton;
+        clock.advance(seconds(1));
+    }
+}
+
+TEST_F(commands, openButtonsOpenTheMainWindow) {
+    for (const int id : {ids::miniOpen, ids::openMain}) {
+        os.showWindow(w.hwnd, 0);
+        click(id);
+        EXPECT_TRUE(os.at(w.hwnd).visible) << id;
+    }
+}
+
+TEST_F(commands, viewButtonsKeepTheChosenPeriod) {
+    w.periodKind = 1;
+    w.offset = -2;
+    click(ids::activityView);
+    EXPECT_EQ(w.view, ids::activityView);
+    EXPECT_EQ(shown(ids::activityView), "\u2022 Activity");
+    click(ids::tasksView);
+    EXPECT_EQ(w.view, ids::tasksView);
+    EXPECT_EQ(w.periodKind, 1);
+    EXPECT_EQ(w.offset, -2);
+}
+
+TEST_F(commands, startTaskNeedsASelectedTask) {
+    const struct {
+        const char* label;
+        std::vector<const char*> tasks;
+        std::intptr_t row;
+    } cases[] = {
+        {"no row selected", {"Inbox"}, -1},
+        {"only the hint row of an empty list", {}, 0},
+    };
+    for (const auto& c : cases) {
+        w.ledger = ledger{};
+        for (const char* name : c.tasks) {
+            w.ledger.addTask(name, false);
+        }
+        w.renderTasks();
+        select(c.row);
+        os.boxes.clear();
+        os.log.clear();
+        click(ids::startTask);
+        ASSERT_EQ(os.boxes.size(), 1u) << c.label;
+        EXPECT_EQ(os.boxes[0].text, "Select a recurring task first.");
+        EXPECT_EQ(os.boxes[0].flags, 64u);
+        EXPECT_EQ(os.boxes[0].owner, w.hwnd);
+        EXPECT_FALSE(w.ledger.Current) << c.label;
+        EXPECT_TRUE(renderedTimer()) << c.label;
+    }
+}
+
+TEST_F(commands, startTaskBeginsTheSelectedTask) {
+    addTasks({"Inbox", "Write report"});
+    select(1);
+    click(ids::startTask);
+    ASSERT_TRUE(w.ledger.Current);
+    EXPECT_EQ(w.ledger.Current->TaskID, 2);
+    EXPECT_EQ(w.ledger.Current->TaskName, "Write report");
+    EXPECT_TRUE(os.boxes.empty());
+}
+
+TEST_F(commands, addTaskTrimsSavesAndEmptiesTheField) {
+    typeName(u"  Inbox \u00A0");
+    click(ids::addTask);
+    EXPECT_EQ(taskNames(), std::vector<std::string>{"Inbox"});
+    EXPECT_EQ(shown(ids::taskName), "");
+    EXPECT_EQ(os.calls("windowText"), std::vector<std::string>{"windowText #4 256"});
+    EXPECT_EQ(os.calls("setWindowText").front(), "setWindowText #4 ")
+        << "set directly: the remembered text of the field is still the empty initial one";
+    EXPECT_EQ(saves(), 1u);
+    EXPECT_EQ(os.rowsOf(ctl(ids::taskList)), std::vector<std::string>{"Inbox   /   Daily   /   00:00:00"});
+    EXPECT_TRUE(renderedTimer());
+}
+
+TEST_F(commands, addTaskReadsTheWeeklyBoxAndLeavesIt) {
+    const struct {
+        const char* label;
+        std::intptr_t check;
+        bool weekly;
+    } cases[] = {
+        {"checked", 1, true},
+        {"unchecked", 0, false},
+        {"indeterminate is not checked", 2, false},
+    };
+    for (const auto& c : cases) {
+        os.at(ctl(ids::weekly)).check = c.check;
+        typeName(utf8ToUtf16(c.label));
+        click(ids::addTask);
+        ASSERT_FALSE(w.ledger.Tasks.empty()) << c.label;
+        EXPECT_EQ(w.ledger.Tasks.back().Weekly, c.weekly) << c.label;
+        EXPECT_EQ(os.at(ctl(ids::weekly)).check, c.check) << c.label;
+    }
+    EXPECT_EQ(os.rowsOf(ctl(ids::taskList))[0], "checked   /   Weekly   /   00:00:00");
+}
+
+TEST_F(commands, aRefusedNameKeepsTheFieldAndRendersNothing) {
+    addTasks({"Inbox"});
+    const struct {
+        const char* label;
+        std::u16string typed;
+        std::string warning;
+    } cases[] = {
+        {"empty", u"", "Enter a task name with 1 to 80 characters."},
+        {"only spaces", u"    ", "Enter a task name with 1 to 80 characters."},
+        {"81 characters", std::u16string(81, u'x'), "Enter a task name with 1 to 80 characters."},
+        {"the same name in other letters", u"INBOX", "A task with that name already exists."},
+        {"the same name with spaces around it", u" Inbox ", "A task with that name already exists."},
+        {"255 spaces and a name: the buffer ends before the name", std::u16string(255, u' ') + u"Late",
+         "Enter a task name with 1 to 80 characters."},
+    };
+    for (const auto& c : cases) {
+        typeName(c.typed);
+        os.boxes.clear();
+        os.log.clear();
+        click(ids::addTask);
+        ASSERT_EQ(os.boxes.size(), 1u) << c.label;
+        EXPECT_EQ(os.boxes[0].text, c.warning) << c.label;
+        EXPECT_EQ(os.boxes[0].flags, 48u) << c.label;
+        EXPECT_EQ(os.at(ctl(ids::taskName)).text, c.typed) << c.label;
+        EXPECT_EQ(taskNames(), std::vector<std::string>{"Inbox"}) << c.label;
+        EXPECT_EQ(saves(), 0u) << c.label;
+        EXPECT_FALSE(renderedTimer()) << c.label;
+        EXPECT_TRUE(os.calls("setWindowText").empty()) << c.label;
+    }
+}
+
+TEST_F(commands, deleteWithoutASelectionDoesNothing) {
+    addTasks({"Inbox"});
+    select(-1);
+    click(ids::deleteTask);
+    EXPECT_TRUE(os.boxes.empty());
+    EXPECT_EQ(taskNames(), std::vector<std::string>{"Inbox"});
+    EXPECT_TRUE(renderedTimer());
+}
+
+TEST_F(commands, deleteAsksAndActsOnlyOnYes) {
+    addTasks({"Inbox", "Write report"});
+    select(1);
+    os.boxAnswers = {7};
+    click(ids::deleteTask);
+    ASSERT_EQ(os.boxes.size(), 1u);
+    EXPECT_EQ(os.boxes[0].text, "Delete \u201CWrite report\u201D? Its tracked time will remain in your reports.");
+    EXPECT_EQ(os.boxes[0].flags, 52u);
+    EXPECT_EQ(taskNames(), (std::vector<std::string>{"Inbox", "Write report"})) << "No keeps it";
+    EXPECT_EQ(saves(), 0u);
+
+    os.boxAnswers = {6};
+    click(ids::deleteTask);
+    EXPECT_EQ(taskNames(), std::vector<std::string>{"Inbox"});
+    EXPECT_EQ(saves(), 1u);
+    EXPECT_EQ(os.rowsOf(ctl(ids::taskList)), std::vector<std::string>{"Inbox   /   Daily   /   00:00:00"});
+}
+
+TEST_F(commands, theTrackedTaskCannotBeDeletedUntilStopped) {
+    addTasks({"Inbox"});
+    select(0);
+    click(ids::startTask);
+    clock.advance(seconds(3));
+    tick();
+    click(ids::deleteTask);
+    ASSERT_EQ(os.boxes.size(), 1u);
+    EXPECT_EQ(os.boxes[0].text, "Stop this task before deleting it.");
+    EXPECT_EQ(os.boxes[0].flags, 48u);
+    EXPECT_EQ(taskNames(), std::vector<std::string>{"Inbox"});
+
+    click(ids::stop);
+    select(0);
+    os.boxAnswers = {6};
+    click(ids::deleteTask);
+    EXPECT_EQ(os.boxes.back().flags, 52u) << "asks now";
+    EXPECT_TRUE(taskNames().empty());
+    ASSERT_EQ(w.ledger.History.size(), 1u) << "its spans stay";
+    EXPECT_EQ(w.ledger.History[0].TaskName, "Inbox");
+}
+
+TEST_F(commands, previousAndNextMoveThePeriod) {
+    const struct {
+        const char* label;
+        std::vector<int> clicks;
+        std::int64_t offset;
+        bool nextEnabled;
+    } cases[] = {
+        {"Previous three times, then Next", {ids::previous, ids::previous, ids::previous, ids::next}, -2, true},
+        {"Next at the current period", {ids::next}, 0, false},
+        {"back and forth", {ids::previous, ids::next, ids::next}, 0, false},
+    };
+    for (const auto& c : cases) {
+        w.offset = 0;
+        w.renderReport();
+        for (const int id : c.clicks) {
+            click(id);
+        }
+        EXPECT_EQ(w.offset, c.offset) << c.label;
+        EXPECT_EQ(enabled(ids::next), c.nextEnabled) << c.label;
+    }
+}
+
+TEST_F(commands, nextAtTheCurrentPeriodRecomputesNothing) {
+    click(ids::next);
+    for (const std::string& call : os.calls("enableWindow")) {
+        EXPECT_EQ(call.find("#111"), std::string::npos);
+    }
+}
+
+TEST_F(commands, choosingAPeriodResetsTheOffset) {
+    click(ids::previous);
+    click(ids::previous);
+    os.at(ctl(ids::periodList)).selection = 2;
+    w.windowProc(w.hwnd, wmCommand, (1u << 16) | ids::periodList, 0);
+    EXPECT_EQ(w.periodKind, 2);
+    EXPECT_EQ(w.offset, 0);
+    EXPECT_FALSE(enabled(ids::next));
+
+    click(ids::previous);
+    os.at(ctl(ids::periodList)).selection = -1;
+    click(ids::periodList);
+    EXPECT_EQ(w.periodKind, 2) << "CB_ERR changes nothing";
+    EXPECT_EQ(w.offset, -1);
+}
+
+TEST_F(commands, theMakerPageOpensOrIsNamed) {
+    w.config.makerPage = "https://mirt.example/ask";
+    click(ids::makerPage);
+    EXPECT_EQ(os.calls("shellExecuteOpen"), std::vector<std::string>{"shellExecuteOpen https://mirt.example/ask"});
+    EXPECT_TRUE(os.boxes.empty());
+
+    os.shellResult = 32;
+    click(ids::makerPage);
+    ASSERT_EQ(os.boxes.size(), 1u);
+    EXPECT_EQ(os.boxes[0].text, "Visit https://mirt.example/ask");
+    EXPECT_EQ(os.boxes[0].flags, 64u);
+}
+
+TEST_F(commands, collapseAndQuit) {
+    click(ids::collapse);
+    EXPECT_FALSE(os.at(w.hwnd).visible);
+    click(ids::quit);
+    EXPECT_TRUE(os.at(w.hwnd).destroyed);
+}
+
+TEST_F(commands, otherIdsOnlyRenderTheTimer) {
+    for (const int id : {1, 2, 5, 7, 31, 999, 0}) {
+        os.log.clear();
+        const std::size_t savesBefore = saves();
+        click(id);
+        for (const std::string& call : os.log) {
+            const bool timerRendering = call.starts_with("enableWindow") || call.starts_with("setWindowText");
+            EXPECT_TRUE(timerRendering) << id << ": " << call;
+        }
+        EXPECT_TRUE(renderedTimer()) << id;
+        EXPECT_EQ(saves(), savesBefore) << id;
+        EXPECT_FALSE(w.ledger.Current) << id;
+    }
+}
+
+}  // namespace
+}  // namespace lumbrel::testing

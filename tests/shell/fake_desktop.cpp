@@ -1,0 +1,559 @@
+#include "tests/shell/fake_desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <utility>
+
+#include "ledger/unicode.h"
+#include "shell/window.h"
+
+namespace lumbrel::testing {
+
+namespace {
+
+constexpr std::uint32_t wsVisible = 0x10000000;
+
+std::string utf8(std::u16string_view text) {
+    return utf16ToUtf8(text);
+}
+
+void put(std::ostringstream& out, const std::string& s) {
+    out << ' ' << s;
+}
+void put(std::ostringstream& out, std::string_view s) {
+    out << ' ' << s;
+}
+void put(std::ostringstream& out, const std::u16string& s) {
+    out << ' ' << utf8(s);
+}
+template <class Number>
+void put(std::ostringstream& out, Number n) {
+    out << ' ' << +n;
+}
+
+}  // namespace
+
+template <class... Args>
+void fakeDesktop::record(std::string_view name, const Args&... args) {
+    std::ostringstream out;
+    out << name;
+    (put(out, args), ...);
+    log.push_back(out.str());
+}
+
+// ---- Reading the simulation ---------------------------------------------------------------------
+
+handle fakeDesktop::mainWindow() const {
+    for (const auto& [h, w] : windows) {
+        if (w.spec.Parent == 0 && w.spec.Title == u"Orvane Lumbrel by Mirt") {
+            return h;
+        }
+    }
+    return 0;
+}
+
+handle fakeDesktop::miniWindow() const {
+    for (const auto& [h, w] : windows) {
+        if (w.spec.Parent == 0 && w.spec.Title == u"Lumbrel") {
+            return h;
+        }
+    }
+    return 0;
+}
+
+handle fakeDesktop::control(int id) const {
+    for (const auto& [h, w] : windows) {
+        if (w.spec.Parent != 0 && w.spec.MenuOrId == static_cast<handle>(id)) {
+            return h;
+        }
+    }
+    return 0;
+}
+
+fakeWindow& fakeDesktop::at(handle h) {
+    return windows.at(h);
+}
+
+std::string fakeDesktop::textOf(handle h) const {
+    return utf8(windows.at(h).text);
+}
+
+std::vector<std::string> fakeDesktop::rowsOf(handle h) const {
+    std::vector<std::string> out;
+    for (const std::u16string& row : windows.at(h).rows) {
+        out.push_back(utf8(row));
+    }
+    return out;
+}
+
+std::vector<std::string> fakeDesktop::calls(std::string_view name) const {
+    return calls({name});
+}
+
+std::vector<std::string> fakeDesktop::calls(std::initializer_list<std::string_view> names) const {
+    std::vector<std::string> out;
+    for (const std::string& entry : log) {
+        const std::string_view entryName = std::string_view(entry).substr(0, entry.find(' '));
+        for (const std::string_view name : names) {
+            if (entryName == name) {
+                out.push_back(entry);
+            }
+        }
+    }
+    return out;
+}
+
+std::string fakeDesktop::nameOf(handle h) const {
+    if (h == 0) {
+        return "0";
+    }
+    const auto found = windows.find(h);
+    if (found == windows.end()) {
+        std::ostringstream out;
+        out << "h" << h;
+        return out.str();
+    }
+    if (found->second.spec.Parent != 0) {
+        return "#" + std::to_string(found->second.spec.MenuOrId);
+    }
+    return h == miniWindow() ? "mini" : h == mainWindow() ? "main" : "top" + std::to_string(h);
+}
+
+void fakeDesktop::type(handle h, std::u16string_view typed) {
+    windows.at(h).text = std::u16string(typed);
+}
+
+bool fakeDesktop::ourClass(handle h) const {
+    const auto found = windows.find(h);
+    return found != windows.end() && registeredClass && found->second.spec.ClassName == registeredClass->Name;
+}
+
+popupMenu* fakeDesktop::menuOf(handle h) {
+    for (popupMenu& m : menus) {
+        if (m.menu == h) {
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
+// ---- desktop ----------------------------------------------------------------------------------
+
+std::string fakeDesktop::environmentVariable(std::string_view name) {
+    record("environmentVariable", name);
+    const auto found = environment.find(name);
+    return found == environment.end() ? std::string() : found->second;
+}
+
+handle fakeDesktop::moduleHandle() {
+    record("moduleHandle");
+    return module;
+}
+
+std::uint32_t fakeDesktop::currentProcessId() {
+    return processId;
+}
+
+handle fakeDesktop::createMutex(const std::u16string& name, std::uint32_t& lastError) {
+    record("createMutex", name);
+    if (mutexFails) {
+        return 0;
+    }
+    lastError = mutexLastError;
+    return 0x77;
+}
+
+void fakeDesktop::closeHandle(handle h) {
+    record("closeHandle", h);
+}
+
+handle fakeDesktop::findWindow(const std::u16string& className) {
+    record("findWindow", className);
+    return otherInstanceWindow;
+}
+
+bool fakeDesktop::postMessage(handle window, std::uint32_t message, wparam w, lparam l) {
+    record("postMessage", nameOf(window), message, w, l);
+    return true;
+}
+
+void fakeDesktop::setProcessDpiAware() {
+    record("setProcessDpiAware");
+}
+
+std::uint32_t fakeDesktop::dpiForSystem() {
+    record("dpiForSystem");
+    return systemDpi;
+}
+
+handle fakeDesktop::loadIcon(handle instance, std::uintptr_t resource) {
+    record("loadIcon", instance, resource);
+    if (instance == 0) {
+        return 0x1C0;  // the stock icon
+    }
+    return iconResourceLoads ? 0x1C1 : 0;
+}
+
+handle fakeDesktop::loadCursor(handle instance, std::uintptr_t resource) {
+    record("loadCursor", instance, resource);
+    return 0xC0;
+}
+
+handle fakeDesktop::createSolidBrush(std::uint32_t colorref) {
+    record("createSolidBrush", colorref);
+    return 0xB0;
+}
+
+handle fakeDesktop::createFont(const fontSpec& font) {
+    record("createFont", font.Height, font.Weight, font.CharSet, font.Quality, font.Face);
+    fonts.push_back(font);
+    return 0xF0 + fonts.size();
+}
+
+std::uint32_t fakeDesktop::registerWindowMessage(const std::u16string& name) {
+    record("registerWindowMessage", name);
+    return taskbarCreatedMessage;
+}
+
+bool fakeDesktop::registerClass(const windowClass& wc) {
+    record("registerClass", wc.Name);
+    if (!classRegisters) {
+        return false;
+    }
+    registeredClass = wc;
+    handler = wc.Handler;
+    return true;
+}
+
+void fakeDesktop::adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) {
+    record("adjustWindowRectEx", r.Left, r.Top, r.Right, r.Bottom, style, exStyle);
+    // A frame of 3 pixels and a caption of 23 above the client area.
+    r.Left -= 3;
+    r.Top -= 26;
+    r.Right += 3;
+    r.Bottom += 3;
+}
+
+bool fakeDesktop::workArea(rect& r) {
+    record("workArea");
+    if (!workAreaRect) {
+        return false;
+    }
+    r = *workAreaRect;
+    return true;
+}
+
+handle fakeDesktop::createWindow(const windowSpec& spec) {
+    record("createWindow", spec.Parent == 0 ? spec.Title : u"#" + utf8ToUtf16(std::to_string(spec.MenuOrId)));
+    if (refuseWindow && refuseWindow(spec)) {
+        return 0;
+    }
+    const handle h = newHandle();
+    fakeWindow& w = windows[h];
+    w.spec = spec;
+    w.text = spec.Title;
+    w.visible = (spec.Style & wsVisible) != 0;
+    return h;
+}
+
+lresult fakeDesktop::sendMessage(handle window, std::uint32_t message, wparam w, lparam l) {
+    record("sendMessage", nameOf(window), message, w, l);
+    const auto found = windows.find(window);
+    if (found == windows.end()) {
+        return 0;
+    }
+    fakeWindow& target = found->second;
+    switch (message) {
+    case 48:  // WM_SETFONT
+        target.font = w;
+        return 0;
+    case 240:  // BM_GETCHECK
+        return target.check;
+    case 241:  // BM_SETCHECK
+        target.check = static_cast<std::intptr_t>(w);
+        return 0;
+    case 327:  // CB_GETCURSEL
+    case 392:  // LB_GETCURSEL
+        return target.selection;
+    case 334:  // CB_SETCURSEL
+    case 390:  // LB_SETCURSEL
+        target.selection = w < target.rows.size() ? static_cast<std::intptr_t>(w) : -1;
+        return target.selection;
+    case 388:  // LB_RESETCONTENT
+        target.rows.clear();
+        target.selection = -1;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+lresult fakeDesktop::sendTextMessage(handle window, std::uint32_t message, wparam w, const std::u16string& text) {
+    record("sendTextMessage", nameOf(window), message, w, text);
+    const auto found = windows.find(window);
+    if (found == windows.end()) {
+        return -1;
+    }
+    fakeWindow& target = found->second;
+    switch (message) {
+    case 323:  // CB_ADDSTRING
+    case 384:  // LB_ADDSTRING
+        target.rows.push_back(text);
+        return static_cast<lresult>(target.rows.size() - 1);
+    case 0x1501:  // EM_SETCUEBANNER
+        target.cueBanner = text;
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+bool fakeDesktop::setWindowText(handle window, const std::u16string& text) {
+    record("setWindowText", nameOf(window), text);
+    const auto found = windows.find(window);
+    if (found == windows.end()) {
+        return false;
+    }
+    found->second.text = text;
+    return true;
+}
+
+std::u16string fakeDesktop::windowText(handle window, int capacity) {
+    record("windowText", nameOf(window), capacity);
+    const auto found = windows.find(window);
+    if (found == windows.end() || capacity <= 0) {
+        return {};
+    }
+    // GetWindowTextW copies at most capacity - 1 units and the NUL.
+    std::u16string copied = found->second.text.substr(0, static_cast<std::size_t>(capacity - 1));
+    return copied.substr(0, copied.find(u'\0'));
+}
+
+bool fakeDesktop::showWindow(handle window, int command) {
+    record("showWindow", nameOf(window), command);
+    const auto found = windows.find(window);
+    if (found == windows.end()) {
+        return false;
+    }
+    const bool wasVisible = found->second.visible;
+    found->second.visible = command != 0;
+    return wasVisible;
+}
+
+bool fakeDesktop::enableWindow(handle window, bool enable) {
+    record("enableWindow", nameOf(window), enable ? 1 : 0);
+    const auto found = windows.find(window);
+    if (found == windows.end()) {
+        return false;
+    }
+    const bool wasDisabled = !found->second.enabled;
+    found->second.enabled = enable;
+    return wasDisabled;
+}
+
+bool fakeDesktop::isWindowVisible(handle window) {
+    record("isWindowVisible", nameOf(window));
+    const auto found = windows.find(window);
+    if (found == windows.end() || found->second.destroyed || !found->second.visible) {
+        return false;
+    }
+    return found->second.spec.Parent == 0 || isWindowVisible(found->second.spec.Parent);
+}
+
+bool fakeDesktop::setForegroundWindow(handle window) {
+    record("setForegroundWindow", nameOf(window));
+    return true;
+}
+
+bool fakeDesktop::destroyWindow(handle window) {
+    record("destroyWindow", nameOf(window));
+    const auto found = windows.find(window);
+    if (found == windows.end() || found->second.destroyed) {
+        return false;
+    }
+    for (auto& [h, w] : windows) {
+        if (h == window || w.spec.Parent == window) {
+            w.destroyed = true;
+            w.visible = false;
+        }
+    }
+    // DestroyWindow sends WM_DESTROY to the window's procedure before it returns.
+    if (handler && ourClass(window)) {
+        handler->windowProc(window, 2, 0, 0);
+    }
+    return true;
+}
+
+lresult fakeDesktop::defWindowProc(handle window, std::uint32_t message, wparam w, lparam l) {
+    record("defWindowProc", nameOf(window), message, w, l);
+    return defaultResult;
+}
+
+void fakeDesktop::setTextColor(handle dc, std::uint32_t colorref) {
+    record("setTextColor", dc, colorref);
+}
+
+void fakeDesktop::setBkColor(handle dc, std::uint32_t colorref) {
+    record("setBkColor", dc, colorref);
+}
+
+void fakeDesktop::setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) {
+    record("setTimer", nameOf(window), id, milliseconds);
+}
+
+void fakeDesktop::postQuitMessage(int code) {
+    record("postQuitMessage", code);
+    quitPosted = true;
+}
+
+int fakeDesktop::getMessage(winMessage& msg) {
+    record("getMessage");
+    if (getMessageCalls_++ == 0 && whenLoopStarts) {
+        whenLoopStarts();
+    }
+    if (queue.empty()) {
+        // The loop must end on the first 0 or -1; asking again would spin for ever.
+        if (endsGiven_++ > 0) {
+            ADD_FAILURE() << "GetMessageW called again after it gave " << (quitPosted ? 0 : endOfQueue);
+            return 0;
+        }
+        return quitPosted ? 0 : endOfQueue;
+    }
+    msg = queue.front();
+    queue.pop_front();
+    return 1;
+}
+
+bool fakeDesktop::isDialogMessage(handle dialog, winMessage& msg) {
+    record("isDialogMessage", nameOf(dialog), msg.Message);
+    return dialogMessages.contains(msg.Message);
+}
+
+void fakeDesktop::translateAndDispatch(winMessage& msg) {
+    record("translateAndDispatch", nameOf(msg.Window), msg.Message);
+    if (beforeDispatch) {
+        beforeDispatch(msg);
+    }
+    // Child controls keep their standard procedures; only the class's windows reach the handler,
+    // and a destroyed window gets nothing.
+    if (handler && ourClass(msg.Window) && !windows.at(msg.Window).destroyed) {
+        handler->windowProc(msg.Window, msg.Message, msg.WParam, msg.LParam);
+    }
+}
+
+sessionNotifications fakeDesktop::registerSessionNotification(handle window) {
+    record("registerSessionNotification", nameOf(window));
+    return sessionAnswer;
+}
+
+void fakeDesktop::unregisterSessionNotification(handle window) {
+    record("unregisterSessionNotification", nameOf(window));
+}
+
+int fakeDesktop::messageBox(handle owner, const std::u16string& text, const std::u16string& caption,
+                            std::uint32_t flags) {
+    const messageBoxCall call{owner, utf8(text), utf8(caption), flags};
+    record("messageBox", nameOf(owner), flags, call.text);
+    boxes.push_back(call);
+    ++openBoxes;
+    mostOpenBoxes = std::max(mostOpenBoxes, openBoxes);
+    if (whileBoxOpen) {
+        // A box opened from inside the hook gets no hook of its own.
+        auto hook = std::exchange(whileBoxOpen, nullptr);
+        hook(call);
+        if (!whileBoxOpen) {
+            whileBoxOpen = std::move(hook);
+        }
+    }
+    --openBoxes;
+    if (boxAnswers.empty()) {
+        return 1;  // IDOK
+    }
+    const int answer = boxAnswers.front();
+    boxAnswers.pop_front();
+    return answer;
+}
+
+std::intptr_t fakeDesktop::shellExecuteOpen(const std::u16string& target) {
+    record("shellExecuteOpen", target);
+    return shellResult;
+}
+
+bool fakeDesktop::notifyIcon(std::uint32_t command, const trayIcon& icon) {
+    record("notifyIcon", command, nameOf(icon.Window), icon.ID);
+    tray.push_back(trayCall{command, icon});
+    return command != 0 || trayAddSucceeds;
+}
+
+handle fakeDesktop::createPopupMenu() {
+    record("createPopupMenu");
+    if (!popupMenuCreates) {
+        return 0;
+    }
+    popupMenu m;
+    m.menu = newHandle();
+    menus.push_back(m);
+    return m.menu;
+}
+
+void fakeDesktop::appendMenu(handle menu, std::uint32_t flags, std::uintptr_t id, const std::u16string& text) {
+    record("appendMenu", flags, id, text);
+    if (popupMenu* m = menuOf(menu)) {
+        m->entries.emplace_back(id, utf8(text));
+        m->entryFlags |= flags;
+    }
+}
+
+point fakeDesktop::cursorPos() {
+    record("cursorPos");
+    return cursor;
+}
+
+int fakeDesktop::trackPopupMenu(handle menu, std::uint32_t flags, std::int32_t x, std::int32_t y, handle owner) {
+    record("trackPopupMenu", flags, x, y, nameOf(owner));
+    if (whileMenuOpen) {
+        const popupMenu shown = *menuOf(menu);
+        auto hook = std::exchange(whileMenuOpen, nullptr);
+        hook(shown);
+        if (!whileMenuOpen) {
+            whileMenuOpen = std::move(hook);
+        }
+    }
+    return menuChoice;
+}
+
+void fakeDesktop::destroyMenu(handle menu) {
+    record("destroyMenu");
+    if (popupMenu* m = menuOf(menu)) {
+        m->destroyed = true;
+    }
+}
+
+bool fakeDesktop::lastInputTick(std::uint32_t& t) {
+    record("lastInputTick");
+    t = lastInput;
+    return lastInputReadable;
+}
+
+std::uint64_t fakeDesktop::tickCount64() {
+    record("tickCount64");
+    return tick;
+}
+
+handle fakeDesktop::foregroundWindow() {
+    record("foregroundWindow");
+    return foreground;
+}
+
+std::uint32_t fakeDesktop::windowProcessId(handle window) {
+    const auto found = windowPids.find(window);
+    return found == windowPids.end() ? 0 : found->second;
+}
+
+processImage fakeDesktop::processImagePath(std::uint32_t pid) {
+    const auto found = images.find(pid);
+    return found == images.end() ? processImage{} : found->second;
+}
+
+}  // namespace lumbrel::testing

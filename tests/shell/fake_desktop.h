@@ -1,0 +1,200 @@
+#pragma once
+// A desktop that simulates the windows and controls the tracker creates, answers from a script,
+// and records every call in order. Calls are logged as "name arg arg ...", with windows named
+// "main", "mini", "#<control id>", or "0", so tests can assert exact sequences.
+//
+// Code can run while a message box or the tray menu is "open": `whileBoxOpen` and
+// `whileMenuOpen` are called from inside messageBox and trackPopupMenu, as the modal loops of
+// the real ones dispatch timer ticks and notices.
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/desktop.h"
+
+namespace lumbrel::testing {
+
+struct fakeWindow {
+    windowSpec spec;        // as created
+    std::u16string text;    // SetWindowTextW, initially the creation text
+    bool visible = false;
+    bool enabled = true;
+    bool destroyed = false;
+    handle font = 0;
+    std::vector<std::u16string> rows;  // list box and combo box rows
+    std::intptr_t selection = -1;      // LB_ERR / CB_ERR when nothing is selected
+    std::intptr_t check = 0;           // BM_GETCHECK
+    std::u16string cueBanner;
+};
+
+struct messageBoxCall {
+    handle owner = 0;
+    std::string text;     // UTF-8
+    std::string caption;  // UTF-8
+    std::uint32_t flags = 0;
+};
+
+struct trayCall {
+    std::uint32_t command = 0;
+    trayIcon icon;
+};
+
+struct popupMenu {
+    handle menu = 0;
+    std::vector<std::pair<std::uintptr_t, std::string>> entries;  // id, UTF-8 text
+    std::uint32_t entryFlags = 0;  // OR of every AppendMenuW flag
+    bool destroyed = false;
+};
+
+// A message as GetMessageW hands it out.
+inline winMessage queued(handle window, std::uint32_t message, wparam w = 0, lparam l = 0) {
+    winMessage m;
+    m.Window = window;
+    m.Message = message;
+    m.WParam = w;
+    m.LParam = l;
+    return m;
+}
+
+class fakeDesktop final : public desktop {
+public:
+    // ---- Script -------------------------------------------------------------------------------
+    std::map<std::string, std::string, std::less<>> environment;
+    std::uint32_t processId = 4242;
+    handle module = 0x400000;
+    bool mutexFails = false;
+    std::uint32_t mutexLastError = 0;
+    handle otherInstanceWindow = 0;  // what FindWindowW finds
+    std::uint32_t systemDpi = 96;
+    bool iconResourceLoads = true;
+    bool classRegisters = true;
+    std::uint32_t taskbarCreatedMessage = 0xC0DE;
+    std::optional<rect> workAreaRect = rect{0, 0, 1920, 1040};
+    // A window whose creation fails: CreateWindowExW gives 0 when this says so.
+    std::function<bool(const windowSpec&)> refuseWindow;
+    sessionNotifications sessionAnswer = sessionNotifications::registered;
+    std::deque<int> boxAnswers;  // answers in order; IDOK (1) when none is left
+    std::function<void(const messageBoxCall&)> whileBoxOpen;
+    std::intptr_t shellResult = 42;
+    bool trayAddSucceeds = true;
+    bool popupMenuCreates = true;
+    std::function<void(const popupMenu&)> whileMenuOpen;
+    int menuChoice = 0;  // what TrackPopupMenu gives after whileMenuOpen ran
+    point cursor{700, 500};
+    bool lastInputReadable = true;
+    std::uint32_t lastInput = 0;
+    std::uint64_t tick = 0;
+    handle foreground = 0;
+    std::map<handle, std::uint32_t> windowPids;
+    std::map<std::uint32_t, processImage> images;
+    std::deque<winMessage> queue;  // what GetMessageW hands out
+    int endOfQueue = 0;            // GetMessageW's result once the queue is empty: 0 (WM_QUIT) or -1
+    std::function<void()> whenLoopStarts;  // run on the first GetMessageW call
+    std::function<void(const winMessage&)> beforeDispatch;  // time passing between messages
+    std::set<std::uint32_t> dialogMessages;  // messages IsDialogMessageW takes
+
+    // ---- Record -------------------------------------------------------------------------------
+    std::vector<std::string> log;
+    std::map<handle, fakeWindow> windows;
+    std::vector<messageBoxCall> boxes;
+    int openBoxes = 0;
+    int mostOpenBoxes = 0;
+    std::vector<trayCall> tray;
+    std::vector<popupMenu> menus;
+    std::vector<fontSpec> fonts;
+    std::optional<windowClass> registeredClass;
+    messageHandler* handler = nullptr;
+    bool quitPosted = false;
+
+    // ---- Reading the simulation ---------------------------------------------------------------
+    // The top-level windows by the names the log uses; 0 when not created.
+    handle mainWindow() const;
+    handle miniWindow() const;
+    // The control with that id (in either window); 0 when none.
+    handle control(int id) const;
+    fakeWindow& at(handle h);
+    std::string textOf(handle h) const;  // UTF-8
+    std::vector<std::string> rowsOf(handle h) const;
+    // Log entries whose name is `name`, in order.
+    std::vector<std::string> calls(std::string_view name) const;
+    // Log entries whose name is one of `names`, in order.
+    std::vector<std::string> calls(std::initializer_list<std::string_view> names) const;
+    std::string nameOf(handle h) const;
+    // The user types into a control (no notification is sent).
+    void type(handle h, std::u16string_view typed);
+
+    // ---- desktop ------------------------------------------------------------------------------
+    std::string environmentVariable(std::string_view name) override;
+    handle moduleHandle() override;
+    std::uint32_t currentProcessId() override;
+    handle createMutex(const std::u16string& name, std::uint32_t& lastError) override;
+    void closeHandle(handle h) override;
+    handle findWindow(const std::u16string& className) override;
+    bool postMessage(handle window, std::uint32_t message, wparam w, lparam l) override;
+    void setProcessDpiAware() override;
+    std::uint32_t dpiForSystem() override;
+    handle loadIcon(handle instance, std::uintptr_t resource) override;
+    handle loadCursor(handle instance, std::uintptr_t resource) override;
+    handle createSolidBrush(std::uint32_t colorref) override;
+    handle createFont(const fontSpec& font) override;
+    std::uint32_t registerWindowMessage(const std::u16string& name) override;
+    bool registerClass(const windowClass& wc) override;
+    void adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) override;
+    bool workArea(rect& r) override;
+    handle createWindow(const windowSpec& spec) override;
+    lresult sendMessage(handle window, std::uint32_t message, wparam w, lparam l) override;
+    lresult sendTextMessage(handle window, std::uint32_t message, wparam w, const std::u16string& text) override;
+    bool setWindowText(handle window, const std::u16string& text) override;
+    std::u16string windowText(handle window, int capacity) override;
+    bool showWindow(handle window, int command) override;
+    bool enableWindow(handle window, bool enable) override;
+    bool isWindowVisible(handle window) override;
+    bool setForegroundWindow(handle window) override;
+    bool destroyWindow(handle window) override;
+    lresult defWindowProc(handle window, std::uint32_t message, wparam w, lparam l) override;
+    void setTextColor(handle dc, std::uint32_t colorref) override;
+    void setBkColor(handle dc, std::uint32_t colorref) override;
+    void setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) override;
+    void postQuitMessage(int code) override;
+    int getMessage(winMessage& msg) override;
+    bool isDialogMessage(handle dialog, winMessage& msg) override;
+    void translateAndDispatch(winMessage& msg) override;
+    sessionNotifications registerSessionNotification(handle window) override;
+    void unregisterSessionNotification(handle window) override;
+    int messageBox(handle owner, const std::u16string& text, const std::u16string& caption,
+                   std::uint32_t flags) override;
+    std::intptr_t shellExecuteOpen(const std::u16string& target) override;
+    bool notifyIcon(std::uint32_t command, const trayIcon& icon) override;
+    handle createPopupMenu() override;
+    void appendMenu(handle menu, std::uint32_t flags, std::uintptr_t id, const std::u16string& text) override;
+    point cursorPos() override;
+    int trackPopupMenu(handle menu, std::uint32_t flags, std::int32_t x, std::int32_t y, handle owner) override;
+    void destroyMenu(handle menu) override;
+    bool lastInputTick(std::uint32_t& tick) override;
+    std::uint64_t tickCount64() override;
+    handle foregroundWindow() override;
+    std::uint32_t windowProcessId(handle window) override;
+    processImage processImagePath(std::uint32_t pid) override;
+
+    // Handles of what DefWindowProcW gives, so tests can tell it from the procedure's own results.
+    static constexpr lresult defaultResult = 0xDEF;
+
+private:
+    template <class... Args>
+    void record(std::string_view name, const Args&... args);
+    handle newHandle() { return nextHandle_ += 4; }
+    bool ourClass(handle h) const;
+    popupMenu* menuOf(handle h);
+
+    handle nextHandle_ = 0x1000;
+    int getMessageCalls_ = 0;
+    int endsGiven_ = 0;
+};
+
+}  // namespace lumbrel::testing

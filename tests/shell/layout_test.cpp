@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/shell/placement.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace lumbrel::testing {
+namespace {
+
+// The main window's controls in creation order, which is also the order of keyboard navigation.
+const placed mainLayout[] = {
+    {1, u"STATIC", u"Orvane Lumbrel by Mirt", 20, 16, 460, 29, 0},
+    {2, u"STATIC", u"", 22, 54, 640, 24, 0},
+    {100, u"BUTTON", u"Start General", 20, 84, 126, 32, 0x10000},
+    {101, u"BUTTON", u"Pause", 154, 84, 88, 32, 0x10000},
+    {102, u"BUTTON", u"Stop", 250, 84, 80, 32, 0x10000},
+    {115, u"BUTTON", u"Collapse", 467, 84, 95, 32, 0x10000},
+    {116, u"BUTTON", u"Quit", 570, 84, 98, 32, 0x10000},
+    {103, u"BUTTON", u"Tasks", 20, 132, 116, 31, 0x10000},
+    {104, u"BUTTON", u"Hours", 144, 132, 116, 31, 0x10000},
+    {105, u"BUTTON", u"App Usage", 268, 132, 116, 31, 0x10000},
+    {106, u"BUTTON", u"Activity", 392, 132, 116, 31, 0x10000},
+    {3, u"LISTBOX", u"", 20, 174, 648, 214, 0x00A10100},
+    {4, u"EDIT", u"", 20, 397, 246, 30, 0x00810080},
+    {5, u"BUTTON", u"Weekly", 275, 397, 75, 30, 0x00010003},
+    {108, u"BUTTON", u"Add Task", 356, 397, 88, 30, 0x10000},
+    {109, u"BUTTON", u"Delete", 450, 397, 89, 30, 0x10000},
+    {107, u"BUTTON", u"Start Task", 545, 397, 123, 30, 0x10000},
+    {118, u"COMBOBOX", u"", 20, 174, 115, 140, 0x00210003},
+    {110, u"BUTTON", u"Previous", 143, 174, 82, 28, 0x10000},
+    {111, u"BUTTON", u"Next", 232, 174, 63, 28, 0x10000},
+    {112, u"BUTTON", u"Refresh", 302, 174, 80, 28, 0x10000},
+    {113, u"BUTTON", u"Export CSV", 550, 174, 118, 28, 0x10000},
+    {6, u"EDIT", u"", 20, 211, 648, 216, 0x00A10844},
+    {114, u"BUTTON", u"Need better marketing? Ask Mirt", 20, 438, 229, 31, 0x10000},
+    {7, u"STATIC", u"", 260, 443, 408, 25, 0},
+};
+
+class layout : public shellTest {};
+
+TEST_F(layout, setupCreatesEveryControlInOrderAtItsPlace) {
+    setUpWindow(false);
+    std::vector<handle> children;
+    for (const placed& p : mainLayout) {
+        expectPlaced(os, w, p, w.hwnd);
+        children.push_back(ctl(p.id));
+        EXPECT_EQ(os.at(ctl(p.id)).font, p.id == ids::title ? w.titleFont : w.font) << p.id;
+    }
+    EXPECT_TRUE(std::is_sorted(children.begin(), children.end())) << "created in the order of the table";
+    EXPECT_EQ(w.controls.size(), std::size(mainLayout));
+    EXPECT_EQ(w.taskControls, (std::vector<int>{3, 4, 5, 108, 109, 107}));
+    EXPECT_EQ(w.reportControls, (std::vector<int>{118, 110, 111, 112, 113, 6}));
+}
+
+TEST_F(layout, positionsAndSizesScaleWithTheDpi) {
+    w.dpi = 120;
+    setUpWindow(false);
+    EXPECT_EQ(os.at(ctl(ids::title)).spec.Height, 36);
+    EXPECT_EQ(os.at(ctl(ids::taskList)).spec.Width, 810);
+    EXPECT_EQ(os.at(ctl(ids::reportText)).spec.Y, 264);
+}
+
+TEST_F(layout, periodListNameHintAndTitleFont) {
+    setUpWindow(false);
+    EXPECT_EQ(os.rowsOf(ctl(ids::periodList)), (std::vector<std::string>{"Day", "Week", "Month"}));
+    EXPECT_EQ(os.at(ctl(ids::periodList)).selection, 0) << "Day, matching the initial period kind";
+    EXPECT_EQ(os.at(ctl(ids::taskName)).cueBanner, u"Name for a recurring task");
+}
+
+TEST_F(layout, elementCreatesSetsTheFontAndShows) {
+    setUpWindow(false);
+    w.element(w.hwnd, 900, "BUTTON", "Extra", 1, 2, 3, 4, 0x10000);
+    const handle h = ctl(900);
+    EXPECT_EQ(os.log, (std::vector<std::string>{"createWindow #900", "sendMessage #900 48 " + std::to_string(w.font) + " 1",
+                                                "showWindow #900 5"}));
+    EXPECT_EQ(w.controls.at(900).HWND, h);
+    EXPECT_EQ(w.controls.at(900).Last, "Extra");
+}
+
+TEST_F(layout, aControlThatCouldNotBeCreatedIsEnteredWithAZeroHandle) {
+    setUpWindow(false);
+    os.refuseWindow = [](const windowSpec& s) { return s.MenuOrId == 901; };
+    w.element(w.hwnd, 901, "STATIC", "", 0, 0, 1, 1, 0);
+    ASSERT_EQ(w.controls.count(901), 1u);
+    EXPECT_EQ(w.controls.at(901).HWND, 0u);
+    w.text(901, "ignored by the desktop");
+    EXPECT_EQ(w.controls.at(901).Last, "ignored by the desktop") << "remembered whatever SetWindowTextW gave";
+}
+
+TEST_F(layout, aLaterElementWithTheSameIdReplacesTheEntry) {
+    setUpWindow(false);
+    const handle first = ctl(ids::status);
+    w.element(w.hwnd, ids::status, "STATIC", "again", 0, 0, 1, 1, 0);
+    EXPECT_NE(w.controls.at(ids::status).HWND, first);
+    EXPECT_EQ(w.controls.at(ids::status).Last, "again");
+}
+
+TEST_F(layout, textChangesAControlOnlyWhenItsTextDiffers) {
+    setUpWindow(false);
+    const struct {
+        const char* label;
+        int id;
+        std::string text;
+        std::vector<std::string> calls;
+    } steps[] = {
+        {"a new text", ids::status, "Ready", {"setWindowText #2 Ready"}},
+        {"the same text again", ids::status, "Ready", {}},
+        {"the control's initial text", ids::stop, "Stop", {}},
+        {"a text differing only in length", ids::status, "Ready ", {"setWindowText #2 Ready "}},
+        {"a control that does not exist (yet)", ids::miniSession, "00:00:00", {}},
+    };
+    for (const auto& s : steps) {
+        os.log.clear();
+        w.text(s.id, s.text);
+        EXPECT_EQ(os.log, s.calls) << s.label;
+    }
+}
+
+TEST_F(layout, textComparesWithTheRememberedTextNotTheShownOne) {
+    setUpWindow(false);
+    os.type(ctl(ids::taskName), u"typed by the user");
+    w.text(ids::taskName, "");
+    EXPECT_TRUE(os.calls("setWindowText").empty());
+    EXPECT_EQ(shown(ids::taskName), "typed by the user");
+}
+
+}  // namespace
+}  // namespace lumbrel::testing

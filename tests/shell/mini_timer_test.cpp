@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "tests/shell/placement.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace lumbrel::testing {
+namespace {
+
+class miniTimer : public shellTest {
+protected:
+    void SetUp() override { setUpWindow(false); }
+    const windowSpec& miniSpec() { return os.at(w.mini).spec; }
+};
+
+TEST_F(miniTimer, sitsBelowTheTopRightOfTheWorkArea) {
+    const struct {
+        const char* label;
+        int dpi;
+        std::optional<rect> area;
+        int x, y, width, height;
+    } cases[] = {
+        {"96 DPI", 96, rect{0, 0, 1920, 1040}, 1775, 48, 126, 176},
+        {"120 DPI", 120, rect{0, 0, 1920, 1040}, 1920 - 181, 60, 158, 220},
+        {"taskbar at the top", 96, rect{0, 40, 1920, 1080}, 1775, 88, 126, 176},
+        {"work area unreadable: unscaled 80, 80", 120, std::nullopt, 80, 80, 158, 220},
+    };
+    for (const auto& c : cases) {
+        w.mini = 0;
+        w.dpi = c.dpi;
+        os.workAreaRect = c.area;
+        ASSERT_TRUE(w.showMini()) << c.label;
+        EXPECT_EQ(miniSpec().X, c.x) << c.label;
+        EXPECT_EQ(miniSpec().Y, c.y) << c.label;
+        EXPECT_EQ(miniSpec().Width, c.width) << c.label;
+        EXPECT_EQ(miniSpec().Height, c.height) << c.label;
+    }
+}
+
+TEST_F(miniTimer, isAToolWindowWithFiveControls) {
+    ASSERT_TRUE(w.showMini());
+    EXPECT_EQ(miniSpec().ExStyle, 0x88u);
+    EXPECT_EQ(miniSpec().ClassName, u"Mirt.OrvaneLumbrel.2");
+    EXPECT_EQ(miniSpec().Title, u"Lumbrel");
+    EXPECT_EQ(miniSpec().Style, 0xC80000u) << "not visible when created";
+    EXPECT_EQ(miniSpec().Parent, 0u);
+    EXPECT_EQ(miniSpec().MenuOrId, 0u);
+    EXPECT_EQ(miniSpec().Instance, w.instance);
+
+    const placed controls[] = {
+        {31, u"STATIC", u"", 7, 6, 103, 20, 1},
+        {32, u"STATIC", u"", 4, 27, 109, 19, 1},
+        {33, u"BUTTON", u"Start", 9, 49, 97, 23, 0x10000},
+        {34, u"BUTTON", u"Stop", 9, 75, 97, 23, 0x10000},
+        {35, u"BUTTON", u"Open", 9, 101, 97, 23, 0x10000},
+    };
+    std::vector<std::string> created;
+    for (const placed& c : controls) {
+        expectPlaced(os, w, c, w.mini);
+        created.push_back("createWindow #" + std::to_string(c.id));
+    }
+    created.insert(created.begin(), "createWindow Lumbrel");
+    EXPECT_EQ(os.calls("createWindow"), created);
+    EXPECT_EQ(os.calls("showWindow").back(), "showWindow mini 4") << "shown without taking the focus";
+}
+
+TEST_F(miniTimer, isCreatedOnceAndOnlyShownWhenHidden) {
+    ASSERT_TRUE(w.showMini());
+    os.log.clear();
+    ASSERT_TRUE(w.showMini());
+    EXPECT_TRUE(os.calls("createWindow").empty());
+    EXPECT_TRUE(os.calls("showWindow").empty()) << "already visible";
+    os.showWindow(w.mini, 0);
+    os.log.clear();
+    ASSERT_TRUE(w.showMini());
+    EXPECT_EQ(os.calls("showWindow"), std::vector<std::string>{"showWindow mini 4"});
+    EXPECT_TRUE(os.calls("workArea").empty()) << "the user may have moved it; it stays where it is";
+}
+
+TEST_F(miniTimer, aFailedCreationIsTriedAgainLater) {
+    os.refuseWindow = [](const windowSpec& s) { return s.Title == u"Lumbrel"; };
+    EXPECT_FALSE(w.showMini());
+    EXPECT_EQ(w.mini, 0u);
+    EXPECT_EQ(ctl(ids::miniStart), 0u);
+    os.refuseWindow = nullptr;
+    EXPECT_TRUE(w.showMini());
+    EXPECT_NE(w.mini, 0u);
+}
+
+TEST_F(miniTimer, collapseHidesTheMainWindowAndRenders) {
+    ASSERT_TRUE(w.collapse());
+    EXPECT_FALSE(os.at(w.hwnd).visible);
+    EXPECT_TRUE(os.at(w.mini).visible);
+    EXPECT_EQ(shown(ids::miniToday), "Today 00:00:00");
+
+    os.log.clear();
+    EXPECT_TRUE(w.collapse()) << "already hidden";
+    EXPECT_FALSE(os.calls("enableWindow").empty()) << "still renders";
+}
+
+TEST_F(miniTimer, collapseWithoutAMiniTimerLeavesTheMainWindow) {
+    os.refuseWindow = [](const windowSpec& s) { return s.Title == u"Lumbrel"; };
+    EXPECT_FALSE(w.collapse());
+    EXPECT_TRUE(os.at(w.hwnd).visible);
+    for (const std::string& call : os.calls("showWindow")) {
+        EXPECT_FALSE(call.starts_with("showWindow main")) << call;
+    }
+}
+
+TEST_F(miniTimer, openRestoresRaisesAndRenders) {
+    w.showMini();
+    w.collapse();
+    os.log.clear();
+    w.open();
+    const std::vector<std::string> order = os.calls({"showWindow", "setForegroundWindow", "enableWindow"});
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order[0], "showWindow main 9");
+    EXPECT_EQ(order[1], "setForegroundWindow main") << "the mini timer is visible, so showMini shows nothing";
+    EXPECT_TRUE(order[2].starts_with("enableWindow")) << "renderTimer, then renderView";
+    EXPECT_EQ(os.calls("showWindow").back(), "showWindow #6 0") << "renderView last";
+    EXPECT_TRUE(os.at(w.hwnd).visible);
+    EXPECT_TRUE(os.at(w.mini).visible);
+}
+
+}  // namespace
+}  // namespace lumbrel::testing

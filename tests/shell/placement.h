@@ -1,0 +1,44 @@
+#pragma once
+// Where and how a control was created, as a row of a layout table.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "ledger/unicode.h"
+#include "shell/window.h"
+#include "tests/shell/fake_desktop.h"
+
+namespace lumbrel::testing {
+
+struct placed {
+    int id;
+    const char16_t* className;
+    const char16_t* text;
+    int x, y, width, height;  // 96-DPI units, at 96 DPI
+    std::uint32_t style;      // without WS_CHILD
+};
+
+// The control exists with exactly these creation arguments as a visible child of `parent`, in
+// the regular font, and the record remembers its initial text.
+inline void expectPlaced(fakeDesktop& os, const window& w, const placed& p, handle parent) {
+    constexpr std::uint32_t wsChild = 0x40000000;
+    const handle h = os.control(p.id);
+    ASSERT_NE(h, 0u) << p.id;
+    const windowSpec& spec = os.at(h).spec;
+    EXPECT_EQ(spec.ClassName, p.className) << p.id;
+    EXPECT_EQ(spec.Title, p.text) << p.id;
+    EXPECT_EQ(spec.Style, p.style | wsChild) << p.id << ": a child, and not visible by its style";
+    EXPECT_EQ(spec.ExStyle, 0u) << p.id;
+    EXPECT_EQ(spec.X, p.x) << p.id;
+    EXPECT_EQ(spec.Y, p.y) << p.id;
+    EXPECT_EQ(spec.Width, p.width) << p.id;
+    EXPECT_EQ(spec.Height, p.height) << p.id;
+    EXPECT_EQ(spec.Parent, parent) << p.id;
+    EXPECT_EQ(spec.Instance, w.instance) << p.id;
+    EXPECT_TRUE(os.at(h).visible) << p.id;
+    EXPECT_EQ(w.controls.at(p.id).HWND, h) << p.id;
+    EXPECT_EQ(w.controls.at(p.id).Last, utf16ToUtf8(p.text)) << p.id;
+}
+
+}  // namespace lumbrel::testing

@@ -1,0 +1,122 @@
+// Message boxes and the tray menu run modal loops that keep dispatching timer ticks and notices:
+// the handlers below run while another one waits for the user.
+
+#include <gtest/gtest.h>
+
+#include "tests/shell/shell_fixture.h"
+
+namespace lumbrel::testing {
+namespace {
+
+using std::chrono::seconds;
+
+constexpr std::uint32_t wmWtsSessionChange = 689;
+
+class reentrancy : public shellTest {
+protected:
+    void SetUp() override {
+        setUpWindow();
+        w.begin(task{});
+    }
+    void failSaves() { files.replaceFails = error{"Access is denied."}; }
+};
+
+TEST_F(reentrancy, aTickDuringAFailedSavesAlertOpensNoSecondBox) {
+    failSaves();
+    int ticks = 0;
+    os.whileBoxOpen = [&](const messageBoxCall&) {
+        for (int i = 0; i < 12; ++i) {
+            tickAfter(seconds(1));
+            ++ticks;
+        }
+    };
+    clock.advance(seconds(1));
+    w.pause();
+    EXPECT_EQ(ticks, 12);
+    EXPECT_EQ(os.boxes.size(), 1u);
+    EXPECT_EQ(os.mostOpenBoxes, 1);
+    EXPECT_EQ(files.created.size(), 1u + 1u + 2u) << "begin, pause, and the two retries while the box was open";
+}
+
+TEST_F(reentrancy, aForcedSaveFailingDuringTheBoxOpensASecondOne) {
+    failSaves();
+    os.whileBoxOpen = [&](const messageBoxCall&) {
+        clock.advance(seconds(1));
+        w.windowProc(w.hwnd, wmWtsSessionChange, 7, 0);  // the session is locked
+    };
+    clock.advance(seconds(1));
+    w.pause();
+    EXPECT_EQ(os.boxes.size(), 2u);
+    EXPECT_EQ(os.mostOpenBoxes, 2);
+    EXPECT_TRUE(w.locked);
+}
+
+TEST_F(reentrancy, aRetryThatSucceedsWhileTheBoxIsOpenLetsQuitFinish) {
+    tickAfter(seconds(1));
+    failSaves();
+    os.whileBoxOpen = [&](const messageBoxCall&) {
+        files.replaceFails.reset();
+        tickAfter(seconds(5));
+    };
+    click(ids::quit);
+    EXPECT_EQ(os.boxes.size(), 1u);
+    EXPECT_FALSE(w.saveErr);
+    EXPECT_TRUE(os.at(w.hwnd).destroyed) << "the save succeeded before persist gave its answer";
+}
+
+TEST_F(reentrancy, aTickDuringACommandsBoxSamplesAndRenders) {
+    w.ledger.addTask("Inbox", false);
+    w.renderTasks();
+    os.at(ctl(ids::taskList)).selection = 0;
+    os.whileBoxOpen = [&](const messageBoxCall&) { tickAfter(seconds(1)); };
+    os.boxAnswers = {6};
+    click(ids::deleteTask);
+    EXPECT_TRUE(w.ledger.Tasks.empty());
+    EXPECT_EQ(w.ledger.Current->End, clock.now());
+    EXPECT_EQ(shown(ids::miniSession), "00:00:01");
+}
+
+TEST_F(reentrancy, theTrayMenusCommandReadsTheStateAtChoiceTime) {
+    // The menu opens while paused and offers "Resume"; while it is open the mini timer resumes the
+    // session; the chosen entry (id 101) then pauses it again.
+    clock.advance(seconds(1));
+    w.pause();
+    os.menuChoice = ids::pause;
+    os.whileMenuOpen = [&](const popupMenu& shown) {
+        EXPECT_EQ(shown.entries.at(1).second, "Resume");
+        clock.advance(seconds(1));
+        click(ids::miniStart);
+        tickAfter(seconds(1));
+        ASSERT_EQ(w.ledger.Current->Kind, kind::active);
+    };
+    clock.advance(seconds(1));
+    w.trayMenu();
+    EXPECT_EQ(w.ledger.Current->Kind, kind::paused);
+}
+
+TEST_F(reentrancy, startGeneralChosenAfterASessionBeganMeanwhileChangesNothing) {
+    w.stop();
+    os.menuChoice = ids::startGeneral;
+    os.whileMenuOpen = [&](const popupMenu&) {
+        w.ledger.addTask("Inbox", false);
+        w.begin(task{1, "Inbox", false});
+    };
+    w.trayMenu();
+    ASSERT_TRUE(w.ledger.Current);
+    EXPECT_EQ(w.ledger.Current->TaskName, "Inbox") << "the session keeps its task";
+}
+
+TEST_F(reentrancy, quitChosenWhileASaveAlertIsOpenEndsTheProgramOnce) {
+    failSaves();
+    os.whileBoxOpen = [&](const messageBoxCall&) {
+        files.replaceFails.reset();
+        click(ids::quit);
+    };
+    clock.advance(seconds(1));
+    w.pause();
+    EXPECT_EQ(os.calls("destroyWindow"), (std::vector<std::string>{"destroyWindow mini", "destroyWindow main"}));
+    EXPECT_EQ(os.calls("postQuitMessage").size(), 1u);
+}
+
+}  // namespace
+}  // namespace lumbrel::testing

@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "ledger/history_codec.h"
+#include "shell/single_instance.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace lumbrel::testing {
+namespace {
+
+constexpr std::uint32_t wmKeyDown = 256;
+
+class startup : public ::testing::Test {
+protected:
+    fakeDesktop os;
+    fakeClock clock;
+    testFiles files;
+
+    void SetUp() override { os.environment["LOCALAPPDATA"] = "C:\\Users\\user\\AppData\\Local"; }
+    int run() { return runTracker(os, clock, files); }
+    // The record, while the program runs (from inside the loop).
+    window& record() { return *dynamic_cast<window*>(os.handler); }
+    std::size_t position(std::string_view call) const {
+        return static_cast<std::size_t>(std::find(os.log.begin(), os.log.end(), call) - os.log.begin());
+    }
+    // Runs `check` once the message loop has begun.
+    void atLoopStart(std::function<void(window&)> check) {
+        os.whenLoopStarts = [this, check] { check(record()); };
+    }
+    void post(handle target, std::uint32_t message, wparam w = 0, lparam l = 0) {
+        os.queue.push_back(queued(target, message, w, l));
+    }
+};
+
+TEST_F(startup, bringsTheProgramUpInOrder) {
+    EXPECT_EQ(run(), 0);
+    const std::vector<std::string> milestones = {
+        "environmentVariable LOCALAPPDATA",
+        "createMutex " + mutexName(historyFile),
+        "setProcessDpiAware",
+        "dpiForSystem",
+        "moduleHandle",
+        "loadIcon 4194304 1",
+        "loadCursor 0 32512",
+        "createSolidBrush 1511453",
+        "createFont -15 400 1 5 Segoe UI",
+        "createFont -23 700 1 5 Segoe UI",
+        "registerWindowMessage TaskbarCreated",
+        "registerClass Mirt.OrvaneLumbrel.2",
+        "adjustWindowRectEx 0 0 690 478 13238272 0",
+        "createWindow Orvane Lumbrel by Mirt",
+        "createWindow #1",
+        "createWindow #7",
+        "registerSessionNotification main",
+        "notifyIcon 0 main 1",
+        "showWindow #6 0",
+        "showWindow main 5",
+        "createWindow Lumbrel",
+        "setWindowText #2 Worked today  00:00:00       Session  00:00:00       Ready",
+        "setTimer main 1 1000",
+        "getMessage",
+        "unregisterSessionNotification main",
+        "closeHandle 119",
+    };
+    for (const std::string& milestone : milestones) {
+        EXPECT_LT(position(milestone), os.log.size()) << milestone;
+    }
+    for (std::size_t i = 0; i + 1 < milestones.size(); ++i) {
+        EXPECT_LT(position(milestones[i]), position(milestones[i + 1])) << milestones[i] << " before " << milestones[i + 1];
+    }
+    EXPECT_EQ(os.log.back(), "closeHandle 119") << "the mutex is closed last";
+    EXPECT_TRUE(os.calls("environmentVariable AppData").empty());
+    EXPECT_TRUE(os.boxes.empty());
+}
+
+TEST_F(startup, theWindowsAreReadyWhenTheLoopBegins) {
+    atLoopStart([this](window& w) {
+        EXPECT_EQ(w.historyPath, historyFile);
+        EXPECT_TRUE(w.trayAdded);
+        EXPECT_TRUE(os.at(w.hwnd).visible);
+        EXPECT_TRUE(os.at(w.mini).visible);
+        EXPECT_EQ(os.textOf(os.control(ids::miniToday)), "Today 00:00:00");
+        EXPECT_EQ(os.textOf(os.control(ids::tasksView)), "\u2022 Tasks");
+        EXPECT_TRUE(os.at(os.control(ids::taskList)).visible);
+        EXPECT_FALSE(os.at(os.control(ids::reportText)).visible);
+        EXPECT_EQ(w.dpi, 96);
+        EXPECT_EQ(w.taskbarCreatedMsg, os.taskbarCreatedMessage);
+    });
+    run();
+}
+
+TEST_F(startup, theLoadedHistoryIsShown) {
+    ledger saved;
+    ASSERT_FALSE(saved.addTask("Inbox", false));
+    saved.start(timeline::at("08:00:00"), saved.Tasks[0], "notepad");
+    saved.Current->End = timeline::at("08:20:00");
+    files.write(historyFile, encodeHistory(saved));
+    clock.set("12:00:00");
+    atLoopStart([this](window& w) {
+        EXPECT_FALSE(w.ledger.Current) << "a session is never resumed";
+        EXPECT_EQ(os.rowsOf(os.control(ids::taskList)), std::vector<std::string>{"Inbox   /   Daily   /   00:20:00"});
+        EXPECT_EQ(os.textOf(os.control(ids::status)), "Worked today  00:20:00       Session  00:00:00       Ready");
+    });
+    run();
+    EXPECT_TRUE(os.boxes.empty());
+}
+
+TEST_F(startup, theMainWindowAndItsClass) {
+    run();
+    ASSERT_TRUE(os.registeredClass);
+    const windowClass& wc = *os.registeredClass;
+    EXPECT_EQ(wc.Style, 3u);
+    EXPECT_EQ(wc.Instance, os.module);
+    EXPECT_EQ(wc.Icon, 0x1C1u);
+    EXPECT_EQ(wc.SmallIcon, 0x1C1u);
+    EXPECT_EQ(wc.Cursor, 0xC0u);
+    EXPECT_EQ(wc.Background, 0xB0u);
+    EXPECT_NE(wc.Handler, nullptr);
+
+    const windowSpec& main = os.at(os.mainWindow()).spec;
+    EXPECT_EQ(main.ExStyle, 0u);
+    EXPECT_EQ(main.ClassName, u"Mirt.OrvaneLumbrel.2");
+    EXPECT_EQ(main.Style, 0xCA0000u);
+    EXPECT_EQ(main.X, INT32_MIN) << "CW_USEDEFAULT";
+    EXPECT_EQ(main.Y, INT32_MIN);
+    EXPECT_EQ(main.Parent, 0u);
+    EXPECT_EQ(main.MenuOrId, 0u);
+    EXPECT_EQ(main.Instance, os.module);
+}
+
+TEST_F(startup, theDpiSizesTheWindowAndFonts) {
+    const struct {
+        std::uint32_t reported;
+        int dpi;
+        std::string adjusted;
+        int width, height;  // the fake's frame adds 6 and 29
+        int fontHeight, titleHeight;
+    } cases[] = {
+        {72, 96, "adjustWindowRectEx 0 0 690 478 13238272 0", 696, 507, -15, -23},
+        {96, 96, "adjustWindowRectEx 0 0 690 478 13238272 0", 696, 507, -15, -23},
+        {120, 120, "adjustWindowRectEx 0 0 863 598 13238272 0", 869, 627, -19, -29},
+        {144, 144, "adjustWindowRectEx 0 0 1035 717 13238272 0", 1041, 746, -23, -35},
+    };
+    for (const auto& c : cases) {
+        fakeDesktop desk;
+        desk.environment = os.environment;
+        desk.systemDpi = c.reported;
+        desk.whenLoopStarts = [&] { EXPECT_EQ(dynamic_cast<window*>(desk.handler)->dpi, c.dpi) << c.reported; };
+        runTracker(desk, clock, files);
+        EXPECT_EQ(desk.calls("adjustWindowRectEx"), std::vector<std::string>{c.adjusted}) << c.reported;
+        EXPECT_EQ(desk.at(desk.mainWindow()).spec.Width, c.width) << c.reported;
+        EXPECT_EQ(desk.at(desk.mainWindow()).spec.Height, c.height) << c.reported;
+        ASSERT_EQ(desk.fonts.size(), 2u);
+        EXPECT_EQ(desk.fonts[0].Height, c.fontHeight) << c.reported;
+        EXPECT_EQ(desk.fonts[1].Height, c.titleHeight) << c.reported;
+    }
+}
+
+TEST_F(startup, withoutItsOwnIconTheStockIconServes) {
+    os.iconResourceLoads = false;
+    run();
+    EXPECT_EQ(os.calls("loadIcon"), (std::vector<std::string>{"loadIcon 4194304 1", "loadIcon 0 32512"}));
+    EXPECT_EQ(os.registeredClass->Icon, 0x1C0u);
+    EXPECT_EQ(os.tray.at(0).icon.Icon, 0x1C0u);
+}
+
+TEST_F(startup, everyFailureShowsItsBoxAndEnds) {
+    const struct {
+        const char* label;
+        std::function<void(fakeDesktop&, testFiles&)> breakIt;
+        std::string message;  // the box's text starts with this
+        bool mutexClosed;
+    } cases[] = {
+        {"no folder for the history",
+         [](fakeDesktop& d, testFiles&) { d.environment = {{"LOCALAPPDATA", ""}, {"AppData", ""}}; },
+         "Could not locate a folder for your tracking history.", false},
+        {"the mutex cannot be made", [](fakeDesktop& d, testFiles&) { d.mutexFails = true; },
+         "Windows could not reserve the tracking history for this app.", false},
+        {"the history cannot be read", [](fakeDesktop&, testFiles& f) { f.write(historyFile, "{\"Version\":"); },
+         std::string("Could not open your tracking history. The file was preserved.\n\n") + historyFile +
+             "\n\nreading history: ",
+         true},
+        {"an unknown history version", [](fakeDesktop&, testFiles& f) { f.write(historyFile, "{\"Version\":2}\n"); },
+         std::string("Could not open your tracking history. The file was preserved.\n\n") + historyFile +
+             "\n\nunrecognized history file version",
+         true},
+        {"the class cannot be registered", [](fakeDesktop& d, testFiles&) { d.classRegisters = false; },
+         "Could not register the Lumbrel window.", true},
+        {"the main window cannot be made",
+         [](fakeDesktop& d, testFiles&) { d.refuseWindow = [](const windowSpec& s) { return s.Parent == 0; }; },
+         "Could not open the Lumbrel window.", true},
+    };
+    for (const auto& c : cases) {
+        fakeDesktop desk;
+        testFiles disk;
+        desk.environment = os.environment;
+        c.breakIt(desk, disk);
+        const std::string historyBefore = disk.exists(historyFile) ? disk.read(historyFile) : "";
+        EXPECT_EQ(runTracker(desk, clock, disk), 0) << c.label;
+        ASSERT_EQ(desk.boxes.size(), 1u) << c.label;
+        EXPECT_TRUE(desk.boxes[0].text.starts_with(c.message)) << c.label << ": " << desk.boxes[0].text;
+        EXPECT_EQ(desk.boxes[0].owner, 0u) << c.label;
+        EXPECT_EQ(desk.boxes[0].flags, 16u) << c.label;
+        EXPECT_EQ(desk.boxes[0].caption, "Orvane Lumbrel by Mirt") << c.label;
+        EXPECT_EQ(desk.calls("closeHandle").size(), c.mutexClosed ? 1u : 0u) << c.label;
+        if (c.mutexClosed) {
+            EXPECT_EQ(desk.log.back(), "closeHandle 119") << c.label << ": closed after the box";
+        }
+        EXPECT_EQ(desk.mainWindow(), 0u) << c.label;
+        EXPECT_TRUE(desk.calls("getMessage").empty()) << c.label;
+        EXPECT_EQ(disk.exists(historyFile) ? disk.read(historyFile) : "", historyBefore) << c.label << ": file untouched";
+    }
+}
+
+TEST_F(startup, theHistoryMayLiveUnderAppData) {
+    os.environment = {{"LOCALAPPDATA", ""}, {"AppData", "C:\\Users\\user\\AppData\\Roaming"}};
+    atLoopStart([](window& w) { EXPECT_EQ(w.historyPath, "C:\\Users\\user\\AppData\\Roaming\\Mirt\\Orvane Lumbrel\\history.json"); });
+    run();
+    EXPECT_TRUE(os.boxes.empty());
+}
+
+TEST_F(startup, aSecondInstancePostsAShowRequestAndEndsSilently) {
+    const struct {
+        const char* label;
+        handle firstInstance;
+        std::vector<std::string> posted;
+    } cases[] = {
+        {"the first instance's window is found", 0x5150, {"postMessage h20816 32770 0 0"}},
+        {"no window of the class yet", 0, {}},
+    };
+    for (const auto& c : cases) {
+        fakeDesktop desk;
+        desk.environment = os.environment;
+        desk.mutexLastError = 183;
+        desk.otherInstanceWindow = c.firstInstance;
+        files.write(historyFile, "not read by a second instance");
+        EXPECT_EQ(runTracker(desk, clock, files), 0) << c.label;
+        EXPECT_EQ(desk.calls("findWindow"), std::vector<std::string>{"findWindow Mirt.OrvaneLumbrel.2"}) << c.label;
+        EXPECT_EQ(desk.calls("postMessage"), c.posted) << c.label;
+        EXPECT_TRUE(desk.boxes.empty()) << c.label;
+        EXPECT_TRUE(desk.windows.empty()) << c.label;
+        EXPECT_EQ(desk.log.back(), "closeHandle 119") << c.label;
+    }
+}
+
+TEST_F(startup, theMutexIsNamedByTheLowercasedPathsDigest) {
+    EXPECT_EQ(mutexName("C:\\Users\\User\\AppData\\Local\\Mirt\\Orvane Lumbrel\\history.json"),
+              "Global\\Mirt.Lumbrel.f7992caed4eaf1e8e611de99cc2237b417b2f5a6cc1b98d227ad4cdcb6fa43a8");
+    EXPECT_EQ(mutexName("c:\\USERS\\user\\appdata\\LOCAL\\mirt\\orvane lumbrel\\HISTORY.JSON"),
+              mutexName("C:\\Users\\User\\AppData\\Local\\Mirt\\Orvane Lumbrel\\history.json"));
+    EXPECT_EQ(mutexName("C:\\Users\\\xC3\x84NNE\\AppData\\Local\\Mirt\\Orvane Lumbrel\\history.json"),
+              "Global\\Mirt.Lumbrel.0a09dd0939815635a5c08aa3b63158346e71e3976c57cd5634d55614a785b1ff")
+        << "non-ASCII letters are lowercased too";
+}
+
+TEST_F(startup, pathsDifferingInCaseShareTheMutexButKeepTheirSpelling) {
+    std::vector<std::string> names;
+    for (const char* base : {"C:\\Users\\User\\AppData\\Local", "c:\\users\\USER\\appdata\\local"}) {
+        fakeDesktop desk;
+        desk.environment["LOCALAPPDATA"] = base;
+        desk.whenLoopStarts = [&] {
+            EXPECT_TRUE(dynamic_cast<window*>(desk.handler)->historyPath.starts_with(base)) << "stored unchanged";
+        };
+        runTracker(desk, clock, files);
+        names.push_back(desk.calls("createMutex").at(0));
+    }
+    EXPECT_EQ(names[0], names[1]);
+}
+
+TEST_F(startup, sessionNoticesAreOptional) {
+    const struct {
+        const char* label;
+        sessionNotifications answer;
+        bool unregisters;
+    } cases[] = {
+        {"registered", sessionNotifications::registered, true},
+        {"the call refused", sessionNotifications::refused, false},
+        {"wtsapi32 missing", sessionNotifications::unavailable, false},
+    };
+    for (const auto& c : cases) {
+        fakeDesktop desk;
+        desk.environment = os.environment;
+        desk.sessionAnswer = c.answer;
+        runTracker(desk, clock, files);
+        EXPECT_EQ(desk.calls("unregisterSessionNotification").size(), c.unregisters ? 1u : 0u) << c.label;
+        EXPECT_EQ(desk.calls("setTimer").size(), 1u) << c.label << ": start-up goes on";
+        EXPECT_EQ(desk.log.back(), "closeHandle 119") << c.label;
+    }
+}
+
+TEST_F(startup, theLoopDispatchesUntilQuitOrError) {
+    const struct {
+        const char* label;
+        int end;
+    } cases[] = {
+        {"WM_QUIT", 0},
+        {"GetMessageW fails", -1},
+    };
+    for (const auto& c : cases) {
+        fakeDesktop desk;
+        desk.environment = os.environment;
+        desk.endOfQueue = c.end;
+        desk.whenLoopStarts = [&] {
+            desk.queue.push_back(queued(desk.mainWindow(), wmKeyDown, 9, 0));
+            desk.queue.push_back(queued(desk.mainWindow(), wmTimer, 1, 0));
+        };
+        EXPECT_EQ(runTracker(desk, clock, files), 0) << c.label;
+        EXPECT_EQ(desk.calls("translateAndDispatch"),
+                  (std::vector<std::string>{"translateAndDispatch main 256", "translateAndDispatch main 275"}))
+            << c.label;
+        EXPECT_EQ(desk.calls("getMessage").size(), 3u) << c.label;
+        EXPECT_EQ(desk.log.back(), "closeHandle 119") << c.label;
+    }
+}
+
+TEST_F(startup, dialogKeysGoToTheWindowTheUserSees) {
+    const struct {
+        const char* label;
+        bool miniCreates;
+        bool miniHidden;
+        std::string dialog;
+    } cases[] = {
+        {"the mini timer is visible", true, false, "isDialogMessage mini 256"},
+        {"the mini timer is hidden", true, true, "isDialogMessage main 256"},
+        {"there is no mini timer", false, false, "isDialogMessage main 256"},
+    };
+    for (const auto& c : cases) {
+        fakeDesktop desk;
+        desk.environment = os.environment;
+        if (!c.miniCreates) {
+            desk.refuseWindow = [](const windowSpec& s) { return s.Title == u"Lumbrel"; };
+        }
+        desk.dialogMessages = {wmKeyDown};
+        desk.whenLoopStarts = [&] {
+            if (c.miniHidden) {
+                desk.showWindow(desk.miniWindow(), 0);
+            }
+            desk.queue.push_back(queued(desk.mainWindow(), wmKeyDown, 9, 0));
+        };
+        runTracker(desk, clock, files);
+        EXPECT_EQ(desk.calls("isDialogMessage"), std::vector<std::string>{c.dialog}) << c.label;
+        EXPECT_TRUE(desk.calls("translateAndDispatch").empty()) << c.label << ": handled as a dialog key";
+    }
+}
+
+TEST_F(startup, quittingThroughTheLoopSavesAndReleasesInOrder) {
+    atLoopStart([this](window& w) {
+        post(w.hwnd, wmCommand, ids::startGeneral);
+        post(w.hwnd, wmTimer, 1);
+        post(w.mini, wmCommand, ids::quit);
+    });
+    os.beforeDispatch = [this](const winMessage&) { clock.advance(std::chrono::seconds(1)); };
+    run();
+    const std::string saved = files.read(historyFile);
+    EXPECT_NE(saved.find("\"Current\":null"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"Kind\":\"Active\""), std::string::npos) << saved;
+    const std::vector<std::string> ending = os.calls(
+        {"notifyIcon", "destroyWindow", "postQuitMessage", "unregisterSessionNotification", "closeHandle"});
+    EXPECT_EQ(ending, (std::vector<std::string>{"notifyIcon 0 main 1", "notifyIcon 2 main 1", "destroyWindow mini",
+                                                "destroyWindow main", "postQuitMessage 0",
+                                                "unregisterSessionNotification main", "closeHandle 119"}));
+}
+
+TEST_F(startup, aShowRequestRestoresTheFirstInstance) {
+    atLoopStart([this](window& w) {
+        os.showWindow(w.hwnd, 0);
+        post(w.mini, messages::showRequest);
+    });
+    run();
+    EXPECT_TRUE(os.at(os.mainWindow()).visible);
+}
+
+}  // namespace
+}  // namespace lumbrel::testing

@@ -1,0 +1,50 @@
+#pragma once
+// The real file operations on a temporary folder, with a failure switch for every step. Paths are
+// Windows paths, as the tracker builds them ("C:\Users\...\history.json"); they are mapped into
+// the temporary folder ("<root>/C/Users/.../history.json").
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ledger/file_ops.h"
+
+namespace lumbrel::testing {
+
+class testFiles final : public fileOps {
+public:
+    testFiles();
+    ~testFiles() override;
+    testFiles(const testFiles&) = delete;
+    testFiles& operator=(const testFiles&) = delete;
+
+    // Failures injected at each step; none by default.
+    std::optional<error> makeFoldersFails;
+    std::optional<error> createFails;
+    std::optional<error> writeFails;
+    std::optional<error> closeFails;
+    std::optional<error> replaceFails;
+    int namesTaken = 0;  // createNew reports this many names in a row as taken
+
+    std::vector<std::string> created;  // paths of the files createNew made
+    std::vector<std::string> removed;
+
+    std::filesystem::path hostPath(const std::string& windowsPath) const;
+    bool exists(const std::string& windowsPath) const;
+    std::string read(const std::string& windowsPath) const;
+    void write(const std::string& windowsPath, const std::string& bytes) const;
+    // Every file under the folder, by name.
+    std::vector<std::string> filesIn(const std::string& windowsFolder) const;
+
+    result<readOutcome> readAll(const std::string& path) override;
+    status makeFolders(const std::string& folder) override;
+    result<std::unique_ptr<openFile>> createNew(const std::string& path, bool& exists) override;
+    void remove(const std::string& path) override;
+    status replaceFile(const std::string& from, const std::string& to) override;
+
+private:
+    std::filesystem::path root_;
+};
+
+}  // namespace lumbrel::testing

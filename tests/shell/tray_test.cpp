@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include "shell/tray.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace lumbrel::testing {
+namespace {
+
+using std::chrono::seconds;
+
+TEST(trayTip, alwaysLeavesRoomForTheTerminator) {
+    const struct {
+        const char* label;
+        std::string text;
+        std::u16string tip;
+    } cases[] = {
+        {"the product name", "Orvane Lumbrel by Mirt", u"Orvane Lumbrel by Mirt"},
+        {"127 units fit", std::string(127, 'a'), std::u16string(127, u'a')},
+        {"128 units are cut to 127", std::string(128, 'a'), std::u16string(127, u'a')},
+        {"a long text is cut to 127", std::string(400, 'b'), std::u16string(127, u'b')},
+        {"half a surrogate pair is not kept", std::string(126, 'c') + "\xF0\x9F\x98\x80",
+         std::u16string(126, u'c')},
+        {"a whole pair before the cut is kept", std::string(125, 'c') + "\xF0\x9F\x98\x80" + "zz",
+         std::u16string(125, u'c') + u"\xD83D\xDE00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(trayTip(c.text), c.tip) << c.label;
+    }
+}
+
+class tray : public shellTest {
+protected:
+    void SetUp() override { setUpWindow(); }
+
+    std::vector<std::string> menuTexts(std::size_t i = 0) const {
+        std::vector<std::string> texts;
+        for (const auto& [id, text] : os.menus.at(i).entries) {
+            texts.push_back(std::to_string(id) + " " + text);
+        }
+        return texts;
+    }
+};
+
+TEST_F(tray, installTrayAddsTheIconAndRemembersTheOutcome) {
+    w.installTray();
+    ASSERT_EQ(os.tray.size(), 1u);
+    const trayCall& added = os.tray[0];
+    EXPECT_EQ(added.command, 0u) << "NIM_ADD";
+    EXPECT_EQ(added.icon.Window, w.hwnd);
+    EXPECT_EQ(added.icon.ID, 1u);
+    EXPECT_EQ(added.icon.Flags, 7u);
+    EXPECT_EQ(added.icon.Callback, 32769u);
+    EXPECT_EQ(added.icon.Icon, w.icon);
+    EXPECT_EQ(added.icon.Tip, u"Orvane Lumbrel by Mirt");
+    EXPECT_TRUE(w.trayAdded);
+
+    os.trayAddSucceeds = false;
+    w.installTray();
+    EXPECT_FALSE(w.trayAdded);
+    EXPECT_TRUE(os.boxes.empty()) << "not reported";
+}
+
+TEST_F(tray, theMenuFollowsTheSession) {
+    const struct {
+        const char* label;
+        std::optional<std::string_view> kind;
+        std::vector<std::string> entries;
+    } cases[] = {
+        {"no session", std::nullopt, {"117 Open Lumbrel", "100 Start General", "115 Collapse to Mini Timer", "116 Quit"}},
+        {"active", kind::active, {"117 Open Lumbrel", "101 Pause", "102 Stop", "115 Collapse to Mini Timer", "116 Quit"}},
+        {"idle", kind::idle, {"117 Open Lumbrel", "101 Pause", "102 Stop", "115 Collapse to Mini Timer", "116 Quit"}},
+        {"away", kind::away, {"117 Open Lumbrel", "101 Pause", "102 Stop", "115 Collapse to Mini Timer", "116 Quit"}},
+        {"paused", kind::paused, {"117 Open Lumbrel", "101 Resume", "102 Stop", "115 Collapse to Mini Timer", "116 Quit"}},
+    };
+    for (const auto& c : cases) {
+        w.ledger = ledger{};
+        if (c.kind) {
+            w.ledger.start(clock.now(), task{}, "notepad");
+            w.ledger.Current->Kind = std::string(*c.kind);
+        }
+        os.menus.clear();
+        w.trayMenu();
+        ASSERT_EQ(os.menus.size(), 1u) << c.label;
+        EXPECT_EQ(menuTexts(), c.entries) << c.label;
+        EXPECT_EQ(os.menus[0].entryFlags, 0u) << c.label << ": plain MF_STRING entries";
+        EXPECT_TRUE(os.menus[0].destroyed) << c.label;
+    }
+}
+
+TEST_F(tray, aChosenEntryRunsBeforeTheMenuIsDestroyed) {
+    os.cursor = point{1500, 1030};
+    os.menuChoice = ids::startGeneral;
+    w.trayMenu();
+    const std::vector<std::string> order =
+        os.calls({"createPopupMenu", "cursorPos", "setForegroundWindow", "trackPopupMenu", "postMessage", "destroyMenu"});
+    EXPECT_EQ(order, (std::vector<std::string>{"createPopupMenu", "cursorPos", "setForegroundWindow main",
+                                               "trackPopupMenu 258 1500 1030 main", "postMessage main 0 0 0",
+                                               "destroyMenu"}));
+    ASSERT_TRUE(w.ledger.Current) << "Start General ran";
+    EXPECT_EQ(os.log.back(), "destroyMenu") << "after the command and its rendering";
+}
+
+TEST_F(tray, dismissingRunsNothingAndStillDestroysTheMenu) {
+    os.menuChoice = 0;
+    w.trayMenu();
+    EXPECT_FALSE(w.ledger.Current);
+    EXPECT_TRUE(os.calls("enableWindow").empty()) << "no command, no rendering";
+    ASSERT_EQ(os.menus.size(), 1u);
+    EXPECT_TRUE(os.menus[0].destroyed);
+}
+
+TEST_F(tray, withoutAMenuNothingHappens) {
+    os.popupMenuCreates = false;
+    w.trayMenu();
+    EXPECT_EQ(os.log, std::vector<std::string>{"createPopupMenu"});
+}
+
+TEST_F(tray, quitEndsTheSessionSavesAndDestroysBothWindows) {
+    // 09:00 begin   09:00:01 sample   09:00:02 sample   09:00:03 Quit (its own last sample)
+    w.installTray();
+    w.begin(task{});
+    tickAfter(seconds(1));
+    tickAfter(seconds(1));
+    clock.advance(seconds(1));
+    os.log.clear();
+    click(ids::quit);
+    EXPECT_EQ(timeline::spans(w.ledger), std::vector<std::string>{"Active notepad 09:00:00..09:00:03"});
+    const std::string saved = savedHistory();
+    EXPECT_NE(saved.find("\"Current\":null"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"SessionStart\":\"0001-01-01T00:00:00Z\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"End\":\"2025-03-04T09:00:03Z\""), std::string::npos) << saved;
+    EXPECT_EQ(os.calls({"notifyIcon", "destroyWindow", "postQuitMessage"}),
+              (std::vector<std::string>{"notifyIcon 2 main 1", "destroyWindow mini", "destroyWindow main",
+                                        "postQuitMessage 0"}));
+    const trayIcon& removal = os.tray.back().icon;
+    EXPECT_EQ(removal.Flags, 0u);
+    EXPECT_EQ(removal.Callback, 0u);
+    EXPECT_EQ(removal.Icon, 0u);
+    EXPECT_TRUE(removal.Tip.empty());
+}
+
+TEST_F(tray, aFailingFinalSaveKeepsEverythingOpenUntilQuitIsRetried) {
+    w.installTray();
+    w.begin(task{});
+    tickAfter(seconds(1));
+    files.replaceFails = error{"Access is denied."};
+    os.log.clear();
+    w.quit();
+    EXPECT_EQ(os.boxes.size(), 1u);
+    EXPECT_TRUE(os.calls("notifyIcon").empty());
+    EXPECT_TRUE(os.calls("destroyWindow").empty());
+    EXPECT_FALSE(w.ledger.Current) << "the session stays ended";
+    EXPECT_EQ(shown(ids::footer), "Save failed. Use Stop or Quit to retry.");
+    EXPECT_EQ(shown(ids::status), "Worked today  00:00:01       Session  00:00:00       Ready");
+
+    files.replaceFails.reset();
+    w.quit();
+    EXPECT_TRUE(os.at(w.hwnd).destroyed);
+    EXPECT_TRUE(os.quitPosted);
+}
+
+TEST_F(tray, quitRemovesOnlyWhatExists) {
+    w.mini = 0;
+    w.trayAdded = false;
+    w.quit();
+    EXPECT_TRUE(os.calls("notifyIcon").empty()) << "the icon was never added";
+    EXPECT_EQ(os.calls("destroyWindow"), std::vector<std::string>{"destroyWindow main"});
+}
+
+}  // namespace
+}  // namespace lumbrel::testing

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include "tests/shell/shell_fixture.h"
+
+namespace lumbrel::testing {
+namespace {
+
+using std::chrono::seconds;
+
+constexpr std::uint32_t wmDestroy = 2;
+constexpr std::uint32_t wmClose = 16;
+constexpr std::uint32_t wmQueryEndSession = 17;
+constexpr std::uint32_t wmEndSession = 22;
+constexpr std::uint32_t wmCtlColorStatic = 312;
+constexpr std::uint32_t wmPowerBroadcast = 536;
+constexpr std::uint32_t wmWtsSessionChange = 689;
+constexpr std::uint32_t trayCallback = 32769;
+constexpr std::uint32_t showRequest = 32770;
+
+class windowProc : public shellTest {
+protected:
+    void SetUp() override { setUpWindow(); }
+    lresult send(std::uint32_t message, wparam wp = 0, lparam lp = 0) { return w.windowProc(w.hwnd, message, wp, lp); }
+    lresult sendToMini(std::uint32_t message, wparam wp = 0, lparam lp = 0) {
+        return w.windowProc(w.mini, message, wp, lp);
+    }
+    std::size_t saves() const { return files.created.size(); }
+    bool commandRan() const { return !os.calls("enableWindow").empty(); }
+    bool sampled() const { return !os.calls("lastInputTick").empty(); }
+};
+
+TEST_F(windowProc, destroyingTheMainWindowEndsTheLoop) {
+    EXPECT_EQ(sendToMini(wmDestroy), 0);
+    EXPECT_FALSE(os.quitPosted) << "the mini timer's destruction does nothing";
+    EXPECT_EQ(send(wmDestroy), 0);
+    EXPECT_EQ(os.calls("postQuitMessage"), std::vector<std::string>{"postQuitMessage 0"});
+    EXPECT_TRUE(os.calls("defWindowProc").empty());
+}
+
+TEST_F(windowProc, closingCollapsesOpensOrQuits) {
+    const struct {
+        const char* label;
+        bool toMini;
+        bool miniCreates;
+        bool trayAdded;
+        bool mainVisible;
+        bool quits;
+    } cases[] = {
+        {"the main window collapses to the mini timer", false, true, true, false, false},
+        {"the mini timer opens the main window", true, true, true, true, false},
+        {"no mini timer, but a tray icon: nothing", false, false, true, true, false},
+        {"neither mini timer nor tray icon: quit", false, false, false, true, true},
+    };
+    for (const auto& c : cases) {
+        fakeDesktop desk;
+        testFiles disk;
+        window record{desk, clock, disk};
+        if (!c.miniCreates) {
+            desk.refuseWindow = [](const windowSpec& s) { return s.Title == u"Lumbrel"; };
+        }
+        buildWindow(record, desk, true);
+        record.trayAdded = c.trayAdded;
+        desk.showWindow(record.hwnd, c.toMini ? 0 : 5);
+        const lresult result = record.windowProc(c.toMini ? record.mini : record.hwnd, wmClose, 0, 0);
+        EXPECT_EQ(result, 0) << c.label;
+        EXPECT_TRUE(desk.calls("defWindowProc").empty()) << c.label << ": closing never destroys by itself";
+        EXPECT_EQ(desk.at(record.hwnd).visible, c.mainVisible && !c.quits) << c.label;
+        EXPECT_EQ(desk.at(record.hwnd).destroyed, c.quits) << c.label;
+        if (record.mini != 0) {
+            EXPECT_TRUE(desk.at(record.mini).visible) << c.label << ": the mini timer stays";
+        }
+        EXPECT_EQ(disk.created.empty(), !c.quits) << c.label << ": only quitting saves";
+    }
+}
+
+TEST_F(windowProc, endOfTheWindowsSessionSavesALastSample) {
+    w.begin(task{});
+    clock.advance(seconds(2));
+    std::size_t before = saves();
+    EXPECT_EQ(send(wmQueryEndSession), 1) << "the session may end";
+    EXPECT_EQ(saves(), before + 1);
+    EXPECT_EQ(w.ledger.Current->End, clock.now());
+
+    clock.advance(seconds(2));
+    before = saves();
+    EXPECT_EQ(send(wmEndSession, 0), 0);
+    EXPECT_EQ(saves(), before) << "wParam 0: the session goes on";
+    EXPECT_EQ(send(wmEndSession, 1), 0);
+    EXPECT_EQ(saves(), before + 1);
+    EXPECT_EQ(w.ledger.Current->End, clock.now());
+}
+
+TEST_F(windowProc, commandsPassOnlyClicksAndThePeriodListsSelectionChange) {
+    const struct {
+        const char* label;
+        wparam wp;
+        bool passes;
+    } cases[] = {
+        {"a click on a button", ids::refresh, true},
+        {"a click on any id", 5, true},
+        {"the period list's selection change", (1u << 16) | ids::periodList, true},
+        {"a selection change of another control", (1u << 16) | ids::taskList, false},
+        {"another notification of the period list", (3u << 16) | ids::periodList, false},
+        {"an edit control's change notification", (0x300u << 16) | ids::taskName, false},
+    };
+    for (const auto& c : cases) {
+        os.log.clear();
+        EXPECT_EQ(send(wmCommand, c.wp), 0) << c.label;
+        EXPECT_EQ(commandRan(), c.passes) << c.label;
+    }
+}
+
+TEST_F(windowProc, aTickSamplesSavesWhenDueAndRenders) {
+    w.begin(task{});
+    clock.advance(seconds(5));
+    os.log.clear();
+    const std::size_t before = saves();
+    EXPECT_EQ(w.windowProc(w.mini, wmTimer, 99, 0), 0) << "whichever window and timer id";
+    EXPECT_EQ(saves(), before + 1);
+    const std::vector<std::string> order = os.calls({"lastInputTick", "setWindowText"});
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.front(), "lastInputTick");
+    EXPECT_EQ(shown(ids::miniSession), "00:00:05");
+}
+
+TEST_F(windowProc, staticTextsGetTheTrackersColours) {
+    EXPECT_EQ(send(wmCtlColorStatic, 0xDC, static_cast<lparam>(ctl(ids::status))), static_cast<lresult>(w.brush));
+    EXPECT_EQ(os.log, (std::vector<std::string>{"setTextColor 220 16182266", "setBkColor 220 1511453"}));
+}
+
+TEST_F(windowProc, powerNoticesAnswerTrue) {
+    const struct {
+        const char* label;
+        wparam notice;
+        bool suspendedAfter;
+        bool samples;
+    } cases[] = {
+        {"suspend", 4, true, true},
+        {"resume from suspend", 7, false, true},
+        {"automatic resume", 18, false, true},
+        {"battery low", 9, false, false},
+        {"power status change", 10, false, false},
+    };
+    w.begin(task{});
+    for (const auto& c : cases) {
+        clock.advance(seconds(1));
+        os.log.clear();
+        EXPECT_EQ(send(wmPowerBroadcast, c.notice), 1) << c.label;
+        EXPECT_EQ(w.suspended, c.suspendedAfter) << c.label;
+        EXPECT_EQ(sampled(), c.samples) << c.label;
+    }
+}
+
+TEST_F(windowProc, suspendMarksAwayBeforeTheFlagAndResumeSamplesAfterClearingIt) {
+    // 09:00 begin   09:00:01 suspend   (asleep)   09:30:00 resume, the user is back
+    // [Active-------)[Away----------------------------)[Active ...
+    w.begin(task{});
+    clock.set("09:00:01");
+    send(wmPowerBroadcast, 4);
+    EXPECT_EQ(timeline::spans(w.ledger),
+              (std::vector<std::string>{"Active notepad 09:00:00..09:00:01", "Away 09:00:01..09:00:01 open"}));
+    clock.set("09:10:00");
+    tick();
+    EXPECT_EQ(w.ledger.Current->End, timeline::at("09:00:01")) << "no sample while suspended";
+    clock.set("09:30:00");
+    send(wmPowerBroadcast, 7);
+    EXPECT_EQ(timeline::spans(w.ledger),
+              (std::vector<std::string>{"Active notepad 09:00:00..09:00:01", "Away 09:00:01..09:30:00",
+                                        "Active notepad 09:30:00..09:30:00 open"}));
+}
+
+TEST_F(windowProc, lockedAndSuspendedAreIndependent) {
+    // lock, suspend, resume: still locked, no sample until the unlock.
+    w.begin(task{});
+    clock.set("09:00:01");
+    EXPECT_EQ(send(wmWtsSessionChange, 7), 0);
+    EXPECT_TRUE(w.locked);
+    clock.set("09:00:02");
+    send(wmPowerBroadcast, 4);
+    clock.set("09:20:00");
+    os.log.clear();
+    send(wmPowerBroadcast, 18);
+    EXPECT_FALSE(w.suspended);
+    EXPECT_TRUE(os.calls("lastInputTick").empty()) << "still locked";
+    EXPECT_EQ(w.ledger.Current->End, timeline::at("09:00:01"));
+    clock.set("09:25:00");
+    EXPECT_EQ(send(wmWtsSessionChange, 8), 0);
+    EXPECT_FALSE(w.locked);
+    EXPECT_EQ(timeline::spans(w.ledger),
+              (std::vector<std::string>{"Active notepad 09:00:00..09:00:01", "Away 09:00:01..09:25:00",
+                                        "Active notepad 09:25:00..09:25:00 open"}));
+    os.log.clear();
+    EXPECT_EQ(send(wmWtsSessionChange, 5), 0) << "other session notices do nothing";
+    EXPECT_TRUE(os.log.empty());
+}
+
+TEST_F(windowProc, trayCallbacksByMouseMessage) {
+    const struct {
+        const char* label;
+        lparam mouse;
+        bool menu;
+        bool opens;
+    } cases[] = {
+        {"context menu key", 123, true, false},
+        {"right button up", 517, true, false},
+        {"right button up, with other bits in the high word", (5 << 16) | 517, true, false},
+        {"left button up", 514, false, true},
+        {"left double click", 515, false, true},
+        {"mouse move", 512, false, false},
+        {"left button down", 513, false, false},
+        {"right button down", 516, false, false},
+    };
+    for (const auto& c : cases) {
+        os.log.clear();
+        EXPECT_EQ(send(trayCallback, 1, c.mouse), 0) << c.label;
+        EXPECT_EQ(!os.calls("createPopupMenu").empty(), c.menu) << c.label;
+        EXPECT_EQ(!os.calls("setForegroundWindow").empty(), c.menu || c.opens) << c.label;
+        EXPECT_EQ(os.calls("showWindow").size() > 0 && os.calls("showWindow").front() == "showWindow main 9", c.opens)
+            << c.label;
+    }
+}
+
+TEST_F(windowProc, aShowRequestOpensTheMainWindow) {
+    os.showWindow(w.hwnd, 0);
+    EXPECT_EQ(sendToMini(showRequest), 0) << "either window answers it";
+    EXPECT_TRUE(os.at(w.hwnd).visible);
+}
+
+TEST_F(windowProc, taskbarCreatedReaddsTheIconThroughTheMainWindowOnly) {
+    w.taskbarCreatedMsg = 0xC123;
+    EXPECT_EQ(sendToMini(0xC123), fakeDesktop::defaultResult);
+    EXPECT_TRUE(os.tray.empty());
+    EXPECT_EQ(send(0xC123), 0);
+    ASSERT_EQ(os.tray.size(), 1u);
+    EXPECT_EQ(os.tray[0].command, 0u);
+    EXPECT_EQ(os.tray[0].icon.Tip, u"Orvane Lumbrel by Mirt");
+
+    w.taskbarCreatedMsg = 0;
+    EXPECT_EQ(send(0), fakeDesktop::defaultResult) << "a failed registration matches nothing";
+    EXPECT_EQ(os.tray.size(), 1u);
+}
+
+TEST_F(windowProc, everythingElseGoesToTheDefaultProcedure) {
+    EXPECT_EQ(send(0x0084, 7, 9), fakeDesktop::defaultResult);
+    EXPECT_EQ(os.log, std::vector<std::string>{"defWindowProc main 132 7 9"});
+}
+
+}  // namespace
+}  // namespace lumbrel::testing

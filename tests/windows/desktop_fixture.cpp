@@ -1,0 +1,80 @@
+#include "tests/windows/desktop_fixture.h"
+
+#include <string>
+
+namespace lumbrel::testing {
+
+namespace {
+
+std::u16string uniqueClassName() {
+    static int next = 0;
+    const std::string name = "Lumbrel.Test." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(++next);
+    return std::u16string(name.begin(), name.end());
+}
+
+}  // namespace
+
+void realDesktop::SetUp() {
+    className = uniqueClassName();
+    windowClass wc;
+    wc.Style = 3;
+    wc.Handler = &handler;
+    wc.Instance = os.moduleHandle();
+    wc.Cursor = os.loadCursor(0, 32512);
+    wc.Name = className;
+    ASSERT_TRUE(os.registerClass(wc));
+    main = topLevel(0xCA0000, 400, 300);
+    if (main == 0) {
+        GTEST_SKIP() << "no window could be created: these tests need a display (run them under "
+                        "xvfb-run -a, or with DISPLAY set to a running X server)";
+    }
+}
+
+void realDesktop::TearDown() {
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+        os.destroyWindow(*it);
+    }
+    UnregisterClassW(apiText(className), reinterpret_cast<HINSTANCE>(os.moduleHandle()));
+}
+
+handle realDesktop::topLevel(std::uint32_t style, int width, int height, std::uint32_t exStyle) {
+    windowSpec spec;
+    spec.ExStyle = exStyle;
+    spec.ClassName = className;
+    spec.Title = u"Lumbrel test";
+    spec.Style = style;
+    spec.X = 10;
+    spec.Y = 10;
+    spec.Width = width;
+    spec.Height = height;
+    spec.Instance = os.moduleHandle();
+    const handle made = os.createWindow(spec);
+    if (made != 0) {
+        windows_.push_back(made);
+    }
+    return made;
+}
+
+handle realDesktop::child(const std::u16string& childClass, const std::u16string& text, std::uint32_t style, int id) {
+    windowSpec spec;
+    spec.ClassName = childClass;
+    spec.Title = text;
+    spec.Style = style | WS_CHILD;
+    spec.X = 10;
+    spec.Y = 10;
+    spec.Width = 200;
+    spec.Height = 120;
+    spec.Parent = main;
+    spec.MenuOrId = static_cast<handle>(id);
+    spec.Instance = os.moduleHandle();
+    return os.createWindow(spec);  // destroyed with `main`
+}
+
+void realDesktop::pumpUntil(handle window, std::uint32_t message) {
+    winMessage msg;
+    while (!handler.saw(window, message) && os.getMessage(msg) > 0) {
+        os.translateAndDispatch(msg);
+    }
+}
+
+}  // namespace lumbrel::testing

@@ -1,0 +1,458 @@
+// The real desktop on real windows and controls.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "ledger/unicode.h"
+#include "shell/ids.h"
+#include "tests/windows/desktop_fixture.h"
+
+namespace lumbrel::testing {
+namespace {
+
+constexpr std::uint32_t probe = WM_APP + 5;
+
+// Texts that must cross to the API and back unchanged: accents, a sign from the BMP, and a
+// character beyond U+FFFF that travels as a surrogate pair.
+const struct {
+    const char* label;
+    std::u16string text;
+} texts[] = {
+    {"ascii", u"Start General"},
+    {"accented", u"Zeit f\u00fcr \u00dcbung"},
+    {"check mark", u"Done \u2713"},
+    {"surrogate pair", u"Focus \U0001F600 time"},
+    {"empty", u""},
+};
+
+TEST_F(realDesktop, TheClassProcedureHandsEveryMessageToTheHandler) {
+    EXPECT_TRUE(handler.saw(main, WM_NCCREATE));
+    EXPECT_TRUE(handler.saw(main, WM_CREATE));
+
+    handler.reply = [](std::uint32_t message) -> std::optional<lresult> {
+        if (message == probe) {
+            return 1234;
+        }
+        return std::nullopt;
+    };
+    EXPECT_EQ(os.sendMessage(main, probe, 7, -9), 1234);
+    const seenMessage& last = handler.seen.back();
+    EXPECT_EQ(last.window, main);
+    EXPECT_EQ(last.message, probe);
+    EXPECT_EQ(last.w, 7u);
+    EXPECT_EQ(last.l, -9);
+}
+
+TEST_F(realDesktop, AHandlerThatThrowsGetsTheDefaultHandlingAndKeepsReceiving) {
+    handler.reply = [](std::uint32_t message) -> std::optional<lresult> {
+        if (message == WM_SETTEXT) {
+            throw std::runtime_error("handler failed");
+        }
+        return std::nullopt;
+    };
+    // DefWindowProcW stored the text although the handler gave up on it.
+    EXPECT_TRUE(os.setWindowText(main, u"After a throw"));
+    EXPECT_EQ(os.windowText(main, 64), u"After a throw");
+
+    handler.seen.clear();
+    os.sendMessage(main, probe, 1, 2);
+    EXPECT_TRUE(handler.saw(main, probe));
+}
+
+TEST_F(realDesktop, AClassWithoutAHandlerOrWithATakenNameIsRefused) {
+    windowClass noHandler;
+    noHandler.Instance = os.moduleHandle();
+    noHandler.Name = className + u".none";
+    EXPECT_FALSE(os.registerClass(noHandler));
+
+    windowClass again;
+    again.Handler = &handler;
+    again.Instance = os.moduleHandle();
+    again.Name = className;
+    EXPECT_FALSE(os.registerClass(again));
+}
+
+TEST_F(realDesktop, TheClassRecordCarriesTheGivenValues) {
+    windowClass wc;
+    wc.Style = CS_VREDRAW | CS_HREDRAW;
+    wc.Handler = &handler;
+    wc.Instance = os.moduleHandle();
+    wc.Icon = os.loadIcon(0, 32512);
+    wc.Cursor = os.loadCursor(0, 32512);
+    wc.Background = os.createSolidBrush(0x17101D);
+    wc.Name = className + u".record";
+    wc.SmallIcon = os.loadIcon(0, 32516);  // IDI_INFORMATION: told apart from the large icon
+    ASSERT_TRUE(os.registerClass(wc));
+
+    WNDCLASSEXW got{};
+    got.cbSize = sizeof got;
+    ASSERT_TRUE(GetClassInfoExW(reinterpret_cast<HINSTANCE>(wc.Instance), apiText(wc.Name), &got));
+    EXPECT_EQ(got.style, 3u);
+    EXPECT_EQ(got.cbClsExtra, 0);
+    EXPECT_EQ(got.cbWndExtra, 0);
+    EXPECT_EQ(reinterpret_cast<handle>(got.hIcon), wc.Icon);
+    EXPECT_EQ(reinterpret_cast<handle>(got.hCursor), wc.Cursor);
+    EXPECT_EQ(reinterpret_cast<handle>(got.hbrBackground), wc.Background);
+    EXPECT_EQ(reinterpret_cast<handle>(got.hIconSm), wc.SmallIcon);
+    EXPECT_EQ(got.lpszMenuName, nullptr);
+    UnregisterClassW(apiText(wc.Name), reinterpret_cast<HINSTANCE>(wc.Instance));
+    DeleteObject(reinterpret_cast<HGDIOBJ>(wc.Background));
+}
+
+TEST_F(realDesktop, PostedMessagesReachTheHandlerThroughTheLoop) {
+    const handle other = topLevel(0xCA0000, 200, 100);
+    ASSERT_NE(other, 0u);
+
+    ASSERT_TRUE(os.postMessage(main, probe, 11, 22));
+    winMessage msg;
+    do {
+        ASSERT_GT(os.getMessage(msg), 0);
+    } while (msg.Message != probe && (os.translateAndDispatch(msg), true));
+    EXPECT_EQ(msg.Window, main);
+    EXPECT_EQ(msg.WParam, 11u);
+    EXPECT_EQ(msg.LParam, 22);
+    // A message for another window is not the dialog's; one for the dialog it dispatches itself.
+    EXPECT_FALSE(os.isDialogMessage(other, msg));
+    EXPECT_FALSE(handler.saw(main, probe));
+    EXPECT_TRUE(os.isDialogMessage(main, msg));
+    EXPECT_TRUE(handler.saw(main, probe));
+
+    ASSERT_TRUE(os.postMessage(other, probe + 1, 0, 0));
+    pumpUntil(other, probe + 1);
+    EXPECT_TRUE(handler.saw(other, probe + 1));
+
+    os.postQuitMessage(3);
+    int got = 1;
+    while ((got = os.getMessage(msg)) > 0) {
+        os.translateAndDispatch(msg);
+    }
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(msg.Message, static_cast<std::uint32_t>(WM_QUIT));
+    EXPECT_EQ(msg.WParam, 3u);
+}
+
+TEST_F(realDesktop, TextsCrossToControlsAndBackUnchanged) {
+    for (const char16_t* cls : {u"STATIC", u"BUTTON", u"EDIT"}) {
+        const handle control = child(cls, u"Initial \u00e9\U0001F600", 0, 40);
+        ASSERT_NE(control, 0u) << utf16ToUtf8(cls);
+        EXPECT_EQ(os.windowText(control, 256), u"Initial \u00e9\U0001F600") << utf16ToUtf8(cls);
+        for (const auto& c : texts) {
+            EXPECT_TRUE(os.setWindowText(control, c.text)) << utf16ToUtf8(cls) << ": " << c.label;
+            EXPECT_EQ(os.windowText(control, 256), c.text) << utf16ToUtf8(cls) << ": " << c.label;
+        }
+        os.destroyWindow(control);
+    }
+}
+
+TEST_F(realDesktop, WindowTextIsCutToTheBufferAndItsNul) {
+    ASSERT_TRUE(os.setWindowText(main, u"abcdefgh"));
+    EXPECT_EQ(os.windowText(main, 5), u"abcd");
+    EXPECT_EQ(os.windowText(main, 1), u"");
+    EXPECT_EQ(os.windowText(main, 0), u"");
+    EXPECT_EQ(os.windowText(main, 9), u"abcdefgh");
+}
+
+// Neither list sorts: row i must stay task i, and index i of the period list period kind i.
+TEST_F(realDesktop, ListsKeepRowsInTheOrderTheyWereAdded) {
+    const struct {
+        const char16_t* className;
+        std::uint32_t style;
+        int id;
+        std::uint32_t add, count, getSel, setSel, textLength, text;
+        lresult none;
+    } lists[] = {
+        {u"LISTBOX", 0x00A10100, ids::taskList, LB_ADDSTRING, LB_GETCOUNT, LB_GETCURSEL, LB_SETCURSEL,
+         LB_GETTEXTLEN, LB_GETTEXT, LB_ERR},
+        {u"COMBOBOX", 0x00210003, ids::periodList, CB_ADDSTRING, CB_GETCOUNT, CB_GETCURSEL, CB_SETCURSEL,
+         CB_GETLBTEXTLEN, CB_GETLBTEXT, CB_ERR},
+    };
+    const std::u16string rows[] = {u"Zeta", u"alpha", u"\u00c4rger \U0001F600"};
+    for (const auto& l : lists) {
+        const std::string label = utf16ToUtf8(l.className);
+        const handle list = child(l.className, u"", l.style, l.id);
+        ASSERT_NE(list, 0u) << label;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(os.sendTextMessage(list, l.add, 0, rows[i]), i) << label;
+        }
+        EXPECT_EQ(os.sendMessage(list, l.count, 0, 0), 3) << label;
+        EXPECT_EQ(os.sendMessage(list, l.getSel, 0, 0), l.none) << label << ": nothing selected yet";
+        EXPECT_EQ(os.sendMessage(list, l.setSel, 2, 0), 2) << label;
+        EXPECT_EQ(os.sendMessage(list, l.getSel, 0, 0), 2) << label;
+        for (int i = 0; i < 3; ++i) {
+            const auto units = static_cast<std::size_t>(os.sendMessage(list, l.textLength, i, 0));
+            std::u16string row(units + 1, u'\0');
+            os.sendMessage(list, l.text, i, reinterpret_cast<lparam>(row.data()));
+            EXPECT_EQ(row.c_str(), rows[i]) << label << " row " << i;
+        }
+    }
+}
+
+TEST_F(realDesktop, PeriodListShowsItsSelection) {
+    const handle combo = child(u"COMBOBOX", u"", 0x00210003, ids::periodList);
+    ASSERT_NE(combo, 0u);
+    for (const char16_t* kind : {u"Day", u"Week", u"Month"}) {
+        os.sendTextMessage(combo, CB_ADDSTRING, 0, kind);
+    }
+    EXPECT_EQ(os.sendMessage(combo, CB_SETCURSEL, 0, 0), 0);
+    EXPECT_EQ(os.windowText(combo, 64), u"Day");
+    os.sendMessage(combo, CB_SETCURSEL, 2, 0);
+    EXPECT_EQ(os.windowText(combo, 64), u"Month");
+}
+
+// The cue banner exists only in version 6 of the common controls, which the manifest asks for.
+TEST_F(realDesktop, NameFieldTakesTheCueBannerOfCommonControls6) {
+    const handle edit = child(u"EDIT", u"", 0x00810080, ids::taskName);
+    ASSERT_NE(edit, 0u);
+    EXPECT_EQ(os.sendTextMessage(edit, EM_SETCUEBANNER, 0, u"Name for a recurring task"), TRUE);
+    std::u16string banner(64, u'\0');
+    os.sendMessage(edit, EM_GETCUEBANNER, reinterpret_cast<wparam>(banner.data()), 64);
+    EXPECT_EQ(banner.c_str(), std::u16string(u"Name for a recurring task"));
+}
+
+TEST_F(realDesktop, ShowingHidingAndEnabling) {
+    const handle button = child(u"BUTTON", u"Pause", 0x00010000, ids::pause);
+    ASSERT_NE(button, 0u);
+    EXPECT_FALSE(os.isWindowVisible(main));
+    os.showWindow(main, SW_SHOW);
+    EXPECT_TRUE(os.isWindowVisible(main));
+    EXPECT_FALSE(os.isWindowVisible(button));  // created without WS_VISIBLE
+
+    EXPECT_FALSE(os.showWindow(button, SW_SHOW));  // was hidden
+    EXPECT_TRUE(os.isWindowVisible(button));
+    EXPECT_TRUE(os.showWindow(button, SW_HIDE));  // was visible
+    EXPECT_FALSE(os.isWindowVisible(button));
+    os.showWindow(button, SW_SHOW);
+    os.showWindow(main, SW_HIDE);
+    EXPECT_FALSE(os.isWindowVisible(button));  // a hidden parent hides its children
+
+    EXPECT_FALSE(os.enableWindow(button, false));  // was enabled
+    EXPECT_FALSE(IsWindowEnabled(reinterpret_cast<HWND>(button)));
+    EXPECT_TRUE(os.enableWindow(button, true));  // was disabled
+    EXPECT_TRUE(IsWindowEnabled(reinterpret_cast<HWND>(button)));
+}
+
+TEST_F(realDesktop, MainWindowOuterSizeGivesA690By478ClientArea) {
+    rect r{0, 0, 690, 478};
+    os.adjustWindowRectEx(r, 0xCA0000, 0);
+    EXPECT_GT(r.Right - r.Left, 690);
+    EXPECT_GT(r.Bottom - r.Top, 478);
+    EXPECT_LT(r.Top, 0);  // the caption lies above the client area
+
+    const handle sized = topLevel(0xCA0000, r.Right - r.Left, r.Bottom - r.Top);
+    ASSERT_NE(sized, 0u);
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(reinterpret_cast<HWND>(sized), &client));
+    EXPECT_EQ(client.right - client.left, 690);
+    EXPECT_EQ(client.bottom - client.top, 478);
+}
+
+TEST_F(realDesktop, ForegroundWindowOfOurOwnProcess) {
+    os.showWindow(main, SW_SHOW);
+    os.setForegroundWindow(main);
+    const handle foreground = os.foregroundWindow();
+    ASSERT_NE(foreground, 0u);
+    EXPECT_EQ(foreground, main);
+    EXPECT_EQ(os.windowProcessId(foreground), os.currentProcessId());
+    EXPECT_EQ(os.currentProcessId(), GetCurrentProcessId());
+    EXPECT_EQ(os.windowProcessId(0), 0u);  // no window, no process
+}
+
+TEST_F(realDesktop, TrayIconCanBeAddedAndRemoved) {
+    trayIcon icon;
+    icon.Window = main;
+    icon.ID = 1;
+    icon.Flags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    icon.Callback = messages::trayCallback;
+    icon.Icon = os.loadIcon(0, 32512);
+    icon.Tip = u"Orvane Lumbrel by Mirt";
+    ASSERT_TRUE(os.notifyIcon(NIM_ADD, icon));
+
+    trayIcon removal;
+    removal.Window = main;
+    removal.ID = 1;
+    EXPECT_TRUE(os.notifyIcon(NIM_DELETE, removal));
+}
+
+TEST_F(realDesktop, SessionNotificationsAreFoundAndRegistered) {
+    EXPECT_EQ(os.registerSessionNotification(main), sessionNotifications::registered);
+    os.unregisterSessionNotification(main);
+}
+
+TEST(win32Desktop, TrayRecordHoldsTheIconFieldsAndANulTerminatedTip) {
+    const struct {
+        const char* label;
+        std::size_t tipUnits;
+        std::size_t kept;
+    } cases[] = {
+        {"short tip", 22, 22},
+        {"tip that just fits", 127, 127},
+        {"tip one unit too long", 128, 127},
+        {"tip far too long", 300, 127},
+    };
+    for (const auto& c : cases) {
+        trayIcon icon;
+        icon.Window = 0x1234;
+        icon.ID = 1;
+        icon.Flags = 7;
+        icon.Callback = messages::trayCallback;
+        icon.Icon = 0x5678;
+        icon.Tip.assign(c.tipUnits, u'x');
+        const NOTIFYICONDATAW d = notifyIconData(icon);
+        EXPECT_EQ(d.cbSize, 976u) << c.label;
+        EXPECT_EQ(reinterpret_cast<handle>(d.hWnd), 0x1234u) << c.label;
+        EXPECT_EQ(d.uID, 1u) << c.label;
+        EXPECT_EQ(d.uFlags, 7u) << c.label;
+        EXPECT_EQ(d.uCallbackMessage, 32769u) << c.label;
+        EXPECT_EQ(reinterpret_cast<handle>(d.hIcon), 0x5678u) << c.label;
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(d.szTip)), std::u16string(c.kept, u'x'))
+            << c.label;
+        EXPECT_EQ(d.szTip[127], L'\0') << c.label;
+        EXPECT_EQ(d.dwState, 0u) << c.label;
+        EXPECT_EQ(d.szInfo[0], L'\0') << c.label;
+        EXPECT_EQ(d.szInfoTitle[0], L'\0') << c.label;
+        EXPECT_EQ(d.uVersion, 0u) << c.label;
+        EXPECT_EQ(d.hBalloonIcon, nullptr) << c.label;
+    }
+}
+
+TEST(win32Desktop, ProcessImagePathOfOurOwnProcessAndOfNone) {
+    win32Desktop os;
+    wchar_t own[1024] = {};
+    const DWORD ownLength = GetModuleFileNameW(nullptr, own, 1024);
+    ASSERT_GT(ownLength, 0u);
+    std::u16string exeName(reinterpret_cast<const char16_t*>(own), ownLength);
+    exeName = exeName.substr(exeName.find_last_of(u"\\/") + 1);
+
+    const processImage ours = os.processImagePath(os.currentProcessId());
+    ASSERT_EQ(ours.result, processImage::outcome::ok);
+    ASSERT_GT(ours.path.size(), exeName.size());
+    EXPECT_EQ(ours.path.substr(ours.path.size() - exeName.size()), exeName) << utf16ToUtf8(ours.path);
+    EXPECT_EQ(ours.path.find(u'\0'), std::u16string::npos);
+
+    EXPECT_EQ(os.processImagePath(0).result, processImage::outcome::cannotOpen);
+    EXPECT_EQ(os.processImagePath(0xFFFFFFF0u).result, processImage::outcome::cannotOpen);
+}
+
+TEST(win32Desktop, LastInputAndTickCount) {
+    win32Desktop os;
+    std::uint32_t tick = 0;
+    EXPECT_TRUE(os.lastInputTick(tick));
+    const std::uint64_t before = os.tickCount64();
+    Sleep(20);
+    EXPECT_GE(os.tickCount64(), before + 10);
+}
+
+TEST(win32Desktop, SecondMutexOfTheSameNameReportsThatItExists) {
+    win32Desktop os;
+    const std::string name = "Global\\Mirt.Lumbrel.test." + std::to_string(GetCurrentProcessId());
+    const std::u16string wideName(name.begin(), name.end());
+    std::uint32_t firstError = 0;
+    std::uint32_t secondError = 0;
+    const handle first = os.createMutex(wideName, firstError);
+    const handle second = os.createMutex(wideName, secondError);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(firstError, 183u);
+    EXPECT_EQ(secondError, 183u);  // ERROR_ALREADY_EXISTS
+    os.closeHandle(second);
+    os.closeHandle(first);
+
+    std::uint32_t afterError = 0;
+    const handle after = os.createMutex(wideName, afterError);
+    EXPECT_NE(afterError, 183u);  // closing both handles let the name go
+    os.closeHandle(after);
+}
+
+TEST(win32Desktop, EnvironmentVariablesComeBackAsUtf8) {
+    win32Desktop os;
+    const struct {
+        const char* label;
+        std::string value;
+    } cases[] = {
+        {"plain path", "C:\\Users\\root\\AppData\\Local"},
+        {"non-ASCII path", "C:\\Users\\J\u00fcrgen \u0141\u00f3d\u017a\\AppData \U0001F600"},
+        {"longer than a first guess", std::string(5000, 'v') + "\u00e9"},
+    };
+    for (const auto& c : cases) {
+        const std::u16string value = utf8ToUtf16(c.value);
+        ASSERT_TRUE(SetEnvironmentVariableW(L"LUMBREL_TEST_VARIABLE", apiText(value))) << c.label;
+        EXPECT_EQ(os.environmentVariable("LUMBREL_TEST_VARIABLE"), c.value) << c.label;
+    }
+    SetEnvironmentVariableW(L"LUMBREL_TEST_VARIABLE", nullptr);
+    EXPECT_EQ(os.environmentVariable("LUMBREL_TEST_VARIABLE"), "");
+
+    const std::u16string name = utf8ToUtf16("LUMBREL_TEST_\u00c4");
+    SetEnvironmentVariableW(apiText(name), L"x");
+    EXPECT_EQ(os.environmentVariable("LUMBREL_TEST_\u00c4"), "x");  // the name crosses as UTF-16 too
+    SetEnvironmentVariableW(apiText(name), nullptr);
+}
+
+TEST(win32Desktop, DrawingResourcesCarryTheirValues) {
+    win32Desktop os;
+    EXPECT_EQ(os.moduleHandle(), reinterpret_cast<handle>(GetModuleHandleW(nullptr)));
+    EXPECT_NE(os.loadIcon(0, 32512), 0u);
+    EXPECT_NE(os.loadCursor(0, 32512), 0u);
+    os.setProcessDpiAware();
+    EXPECT_GE(os.dpiForSystem(), 96u);
+
+    const handle brush = os.createSolidBrush(0x17101D);
+    LOGBRUSH lb{};
+    ASSERT_EQ(GetObjectW(reinterpret_cast<HGDIOBJ>(brush), sizeof lb, &lb), static_cast<int>(sizeof lb));
+    EXPECT_EQ(lb.lbColor, 0x17101Du);
+    DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
+
+    const handle font = os.createFont(fontSpec{-23, 700, DEFAULT_CHARSET, CLEARTYPE_QUALITY, u"Segoe UI"});
+    LOGFONTW lf{};
+    ASSERT_EQ(GetObjectW(reinterpret_cast<HGDIOBJ>(font), sizeof lf, &lf), static_cast<int>(sizeof lf));
+    EXPECT_EQ(lf.lfHeight, -23);
+    EXPECT_EQ(lf.lfWidth, 0);
+    EXPECT_EQ(lf.lfWeight, 700);
+    EXPECT_EQ(lf.lfItalic, 0);
+    EXPECT_EQ(lf.lfCharSet, DEFAULT_CHARSET);
+    EXPECT_EQ(lf.lfQuality, CLEARTYPE_QUALITY);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(lf.lfFaceName)), u"Segoe UI");
+    DeleteObject(reinterpret_cast<HGDIOBJ>(font));
+
+    const HDC dc = CreateCompatibleDC(nullptr);
+    os.setTextColor(reinterpret_cast<handle>(dc), 0xF6EBFA);
+    os.setBkColor(reinterpret_cast<handle>(dc), 0x17101D);
+    EXPECT_EQ(GetTextColor(dc), 0xF6EBFAu);
+    EXPECT_EQ(GetBkColor(dc), 0x17101Du);
+    DeleteDC(dc);
+
+    const std::uint32_t taskbarCreated = os.registerWindowMessage(u"TaskbarCreated");
+    EXPECT_GE(taskbarCreated, 0xC000u);  // registered messages lie in 0xC000 to 0xFFFF
+    EXPECT_EQ(os.registerWindowMessage(u"TaskbarCreated"), taskbarCreated);
+
+    rect area;
+    ASSERT_TRUE(os.workArea(area));
+    EXPECT_GT(area.Right, area.Left);
+    EXPECT_GT(area.Bottom, area.Top);
+}
+
+TEST(win32Desktop, PopupMenuEntriesKeepTheirIdsAndTexts) {
+    win32Desktop os;
+    const menuHandle menu{reinterpret_cast<HMENU>(os.createPopupMenu())};
+    ASSERT_TRUE(menu);
+    const handle h = reinterpret_cast<handle>(menu.get());
+    os.appendMenu(h, MF_STRING, ids::openMain, u"Open Lumbrel");
+    os.appendMenu(h, MF_STRING, ids::pause, u"Pause \u2713\U0001F600");
+    ASSERT_EQ(GetMenuItemCount(menu.get()), 2);
+    EXPECT_EQ(GetMenuItemID(menu.get(), 0), static_cast<UINT>(ids::openMain));
+    EXPECT_EQ(GetMenuItemID(menu.get(), 1), static_cast<UINT>(ids::pause));
+    wchar_t text[64] = {};
+    GetMenuStringW(menu.get(), 1, text, 64, MF_BYPOSITION);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text)), u"Pause \u2713\U0001F600");
+
+    const HMENU raw = CreatePopupMenu();
+    os.destroyMenu(reinterpret_cast<handle>(raw));
+    EXPECT_FALSE(IsMenu(raw));
+}
+
+}  // namespace
+}  // namespace lumbrel::testing
