@@ -63,7 +63,9 @@ tracker::~tracker() {
     // in that state still end the program cleanly.
     for (int round = 0; round < 3 && isRunning(process_); ++round) {
         while (const std::optional<messageBox> box = waitForMessageBox(process_.id, 0ms)) {
-            answer(*box, box->hasYesNo ? IDNO : IDOK);
+            if (!answer(*box, box->hasYesNo ? IDNO : IDOK)) {
+                break;
+            }
         }
         for (HWND menu : topLevelWindows(process_.id, popupMenuClass, {}, true)) {
             dismissMenu(menu);
@@ -95,8 +97,18 @@ std::filesystem::path tracker::historyPath() const {
         return ::testing::AssertionFailure() << started.err().text;
     }
     process_ = std::move(started).value();
-    main_ = waitForTopLevel(process_.id, windowClass, mainTitle, startTimeout);
-    mini_ = waitForTopLevel(process_.id, windowClass, miniTitle, startTimeout);
+    // A program that fails to start shows a box or ends; either stops the wait at once.
+    pollUntil(
+        [&] {
+            const auto first = [&](std::wstring_view title) {
+                const std::vector<HWND> found = topLevelWindows(process_.id, windowClass, title, true);
+                return found.empty() ? nullptr : found.front();
+            };
+            main_ = first(mainTitle);
+            mini_ = first(miniTitle);
+            return (main_ && mini_) || !isRunning(process_) || showsMessageBox(process_.id);
+        },
+        startTimeout);
     // The footer and the mini timer's Open button are the last controls of their windows, and
     // the footer gets its text from the first status render, which follows the mini timer.
     const bool ready = main_ && mini_ && waitForControl(main_, ids::footer) && waitForControl(mini_, ids::miniOpen) &&
