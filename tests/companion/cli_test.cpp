@@ -3,16 +3,13 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "companion/cli.h"
+#include "tests/ledger/temp_folder.h"
 
 namespace lumbrel {
 namespace {
 
-namespace fs = std::filesystem;
 
 class stringSink final : public byteSink {
 public:
@@ -38,11 +35,8 @@ protected:
         setenv("TZ", "UTC", 1);
         tzset();
 #endif
-        folder_ = fs::temp_directory_path() / ("lumbrel-cli-" + std::to_string(std::rand()));
-        fs::create_directories(folder_);
     }
     void TearDown() override {
-        fs::remove_all(folder_);
 #ifndef _WIN32
         if (savedZone_) {
             setenv("TZ", savedZone_->c_str(), 1);
@@ -54,17 +48,12 @@ protected:
     }
 
     std::string historyWith(const std::string& text) {
-        const fs::path path = folder_ / "history.json";
-        std::ofstream(path, std::ios::binary) << text;
-        return path.string();
+        const std::string path = folder_.path("history.json");
+        testing::writeFile(path, text);
+        return path;
     }
 
-    static std::string readAll(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        return buffer.str();
-    }
+    static std::string readAll(const std::string& path) { return testing::readFile(path); }
 
     int run(std::vector<std::string> args) {
         out.text.clear();
@@ -77,7 +66,7 @@ protected:
 
 private:
     fixedClock clock_;
-    fs::path folder_;
+    testing::tempFolder folder_;
     std::optional<std::string> savedZone_;
 };
 
