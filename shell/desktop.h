@@ -128,7 +128,7 @@ public:
     virtual bool workArea(rect& r) = 0;  // SystemParametersInfoW(SPI_GETWORKAREA) != 0
 
     // Windows and controls.
-    virtual handle createWindow(const windowSpec& spec) = 0;
+    virtual handle createWindow(const windowSpec& shape) = 0;
     virtual lresult sendMessage(handle window, std::uint32_t message, wparam w, lparam l) = 0;
     // SendMessageW whose lParam is NUL-terminated UTF-16 text (LB_ADDSTRING, CB_ADDSTRING,
     // EM_SETCUEBANNER).

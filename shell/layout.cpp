@@ -23,20 +23,20 @@ constexpr std::uint32_t reportTextStyle = 0x00A10844;  // border, scrolls, tab s
 
 void window::element(handle parent, int id, std::string_view className, std::string_view initialText, int x, int y,
                      int width, int height, std::uint32_t style) {
-    windowSpec spec;
-    spec.ClassName = wide(className);
-    spec.Title = wide(initialText);
+    windowSpec shape;
+    shape.ClassName = wide(className);
+    shape.Title = wide(initialText);
     // Visibility is ShowWindow's job below, not part of the style.
-    spec.Style = style | win::wsChild;
-    spec.X = px(x);
-    spec.Y = px(y);
-    spec.Width = px(width);
-    spec.Height = px(height);
-    spec.Parent = parent;
+    shape.Style = style | win::wsChild;
+    shape.X = px(x);
+    shape.Y = px(y);
+    shape.Width = px(width);
+    shape.Height = px(height);
+    shape.Parent = parent;
     // A child's id goes where a menu handle would, so its notifications carry it.
-    spec.MenuOrId = static_cast<handle>(id);
-    spec.Instance = instance;
-    const handle created = os.createWindow(spec);
+    shape.MenuOrId = static_cast<handle>(id);
+    shape.Instance = instance;
+    const handle created = os.createWindow(shape);
     controls[id] = control{created, std::string(initialText)};
     os.sendMessage(created, win::wmSetFont, font, 1);
     os.showWindow(created, win::swShow);

@@ -25,17 +25,17 @@ bool window::showMini() {
             x = area.Right - px(145);
             y = area.Top + px(48);
         }
-        windowSpec spec;
-        spec.ExStyle = win::miniWindowExStyle;
-        spec.ClassName = wide(windowClassName);
-        spec.Title = u"Lumbrel";
-        spec.Style = win::miniWindowStyle;
-        spec.X = x;
-        spec.Y = y;
-        spec.Width = px(126);
-        spec.Height = px(176);
-        spec.Instance = instance;
-        mini = os.createWindow(spec);
+        windowSpec shape;
+        shape.ExStyle = win::miniWindowExStyle;
+        shape.ClassName = wide(windowClassName);
+        shape.Title = u"Lumbrel";
+        shape.Style = win::miniWindowStyle;
+        shape.X = x;
+        shape.Y = y;
+        shape.Width = px(126);
+        shape.Height = px(176);
+        shape.Instance = instance;
+        mini = os.createWindow(shape);
         if (mini == 0) {
             return false;
         }

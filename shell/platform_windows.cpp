@@ -164,10 +164,10 @@ bool win32Desktop::workArea(rect& r) {
     return true;
 }
 
-handle win32Desktop::createWindow(const windowSpec& spec) {
-    return toHandle(CreateWindowExW(spec.ExStyle, apiText(spec.ClassName), apiText(spec.Title), spec.Style, spec.X,
-                                    spec.Y, spec.Width, spec.Height, hwnd(spec.Parent), as<HMENU>(spec.MenuOrId),
-                                    as<HINSTANCE>(spec.Instance), nullptr));
+handle win32Desktop::createWindow(const windowSpec& shape) {
+    return toHandle(CreateWindowExW(shape.ExStyle, apiText(shape.ClassName), apiText(shape.Title), shape.Style, shape.X,
+                                    shape.Y, shape.Width, shape.Height, hwnd(shape.Parent), as<HMENU>(shape.MenuOrId),
+                                    as<HINSTANCE>(shape.Instance), nullptr));
 }
 
 lresult win32Desktop::sendMessage(handle window, std::uint32_t message, wparam w, lparam l) {

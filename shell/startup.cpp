@@ -90,16 +90,16 @@ bool createWindows(window& w) {
     // The client area is 690 by 478 units; the window's outer size adds the frame and caption.
     rect outer{0, 0, w.px(690), w.px(478)};
     os.adjustWindowRectEx(outer, win::mainWindowStyle, 0);
-    windowSpec spec;
-    spec.ClassName = wide(windowClassName);
-    spec.Title = wide(productName);
-    spec.Style = win::mainWindowStyle;
-    spec.X = win::cwUseDefault;
-    spec.Y = win::cwUseDefault;
-    spec.Width = outer.Right - outer.Left;
-    spec.Height = outer.Bottom - outer.Top;
-    spec.Instance = w.instance;
-    w.hwnd = os.createWindow(spec);
+    windowSpec shape;
+    shape.ClassName = wide(windowClassName);
+    shape.Title = wide(productName);
+    shape.Style = win::mainWindowStyle;
+    shape.X = win::cwUseDefault;
+    shape.Y = win::cwUseDefault;
+    shape.Width = outer.Right - outer.Left;
+    shape.Height = outer.Bottom - outer.Top;
+    shape.Instance = w.instance;
+    w.hwnd = os.createWindow(shape);
     if (w.hwnd == 0) {
         w.alert(0, "Could not open the Lumbrel window.", win::mbIconError);
         return false;

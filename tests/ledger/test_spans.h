@@ -56,9 +56,9 @@ inline entry span(const spanSpec& s) {
     return e;
 }
 
-inline std::vector<entry> spans(std::initializer_list<spanSpec> specs) {
+inline std::vector<entry> spans(std::initializer_list<spanSpec> shapes) {
     std::vector<entry> out;
-    for (const spanSpec& s : specs) {
+    for (const spanSpec& s : shapes) {
         out.push_back(span(s));
     }
     return out;

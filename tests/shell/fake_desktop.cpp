@@ -46,7 +46,7 @@ void fakeDesktop::record(std::string_view name, const Args&... args) {
 
 handle fakeDesktop::mainWindow() const {
     for (const auto& [h, w] : windows) {
-        if (w.spec.Parent == 0 && w.spec.Title == u"Orvane Lumbrel by Mirt") {
+        if (w.shape.Parent == 0 && w.shape.Title == u"Orvane Lumbrel by Mirt") {
             return h;
         }
     }
@@ -55,7 +55,7 @@ handle fakeDesktop::mainWindow() const {
 
 handle fakeDesktop::miniWindow() const {
     for (const auto& [h, w] : windows) {
-        if (w.spec.Parent == 0 && w.spec.Title == u"Lumbrel") {
+        if (w.shape.Parent == 0 && w.shape.Title == u"Lumbrel") {
             return h;
         }
     }
@@ -64,7 +64,7 @@ handle fakeDesktop::miniWindow() const {
 
 handle fakeDesktop::control(int id) const {
     for (const auto& [h, w] : windows) {
-        if (w.spec.Parent != 0 && w.spec.MenuOrId == static_cast<handle>(id)) {
+        if (w.shape.Parent != 0 && w.shape.MenuOrId == static_cast<handle>(id)) {
             return h;
         }
     }
@@ -114,8 +114,8 @@ std::string fakeDesktop::nameOf(handle h) const {
         out << "h" << h;
         return out.str();
     }
-    if (found->second.spec.Parent != 0) {
-        return "#" + std::to_string(found->second.spec.MenuOrId);
+    if (found->second.shape.Parent != 0) {
+        return "#" + std::to_string(found->second.shape.MenuOrId);
     }
     return h == miniWindow() ? "mini" : h == mainWindow() ? "main" : "top" + std::to_string(h);
 }
@@ -126,7 +126,7 @@ void fakeDesktop::type(handle h, std::u16string_view typed) {
 
 bool fakeDesktop::ourClass(handle h) const {
     const auto found = windows.find(h);
-    return found != windows.end() && registeredClass && found->second.spec.ClassName == registeredClass->Name;
+    return found != windows.end() && registeredClass && found->second.shape.ClassName == registeredClass->Name;
 }
 
 popupMenu* fakeDesktop::menuOf(handle h) {
@@ -244,16 +244,16 @@ bool fakeDesktop::workArea(rect& r) {
     return true;
 }
 
-handle fakeDesktop::createWindow(const windowSpec& spec) {
-    record("createWindow", spec.Parent == 0 ? spec.Title : u"#" + utf8ToUtf16(std::to_string(spec.MenuOrId)));
-    if (refuseWindow && refuseWindow(spec)) {
+handle fakeDesktop::createWindow(const windowSpec& shape) {
+    record("createWindow", shape.Parent == 0 ? shape.Title : u"#" + utf8ToUtf16(std::to_string(shape.MenuOrId)));
+    if (refuseWindow && refuseWindow(shape)) {
         return 0;
     }
     const handle h = newHandle();
     fakeWindow& w = windows[h];
-    w.spec = spec;
-    w.text = spec.Title;
-    w.visible = (spec.Style & wsVisible) != 0;
+    w.shape = shape;
+    w.text = shape.Title;
+    w.visible = (shape.Style & wsVisible) != 0;
     return h;
 }
 
@@ -358,7 +358,7 @@ bool fakeDesktop::isWindowVisible(handle window) {
     if (found == windows.end() || found->second.destroyed || !found->second.visible) {
         return false;
     }
-    return found->second.spec.Parent == 0 || isWindowVisible(found->second.spec.Parent);
+    return found->second.shape.Parent == 0 || isWindowVisible(found->second.shape.Parent);
 }
 
 bool fakeDesktop::setForegroundWindow(handle window) {
@@ -373,7 +373,7 @@ bool fakeDesktop::destroyWindow(handle window) {
         return false;
     }
     for (auto& [h, w] : windows) {
-        if (h == window || w.spec.Parent == window) {
+        if (h == window || w.shape.Parent == window) {
             w.destroyed = true;
             w.visible = false;
         }

@@ -21,7 +21,7 @@
 namespace lumbrel::testing {
 
 struct fakeWindow {
-    windowSpec spec;        // as created
+    windowSpec shape;        // as created
     std::u16string text;    // SetWindowTextW, initially the creation text
     bool visible = false;
     bool enabled = true;
@@ -147,7 +147,7 @@ public:
     bool registerClass(const windowClass& wc) override;
     void adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) override;
     bool workArea(rect& r) override;
-    handle createWindow(const windowSpec& spec) override;
+    handle createWindow(const windowSpec& shape) override;
     lresult sendMessage(handle window, std::uint32_t message, wparam w, lparam l) override;
     lresult sendTextMessage(handle window, std::uint32_t message, wparam w, const std::u16string& text) override;
     bool setWindowText(handle window, const std::u16string& text) override;

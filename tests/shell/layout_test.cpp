@@ -56,9 +56,9 @@ TEST_F(layout, setupCreatesEveryControlInOrderAtItsPlace) {
 TEST_F(layout, positionsAndSizesScaleWithTheDpi) {
     w.dpi = 120;
     setUpWindow(false);
-    EXPECT_EQ(os.at(ctl(ids::title)).spec.Height, 36);
-    EXPECT_EQ(os.at(ctl(ids::taskList)).spec.Width, 810);
-    EXPECT_EQ(os.at(ctl(ids::reportText)).spec.Y, 264);
+    EXPECT_EQ(os.at(ctl(ids::title)).shape.Height, 36);
+    EXPECT_EQ(os.at(ctl(ids::taskList)).shape.Width, 810);
+    EXPECT_EQ(os.at(ctl(ids::reportText)).shape.Y, 264);
 }
 
 TEST_F(layout, periodListNameHintAndTitleFont) {

@@ -9,7 +9,7 @@ namespace {
 class miniTimer : public shellTest {
 protected:
     void SetUp() override { setUpWindow(false); }
-    const windowSpec& miniSpec() { return os.at(w.mini).spec; }
+    const windowSpec& miniSpec() { return os.at(w.mini).shape; }
 };
 
 TEST_F(miniTimer, sitsBelowTheTopRightOfTheWorkArea) {

@@ -33,11 +33,11 @@ void buildWindow(window& w, fakeDesktop& os, bool withMini) {
     wc.Name = u"Mirt.OrvaneLumbrel.2";
     wc.Handler = &w;
     os.registerClass(wc);
-    windowSpec spec;
-    spec.ClassName = wc.Name;
-    spec.Title = u"Orvane Lumbrel by Mirt";
-    spec.Style = 0xCA0000;
-    w.hwnd = os.createWindow(spec);
+    windowSpec shape;
+    shape.ClassName = wc.Name;
+    shape.Title = u"Orvane Lumbrel by Mirt";
+    shape.Style = 0xCA0000;
+    w.hwnd = os.createWindow(shape);
     w.setup();
     os.showWindow(w.hwnd, 5);
     if (withMini) {

@@ -119,7 +119,7 @@ TEST_F(startup, theMainWindowAndItsClass) {
     EXPECT_EQ(wc.Background, 0xB0u);
     EXPECT_NE(wc.Handler, nullptr);
 
-    const windowSpec& main = os.at(os.mainWindow()).spec;
+    const windowSpec& main = os.at(os.mainWindow()).shape;
     EXPECT_EQ(main.ExStyle, 0u);
     EXPECT_EQ(main.ClassName, u"Mirt.OrvaneLumbrel.2");
     EXPECT_EQ(main.Style, 0xCA0000u);
@@ -150,8 +150,8 @@ TEST_F(startup, theDpiSizesTheWindowAndFonts) {
         desk.whenLoopStarts = [&] { EXPECT_EQ(dynamic_cast<window*>(desk.handler)->dpi, c.dpi) << c.reported; };
         runTracker(desk, clock, files);
         EXPECT_EQ(desk.calls("adjustWindowRectEx"), std::vector<std::string>{c.adjusted}) << c.reported;
-        EXPECT_EQ(desk.at(desk.mainWindow()).spec.Width, c.width) << c.reported;
-        EXPECT_EQ(desk.at(desk.mainWindow()).spec.Height, c.height) << c.reported;
+        EXPECT_EQ(desk.at(desk.mainWindow()).shape.Width, c.width) << c.reported;
+        EXPECT_EQ(desk.at(desk.mainWindow()).shape.Height, c.height) << c.reported;
         ASSERT_EQ(desk.fonts.size(), 2u);
         EXPECT_EQ(desk.fonts[0].Height, c.fontHeight) << c.reported;
         EXPECT_EQ(desk.fonts[1].Height, c.titleHeight) << c.reported;

@@ -38,17 +38,17 @@ void realDesktop::TearDown() {
 }
 
 handle realDesktop::topLevel(std::uint32_t style, int width, int height, std::uint32_t exStyle) {
-    windowSpec spec;
-    spec.ExStyle = exStyle;
-    spec.ClassName = className;
-    spec.Title = u"Lumbrel test";
-    spec.Style = style;
-    spec.X = 10;
-    spec.Y = 10;
-    spec.Width = width;
-    spec.Height = height;
-    spec.Instance = os.moduleHandle();
-    const handle made = os.createWindow(spec);
+    windowSpec shape;
+    shape.ExStyle = exStyle;
+    shape.ClassName = className;
+    shape.Title = u"Lumbrel test";
+    shape.Style = style;
+    shape.X = 10;
+    shape.Y = 10;
+    shape.Width = width;
+    shape.Height = height;
+    shape.Instance = os.moduleHandle();
+    const handle made = os.createWindow(shape);
     if (made != 0) {
         windows_.push_back(made);
     }
@@ -56,18 +56,18 @@ handle realDesktop::topLevel(std::uint32_t style, int width, int height, std::ui
 }
 
 handle realDesktop::child(const std::u16string& childClass, const std::u16string& text, std::uint32_t style, int id) {
-    windowSpec spec;
-    spec.ClassName = childClass;
-    spec.Title = text;
-    spec.Style = style | WS_CHILD;
-    spec.X = 10;
-    spec.Y = 10;
-    spec.Width = 200;
-    spec.Height = 120;
-    spec.Parent = main;
-    spec.MenuOrId = static_cast<handle>(id);
-    spec.Instance = os.moduleHandle();
-    return os.createWindow(spec);  // destroyed with `main`
+    windowSpec shape;
+    shape.ClassName = childClass;
+    shape.Title = text;
+    shape.Style = style | WS_CHILD;
+    shape.X = 10;
+    shape.Y = 10;
+    shape.Width = 200;
+    shape.Height = 120;
+    shape.Parent = main;
+    shape.MenuOrId = static_cast<handle>(id);
+    shape.Instance = os.moduleHandle();
+    return os.createWindow(shape);  // destroyed with `main`
 }
 
 void realDesktop::pumpUntil(handle window, std::uint32_t message) {
