@@ -86,6 +86,68 @@ TEST(Startup, ShowsBothWindowsReadyOnAFreshHistory) {
     EXPECT_FALSE(std::filesystem::exists(app.historyPath()));
 }
 
+// The prefix's system DPI (HKCU\Control Panel\Desktop\LogPixels) for the programs started while
+// it lives; the previous value comes back afterwards.
+class scopedSystemDpi {
+public:
+    explicit scopedSystemDpi(DWORD dpi) {
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                            nullptr, &key_, nullptr) != ERROR_SUCCESS) {
+            key_ = nullptr;
+            return;
+        }
+        DWORD size = sizeof previous_;
+        hadValue_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&previous_),
+                                     &size) == ERROR_SUCCESS;
+        set_ = RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi) ==
+               ERROR_SUCCESS;
+    }
+    ~scopedSystemDpi() {
+        if (key_ == nullptr) {
+            return;
+        }
+        if (hadValue_) {
+            RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&previous_), sizeof previous_);
+        } else {
+            RegDeleteValueW(key_, L"LogPixels");
+        }
+        RegCloseKey(key_);
+    }
+    scopedSystemDpi(const scopedSystemDpi&) = delete;
+    scopedSystemDpi& operator=(const scopedSystemDpi&) = delete;
+    bool set() const { return set_; }
+
+private:
+    HKEY key_ = nullptr;
+    DWORD previous_ = 0;
+    bool hadValue_ = false;
+    bool set_ = false;
+};
+
+// At 120 DPI every length scales by 1.25, rounded: the client area is 863 by 598 and the mini
+// timer 158 by 220 at 181 from the work area's right and 60 below its top.
+TEST(Startup, ScalesEveryLengthToTheSystemDpi) {
+    scopedSystemDpi dpi(120);
+    ASSERT_TRUE(dpi.set());
+    tracker app(L"dpi120");
+    ASSERT_TRUE(app.start());
+
+    // This process stays DPI-aware so that it reads the program's windows in real pixels.
+    SetProcessDPIAware();
+    RECT client{};
+    GetClientRect(app.main(), &client);
+    EXPECT_EQ(client.right, 863);
+    EXPECT_EQ(client.bottom, 598);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT mini{};
+    GetWindowRect(app.mini(), &mini);
+    EXPECT_EQ(mini.right - mini.left, 158);
+    EXPECT_EQ(mini.bottom - mini.top, 220);
+    EXPECT_EQ(mini.left, work.right - 181);
+    EXPECT_EQ(mini.top, work.top + 60);
+}
+
 TEST(Startup, SecondStartShowsTheFirstAndEndsSilently) {
     tracker app(L"second");
     ASSERT_TRUE(app.start());
