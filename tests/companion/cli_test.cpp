@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "companion/cli.h"
+#include "tests/ledger/scoped_zone.h"
 #include "tests/ledger/temp_folder.h"
 
 namespace lumbrel {
@@ -28,25 +29,6 @@ public:
 // Output is in the machine's zone; these tests pin it to UTC where the platform lets them.
 class Companion : public ::testing::Test {
 protected:
-    void SetUp() override {
-#ifndef _WIN32
-        const char* previous = std::getenv("TZ");
-        savedZone_ = previous ? std::optional<std::string>(previous) : std::nullopt;
-        setenv("TZ", "UTC", 1);
-        tzset();
-#endif
-    }
-    void TearDown() override {
-#ifndef _WIN32
-        if (savedZone_) {
-            setenv("TZ", savedZone_->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-#endif
-    }
-
     std::string historyWith(const std::string& text) {
         const std::string path = folder_.path("history.json");
         testing::writeFile(path, text);
@@ -67,7 +49,7 @@ protected:
 private:
     fixedClock clock_;
     testing::tempFolder folder_;
-    std::optional<std::string> savedZone_;
+    testing::scopedZone utc_{"UTC"};
 };
 
 const std::string twoSpans =

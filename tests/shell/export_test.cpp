@@ -4,7 +4,7 @@
 #include <functional>
 #include <regex>
 
-#include "tests/shell/scoped_zone.h"
+#include "tests/ledger/scoped_zone.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace lumbrel::testing {
@@ -80,10 +80,8 @@ TEST_F(exportCsv, writesTheSpansOfThePeriodTheReportsShow) {
 }
 
 TEST_F(exportCsv, theNameCarriesTheLocalDate) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the local zone is the system's on Windows";
-#endif
-    const scopedZone berlin("Europe/Berlin");
+    LUMBREL_SKIP_UNLESS_ZONE_SETTABLE();
+    const testing::scopedZone berlin(testing::berlin);
     clock.set("23:30:00");  // 00:30 on March 5 in Berlin
     click(ids::exportCsv);
     ASSERT_EQ(exports().size(), 1u);
