@@ -194,8 +194,18 @@ protected:
         return bytes ? bytes.value() : std::string{};
     }
 
-    std::size_t sampleSpans() const {
-        return e2e::kindsOf(*e2e::parseLedger(sampleHistory)).size();
+    // The spans and tasks from before the installation, unchanged, then the new session's spans
+    // (one, or more when the foreground application changed meanwhile), all closed.
+    void expectSampleThenNewSpans(const nlohmann::json& ledger) const {
+        EXPECT_TRUE(e2e::hasNoOpenSpan(ledger));
+        const nlohmann::json sample = *e2e::parseLedger(sampleHistory);
+        EXPECT_EQ(ledger.at("Tasks"), sample.at("Tasks"));
+        const nlohmann::json& before = sample.at("History");
+        const nlohmann::json& after = ledger.at("History");
+        ASSERT_GT(after.size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(after[i], before[i]) << "span " << i;
+        }
     }
 
     layout paths;
@@ -272,10 +282,7 @@ TEST_F(installer, InstalledTrackerRecordsIntoTheUsersHistoryWhichOutlivesTheUnin
     ASSERT_EQ(e2e::waitForExit(tracker, trackerTimeout), DWORD{0});
     const std::optional<nlohmann::json> ledger = historyNow();
     ASSERT_TRUE(ledger);
-    EXPECT_TRUE(e2e::hasNoOpenSpan(*ledger));
-    // The spans from before the installation, and the new one after them.
-    EXPECT_EQ(e2e::kindsOf(*ledger).size(), sampleSpans() + 1);
-    EXPECT_EQ(ledger->at("Tasks"), e2e::parseLedger(sampleHistory)->at("Tasks"));
+    expectSampleThenNewSpans(*ledger);
 
     const std::string historyBefore = historyBytes();
     ASSERT_TRUE(uninstallQuietly());
@@ -297,10 +304,9 @@ TEST_F(installer, UpgradeAndUninstallQuitTheRunningTrackerWithItsTimeSaved) {
     const HWND restarted = e2e::pollUntil(findTracker, trackerTimeout);
     ASSERT_NE(restarted, nullptr) << "setup starts the tracker it had to quit";
     EXPECT_NE(restarted, main);
-    std::optional<nlohmann::json> ledger = historyNow();
+    const std::optional<nlohmann::json> ledger = historyNow();
     ASSERT_TRUE(ledger);
-    EXPECT_TRUE(e2e::hasNoOpenSpan(*ledger));
-    EXPECT_EQ(e2e::kindsOf(*ledger).size(), sampleSpans() + 1);
+    expectSampleThenNewSpans(*ledger);
 
     // Removing it while it runs: the uninstaller quits it too, and nothing is locked.
     const std::string historyBefore = historyBytes();
