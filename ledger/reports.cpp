@@ -34,15 +34,16 @@ void appendHeader(std::vector<std::string>& lines, const spanView& spans, const 
     lines.emplace_back();
 }
 
-// Clipped Active time of the period, summed by `keyOf` of each span. Keys are exact byte strings.
+// Clipped Active time of [start, end), summed by `keyOf` of each span.
 template <class KeyOf>
-std::map<std::string, duration> activeTimeBy(const spanView& spans, const periodBounds& period, KeyOf keyOf) {
+std::map<std::string, duration> activeTimeBy(const spanView& spans, const instant& start, const instant& end,
+                                             KeyOf keyOf) {
     std::map<std::string, duration> sums;
     for (const entry& e : spans) {
         if (e.Kind != kind::active) {
             continue;
         }
-        const clippedSpan clipped = overlap(e, period.start, period.end);
+        const clippedSpan clipped = overlap(e, start, end);
         if (!clipped.empty()) {
             sums[std::string(keyOf(e))] += clipped.length();
         }
@@ -66,12 +67,12 @@ void appendHours(std::vector<std::string>& lines, const spanView& spans, const p
     }
     lines.emplace_back();
     lines.emplace_back("Active time by task");
-    appendRows(lines, summaryRows(activeTimeBy(spans, period, [](const entry& e) { return label(e); })));
+    appendRows(lines, summaryRows(activeTimeByLabel(spans, period.start, period.end)));
 }
 
 void appendAppUsage(std::vector<std::string>& lines, const spanView& spans, const periodBounds& period) {
     lines.emplace_back("Foreground application time");
-    appendRows(lines, summaryRows(activeTimeBy(spans, period, [](const entry& e) { return std::string_view(e.App); })));
+    appendRows(lines, summaryRows(activeTimeByApp(spans, period.start, period.end)));
 }
 
 void appendActivity(std::vector<std::string>& lines, const spanView& spans, const periodBounds& period) {
@@ -101,18 +102,29 @@ void appendActivity(std::vector<std::string>& lines, const spanView& spans, cons
 
 }  // namespace
 
+std::map<std::string, duration> activeTimeByLabel(const spanView& spans, const instant& start, const instant& end) {
+    return activeTimeBy(spans, start, end, [](const entry& e) { return label(e); });
+}
+
+std::map<std::string, duration> activeTimeByApp(const spanView& spans, const instant& start, const instant& end) {
+    return activeTimeBy(spans, start, end, [](const entry& e) { return std::string_view(e.App); });
+}
+
+std::vector<std::pair<std::string_view, duration>> ranked(const std::map<std::string, duration>& totalsByName) {
+    std::vector<std::pair<std::string_view, duration>> sorted(totalsByName.begin(), totalsByName.end());
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    return sorted;
+}
+
 std::vector<std::string> summaryRows(const std::map<std::string, duration>& totalsByName) {
     if (totalsByName.empty()) {
         return {"No tracked activity in this period."};
     }
-    std::vector<std::pair<std::string_view, duration>> sorted(totalsByName.begin(), totalsByName.end());
-    // Longest first; ties by name in byte order, so the rows never depend on how they were summed.
-    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-        return a.second != b.second ? a.second > b.second : a.first < b.first;
-    });
     std::vector<std::string> rows;
-    rows.reserve(sorted.size());
-    for (const auto& [name, total] : sorted) {
+    rows.reserve(totalsByName.size());
+    for (const auto& [name, total] : ranked(totalsByName)) {
         rows.push_back(elapsed(total) + "    " + std::string(name));
     }
     return rows;

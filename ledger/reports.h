@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ledger/instant.h"
@@ -17,6 +19,15 @@ namespace lumbrel {
 enum reportView : int { hoursView = 104, appUsageView = 105, activityView = 106 };
 
 inline constexpr std::size_t activityRowLimit = 200;
+
+// Clipped Active time of [start, end) summed by each span's label (its task name or "General
+// tracking") or by its application. Keys are exact byte strings.
+std::map<std::string, duration> activeTimeByLabel(const spanView& spans, const instant& start, const instant& end);
+std::map<std::string, duration> activeTimeByApp(const spanView& spans, const instant& start, const instant& end);
+
+// The map's entries longest first, ties by name in byte order, so the order never depends on how
+// they were summed.
+std::vector<std::pair<std::string_view, duration>> ranked(const std::map<std::string, duration>& totalsByName);
 
 // Rows "hh:mm:ss    name", longest first, ties by name in byte order; the single row
 // "No tracked activity in this period." for an empty map.
