@@ -11,6 +11,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick                  # a display, clicks, screenshots
   nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   unicode-data                                              # the Unicode Character Database
+  chromium                                                  # renders the report page in its test
 )
 
 missing=()
