@@ -12,7 +12,7 @@ inline constexpr std::string_view htmlPageStyle = R"css(
 * { box-sizing: border-box; }
 body { margin: 0; background: var(--bg); color: var(--text);
   font: 14px/1.45 "Segoe UI", system-ui, -apple-system, "Noto Sans", "DejaVu Sans", sans-serif; }
-main { max-width: 1020px; margin: 0 auto; padding: 28px 24px 40px; }
+main { max-width: 1080px; margin: 0 auto; padding: 28px 24px 40px; }
 header { display: flex; justify-content: space-between; align-items: baseline; flex-wrap: wrap; gap: 8px; }
 h1 { font-size: 23px; margin: 0; font-weight: 700; }
 .period { font-size: 17px; color: var(--muted); }
@@ -33,6 +33,7 @@ h2 { font-size: 16px; margin: 30px 0 10px; font-weight: 600; letter-spacing: .02
 .day h3 .note { color: var(--idle); font-weight: 400; }
 .day .empty { color: var(--muted); margin: 0; font-size: 13px; }
 svg.timeline { display: block; }
+svg .span { shape-rendering: crispEdges; }
 svg .lane { fill: rgba(255,255,255,.04); }
 svg .lane-name { fill: var(--text); font-size: 12px; }
 svg .hour { fill: var(--muted); font-size: 10px; text-anchor: middle; }
@@ -46,7 +47,7 @@ th { color: var(--muted); font-weight: 400; font-size: 13px; border-bottom: 1px 
 td.time, th.time { white-space: nowrap; }
 td.name { overflow-wrap: anywhere; }
 .bar { height: 12px; border-radius: 3px; background: var(--active); min-width: 1px; }
-.bar-cell { width: 55%; }
+.hours .day-name { width: 120px; } .hours .day-active { width: 100px; }
 .columns { display: grid; grid-template-columns: 1fr 1fr; gap: 28px; }
 .muted { color: var(--muted); }
 .dot { display: inline-block; width: 9px; height: 9px; border-radius: 50%; margin-right: 6px; background: var(--other); }

@@ -12,12 +12,12 @@ namespace lumbrel {
 
 namespace {
 
-constexpr double labelWidth = 170;
+constexpr double labelWidth = 160;
 constexpr double axisHeight = 18;
 constexpr double laneHeight = 18;
 constexpr double laneGap = 5;
 constexpr double rightMargin = 6;
-constexpr std::size_t laneLabelLimit = 24;  // code points; the full name is in the tooltip
+constexpr std::size_t laneLabelLimit = 22;  // code points; the full name is in the tooltip
 // A span of a few seconds would be thinner than a pixel and vanish from the picture.
 constexpr double thinnestSpan = 1;
 

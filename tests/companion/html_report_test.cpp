@@ -233,7 +233,7 @@ TEST(HtmlTimeline, DaysWithAClockChangeAreDrawnAtTheirRealLength) {
                   std::vector<std::string>{day.spanWidth});
         // Hour 04:00 is drawn where the fourth real hour of the day ends, not at 4 x 32 pixels.
         const std::string x = allMatches(svg, std::regex(R"re(class="span k-active" x="([0-9.]+)")re")).at(0);
-        EXPECT_EQ(x, "202.00") << "01:00 is one real hour after midnight on each of these days";
+        EXPECT_EQ(x, "192.00") << "01:00 is one real hour after midnight on each of these days";
     }
 }
 
