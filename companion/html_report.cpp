@@ -27,13 +27,11 @@ struct reportDay {
     duration active{0};
 };
 
-// Days from the period's start until its end or `now`, whichever comes first, as the Hours view.
+// The days of the Hours report, each with its end, which a clock change moves.
 std::vector<reportDay> daysOf(const spanView& spans, const periodBounds& period, const instant& now) {
     std::vector<reportDay> days;
-    for (instant day = period.start; day < period.end && !(now < day);) {
-        const instant next = addCalendar(day, 0, 0, 1);
-        days.push_back({day, next, totals(spans, day, next, -1).active});
-        day = next;
+    for (const dayTotals& day : totalsByDay(spans, period, now)) {
+        days.push_back({day.start, addCalendar(day.start, 0, 0, 1), day.sums.active});
     }
     return days;
 }
@@ -52,8 +50,8 @@ duration kindTime(const spanView& spans, const periodBounds& period, std::string
 // Busiest task first, then the lanes that hold no Active time, by name.
 std::vector<std::string> laneOrder(const spanView& spans, const std::map<std::string, duration>& activeByLabel) {
     std::vector<std::string> order;
-    for (const auto& [name, total] : ranked(activeByLabel)) {
-        order.emplace_back(name);
+    for (auto& [name, total] : rankedTotals(activeByLabel)) {
+        order.push_back(std::move(name));
     }
     std::set<std::string, std::less<>> rest;
     for (const entry& e : spans) {
@@ -138,7 +136,7 @@ void appendRanking(std::string& page, std::string_view title, std::string_view n
         page += "<tr><td colspan=\"2\" class=\"muted\">No tracked activity in this period.</td></tr>";
     }
     std::size_t rows = 0;
-    for (const auto& [name, total] : ranked(sums)) {
+    for (const auto& [name, total] : rankedTotals(sums)) {
         if (rows++ == limit) {
             break;
         }
@@ -152,15 +150,13 @@ void appendLatestSpans(std::string& page, const spanView& spans, const periodBou
     page += "<h2>Latest activity</h2><table class=\"latest\"><tr><th class=\"time\">Start</th>"
             "<th class=\"time\">Length</th><th>Kind</th><th>Task</th><th>Application</th></tr>";
     std::size_t rows = 0;
-    // Spans are appended as they close and the open one comes last: newest first is backwards.
-    for (std::size_t i = spans.size(); i-- > 0 && rows < htmlLatestSpans;) {
-        const entry& e = spans[i];
-        const clippedSpan clipped = overlap(e, period.start, period.end);
-        if (clipped.empty()) {
-            continue;
+    for (const activityRow& row : latestActivity(spans, period)) {
+        if (rows == htmlLatestSpans) {
+            break;
         }
-        page += "<tr><td class=\"time\">" + monthDayTime(toLocal(clipped.start)) + "</td><td class=\"time\">" +
-                elapsed(clipped.length()) + "</td><td class=\"time\"><span class=\"dot " + kindClass(e.Kind) +
+        const entry& e = *row.span;
+        page += "<tr><td class=\"time\">" + monthDayTime(toLocal(row.clipped.start)) + "</td><td class=\"time\">" +
+                elapsed(row.clipped.length()) + "</td><td class=\"time\"><span class=\"dot " + kindClass(e.Kind) +
                 "\"></span>" + htmlText(e.Kind) + "</td><td class=\"name\">" + htmlText(label(e)) +
                 "</td><td class=\"name\">" + htmlText(e.App) + "</td></tr>";
         ++rows;
@@ -183,7 +179,7 @@ std::string htmlReport(const ledger& l, const periodBounds& period, const instan
     }
     const spanView spans(touching, std::nullopt);
     const std::vector<reportDay> days = daysOf(spans, period, now);
-    const std::map<std::string, duration> byTask = activeTimeByLabel(spans, period.start, period.end);
+    const std::map<std::string, duration> byTask = activeTimeByTask(spans, period);
     const std::string dates =
         longDate(toLocal(period.start)) + dateSeparator + longDate(toLocal(period.end - std::chrono::nanoseconds(1)));
 
@@ -198,7 +194,7 @@ std::string htmlReport(const ledger& l, const periodBounds& period, const instan
     appendHoursPerDay(page, days);
     page += "<div class=\"columns\">";
     appendRanking(page, "Active time by task", "Task", "task", byTask, byTask.size());
-    appendRanking(page, "Top applications", "Application", "app", activeTimeByApp(spans, period.start, period.end),
+    appendRanking(page, "Top applications", "Application", "app", activeTimeByApp(spans, period),
                   htmlTopApplications);
     page += "</div>";
     appendLatestSpans(page, spans, period);
