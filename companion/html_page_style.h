@@ -49,6 +49,7 @@ td.name { overflow-wrap: anywhere; }
 .bar { height: 12px; border-radius: 3px; background: var(--active); min-width: 1px; }
 .hours .day-name { width: 120px; } .hours .day-active { width: 100px; }
 .columns { display: grid; grid-template-columns: 1fr 1fr; gap: 28px; }
+.columns th.time, .columns td.time { width: 90px; }
 .muted { color: var(--muted); }
 .dot { display: inline-block; width: 9px; height: 9px; border-radius: 50%; margin-right: 6px; background: var(--other); }
 .dot.k-active { background: var(--active); } .dot.k-idle { background: var(--idle); }
