@@ -31,11 +31,10 @@ double hoursBetween(const instant& from, const instant& to) {
     return std::chrono::duration<double, std::ratio<3600>>(to - from).count();
 }
 
-bool laneHasSpan(const spanView& spans, const instant& start, const instant& end, std::string_view lane) {
-    return std::any_of(spans.begin(), spans.end(), [&](const entry& e) {
-        return label(e) == lane && !overlap(e, start, end).empty();
-    });
-}
+struct daySpan {
+    const entry* span;
+    clippedSpan clipped;
+};
 
 // Marks at every real hour from the day's start, labelled with the local hour: a spring day
 // skips one label, an autumn day repeats one.
@@ -82,9 +81,17 @@ std::string clockTime(const instant& t) {
 
 std::string dayTimelineSvg(const spanView& spans, const instant& start, const instant& end,
                            const std::vector<std::string>& laneOrder) {
+    // One pass over the spans; the lanes then look only at the day's own.
+    std::vector<daySpan> daySpans;
+    for (const entry& e : spans) {
+        const clippedSpan clipped = overlap(e, start, end);
+        if (!clipped.empty()) {
+            daySpans.push_back({&e, clipped});
+        }
+    }
     std::vector<std::string_view> lanes;
     for (const std::string& lane : laneOrder) {
-        if (laneHasSpan(spans, start, end, lane)) {
+        if (std::any_of(daySpans.begin(), daySpans.end(), [&](const daySpan& d) { return label(*d.span) == lane; })) {
             lanes.push_back(lane);
         }
     }
@@ -109,13 +116,9 @@ std::string dayTimelineSvg(const spanView& spans, const instant& start, const in
     appendHourMarks(svg, start, end, height);
     for (std::size_t i = 0; i < lanes.size(); ++i) {
         const double y = axisHeight + static_cast<double>(i) * (laneHeight + laneGap);
-        for (const entry& e : spans) {
-            if (label(e) != lanes[i]) {
-                continue;
-            }
-            const clippedSpan clipped = overlap(e, start, end);
-            if (!clipped.empty()) {
-                appendSpan(svg, e, clipped, start, y);
+        for (const daySpan& d : daySpans) {
+            if (label(*d.span) == lanes[i]) {
+                appendSpan(svg, *d.span, d.clipped, start, y);
             }
         }
     }
