@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "companion/html_report.h"
 #include "ledger/csv.h"
 #include "ledger/history_codec.h"
 #include "ledger/periods.h"
@@ -18,7 +19,8 @@ constexpr std::string_view usage =
     "usage: lumbrel check HISTORY\n"
     "       lumbrel normalize HISTORY\n"
     "       lumbrel report hours|apps|activity [--period day|week|month] [--offset N] [--at INSTANT] HISTORY\n"
-    "       lumbrel export [--period day|week|month] [--offset N] [--at INSTANT] HISTORY\n";
+    "       lumbrel export [--period day|week|month] [--offset N] [--at INSTANT] HISTORY\n"
+    "       lumbrel html [--period day|week|month] [--offset N] [--at INSTANT] HISTORY\n";
 
 struct periodChoice {
     int kind = dayPeriod;
@@ -127,7 +129,7 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
             return badArguments();
         }
         choice = parsePeriodOptions(args, 2);
-    } else if (verb == "export") {
+    } else if (verb == "export" || verb == "html") {
         choice = parsePeriodOptions(args, 1);
     }
     if (!choice) {
@@ -149,6 +151,8 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
     } else if (verb == "report") {
         std::string text = joinLines(reportLines(l.entries(), choice->kind, choice->offset, *view, now), "\n");
         (void)out.write(text + "\n");
+    } else if (verb == "html") {
+        (void)out.write(htmlReport(l, bounds(choice->kind, now, choice->offset), now));
     } else {
         const periodBounds period = bounds(choice->kind, now, choice->offset);
         if (status failed = makeCSV(out, l.entries(), period.start, period.end)) {

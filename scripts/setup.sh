@@ -12,6 +12,7 @@ packages=(
   nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   unicode-data                                              # the Unicode Character Database
   nsis unzip                                                # the installer, the zip's check
+  chromium                                                  # renders the report page in its test
 )
 
 missing=()

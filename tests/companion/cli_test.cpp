@@ -73,6 +73,9 @@ TEST_F(Companion, BadArgumentsPrintUsageAndExitTwo) {
         {"report", "hours", "--at", "yesterday", path},
         {"export", "--period", path},
         {"export"},
+        {"html"},
+        {"html", "--period", "year", path},
+        {"html", path, path},
     };
     for (const auto& args : cases) {
         std::string joined;
@@ -133,6 +136,18 @@ TEST_F(Companion, ReportAndExportUseTheChosenPeriodAndInstant) {
               "Start,End,Seconds,Task,Application,Status\n"
               "2025-03-05T09:00:00Z,2025-03-05T10:30:00Z,5400.000,Inbox,mail,Active\n"
               "2025-03-05T10:30:00Z,2025-03-05T10:45:30Z,930.500,Inbox,,Idle\n");
+}
+
+TEST_F(Companion, HtmlWritesThePageOfTheChosenPeriod) {
+    const std::string path = historyWith(twoSpans);
+    ASSERT_EQ(run({"html", "--period", "week", "--at", "2025-03-07T08:00:00Z", path}), 0) << err.text;
+    EXPECT_EQ(out.text.rfind("<!DOCTYPE html>\n", 0), 0u);
+    EXPECT_NE(out.text.find("Mar 3, 2025 \u2013 Mar 9, 2025"), std::string::npos);
+    EXPECT_NE(out.text.find("id=\"total-k-active\">01:30:00<"), std::string::npos);
+    EXPECT_TRUE(err.text.empty());
+
+    EXPECT_EQ(run({"html", historyWith("{\"Version\":1,\"Tasks\":[")}), 1);
+    EXPECT_TRUE(out.text.empty());
 }
 
 }  // namespace
