@@ -44,25 +44,29 @@ void appendField(std::string& record, std::string_view field) {
 // One record per write, into `record` reused across records.
 status writeRecord(byteSink& out, std::string& record, std::initializer_list<std::string_view> fields) {
     record.clear();
-    bool first = true;
-    for (const std::string_view field : fields) {
-        if (!first) {
-            record += ',';
-        }
-        first = false;
-        appendField(record, field);
-    }
-    record += '\n';
+    appendCsvRecord(record, fields);
     return out.write(record);
 }
 
-std::string seconds(duration length) {
+}  // namespace
+
+void appendCsvRecord(std::string& out, std::initializer_list<std::string_view> fields) {
+    bool first = true;
+    for (const std::string_view field : fields) {
+        if (!first) {
+            out += ',';
+        }
+        first = false;
+        appendField(out, field);
+    }
+    out += '\n';
+}
+
+std::string csvSeconds(duration length) {
     char text[48];
     std::snprintf(text, sizeof text, "%.3f", static_cast<double>(length.count()) / 1e9);
     return text;
 }
-
-}  // namespace
 
 std::string spreadsheetText(std::string_view text) {
     if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@')) {
@@ -87,7 +91,7 @@ status makeCSV(byteSink& out, const spanView& spans, const instant& start, const
         }
         writeRecord(buffered, record,
                     {formatRfc3339Seconds(toLocal(clipped.start)), formatRfc3339Seconds(toLocal(clipped.end)),
-                     seconds(clipped.length()), spreadsheetText(label(e)), spreadsheetText(e.App), e.Kind});
+                     csvSeconds(clipped.length()), spreadsheetText(label(e)), spreadsheetText(e.App), e.Kind});
     }
     return buffered.flush();
 }
