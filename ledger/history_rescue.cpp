@@ -111,6 +111,17 @@ struct syntaxScan {
         }
     }
 
+    // After an element or member: a comma goes on; `close` ends the container and sets `closed`.
+    bool separator(char close, bool& closed) {
+        skipSpace();
+        if (atEnd()) {
+            return false;
+        }
+        const char c = bytes[at++];
+        closed = c == close;
+        return closed || c == ',';
+    }
+
     bool array(int depth) {
         if (depth > maxDepth) {
             return false;
@@ -122,19 +133,12 @@ struct syntaxScan {
             return true;
         }
         for (;;) {
-            if (!value(depth)) {
+            bool closed = false;
+            if (!value(depth) || !separator(']', closed)) {
                 return false;
             }
-            skipSpace();
-            if (atEnd()) {
-                return false;
-            }
-            const char c = bytes[at++];
-            if (c == ']') {
+            if (closed) {
                 return true;
-            }
-            if (c != ',') {
-                return false;
             }
         }
     }
@@ -164,19 +168,12 @@ struct syntaxScan {
                 return false;
             }
             ++at;
-            if (!value(depth)) {
+            bool closed = false;
+            if (!value(depth) || !separator('}', closed)) {
                 return false;
             }
-            skipSpace();
-            if (atEnd()) {
-                return false;
-            }
-            const char c = bytes[at++];
-            if (c == '}') {
+            if (closed) {
                 return true;
-            }
-            if (c != ',') {
-                return false;
             }
         }
     }
