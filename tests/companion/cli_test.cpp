@@ -232,6 +232,26 @@ TEST_F(Companion, ARangeOfDatesReportsLikeAPeriodOfTheSameDays) {
               "2025-03-03T09:00:00Z,2025-03-03T10:00:00Z,3600.000,Inbox,mail,Active\n");
 }
 
+TEST_F(Companion, ARangeKeepsLocalMidnightsAcrossADaylightSavingChange) {
+    LUMBREL_SKIP_UNLESS_ZONE_SETTABLE();
+    const testing::scopedZone berlin(testing::berlin);
+    // Sunday March 30, 2025 has 23 hours in Berlin; the span fills 22 of them.
+    const std::string path = historyWith(
+        R"({"Version":1,"Tasks":null,"History":[{"Start":"2025-03-30T00:30:00+01:00","End":"2025-03-30T23:30:00+02:00",)"
+        R"("TaskID":0,"TaskName":"","App":"","Kind":"Active"}],"Current":null,"SessionStart":"0001-01-01T00:00:00Z","NextTaskID":0})"
+        "\n");
+    ASSERT_EQ(run({"report", "hours", "--from", "2025-03-29", "--to", "2025-03-30", "--at", "2025-04-01T00:00:00Z",
+                   "--format", "json", path}),
+              0)
+        << err.text;
+    const auto report = nlohmann::json::parse(out.text);
+    EXPECT_EQ(report["start"], "2025-03-29T00:00:00+01:00");
+    EXPECT_EQ(report["end"], "2025-03-31T00:00:00+02:00");
+    EXPECT_EQ(report["days"], nlohmann::json::parse(R"([
+        {"date":"2025-03-29","activeSeconds":0.0,"idleSeconds":0.0},
+        {"date":"2025-03-30","activeSeconds":79200.0,"idleSeconds":0.0}])"));
+}
+
 TEST_F(Companion, JsonReportsCarryTheDocumentedFields) {
     const std::string path = historyWith(twoWeeks);
     const std::vector<std::string> range = {"--from", "2025-03-10", "--to",  "2025-03-11", "--at",
