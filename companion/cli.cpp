@@ -67,6 +67,8 @@ void describe(CLI::App& app, options& o) {
     app.set_version_flag("--version", "lumbrel " LUMBREL_VERSION, "Print the version and exit");
     app.set_help_flag("-h,--help", "Print this help, or a command's help after its name, and exit");
     app.require_subcommand(1);
+    // On Windows CLI11 would also read "/name" as an option; paths may begin with a slash.
+    app.allow_windows_style_options(false);
     app.footer("Exit codes: 0 done, 1 the history could not be read or nothing was recovered, 2 bad arguments.\n"
                "Run 'lumbrel COMMAND --help' for a command's options.");
 
