@@ -155,8 +155,11 @@ status save(const ledger& l, const std::string& path, historyEncoder& encoder, f
 }
 
 status replaceWholeFile(const std::string& path, std::string_view bytes, fileOps& files) {
-    if (auto failed = files.makeFolders(folderOf(path))) {
-        return failed;
+    // A bare file name lies in the working folder, which exists: there is nothing to create.
+    if (const std::string folder = folderOf(path); !folder.empty()) {
+        if (auto failed = files.makeFolders(folder)) {
+            return failed;
+        }
     }
 
     std::unique_ptr<openFile> file;

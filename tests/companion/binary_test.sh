@@ -4,7 +4,7 @@
 # crash or a change to the file.
 #   LUMBREL_EXPECTED_VERSION=x.y.z binary_test.sh LUMBREL [EMULATOR...]
 set -uo pipefail
-lumbrel=("${@:2}" "$1")
+lumbrel=("${@:2}" "$(realpath "$1")")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -110,6 +110,10 @@ for spelling in "${same[@]}"; do
   check "repair refuses to write over the damaged file as $spelling" 2 $?
 done
 [ "$before" = "$(md5sum <"$folder/cut.json")" ] || fail "repair changed the damaged file"
+(cd "$folder" && "${lumbrel[@]}" repair cut.json bare.json >/dev/null 2>"$work/err")
+check "repair to a bare file name in the working folder" 0 $?
+"${lumbrel[@]}" check "$folder/bare.json" >/dev/null 2>&1
+check "the repaired history under a bare name loads" 0 $?
 "${lumbrel[@]}" repair "$history" "$folder/copy.json" >/dev/null 2>&1
 check "repair of a history that loads" 0 $?
 cmp -s "$history" "$folder/copy.json" || fail "a history that loads was not copied unchanged"
