@@ -93,11 +93,9 @@ std::string reportCsv(const spanView& spans, const reportRange& range, int view)
         appendCsvRecord(csv, {"Application", "Seconds"});
         appendRankedCsv(csv, "", activeTimeByApp(spans, period));
     } else {
-        appendCsvRecord(csv, {"Start", "End", "Seconds", "Task", "Application", "Status"});
+        appendSpanCsvHeader(csv);
         for (const activityRow& row : latestActivity(spans, period)) {
-            appendCsvRecord(csv, {formatRfc3339Seconds(toLocal(row.clipped.start)),
-                                  formatRfc3339Seconds(toLocal(row.clipped.end)), csvSeconds(row.clipped.length()),
-                                  spreadsheetText(label(*row.span)), spreadsheetText(row.span->App), row.span->Kind});
+            appendSpanRecord(csv, *row.span, row.clipped);
         }
     }
     return csv;

@@ -8,6 +8,7 @@
 #include "ledger/byte_sink.h"
 #include "ledger/instant.h"
 #include "ledger/ledger.h"
+#include "ledger/periods.h"
 #include "ledger/result.h"
 
 namespace lumbrel {
@@ -17,6 +18,10 @@ std::string spreadsheetText(std::string_view text);
 
 // One record: the fields quoted where needed, joined by commas, ended by LF.
 void appendCsvRecord(std::string& out, std::initializer_list<std::string_view> fields);
+
+// The record of one span clipped to a period, in the columns of appendSpanCsvHeader.
+void appendSpanRecord(std::string& out, const entry& e, const clippedSpan& clipped);
+void appendSpanCsvHeader(std::string& out);
 
 // A length in seconds with "%.3f", as the Seconds column.
 std::string csvSeconds(duration length);
