@@ -50,13 +50,19 @@ if(LUMBREL_FUZZ)
   target_link_options(lumbrel_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# nlohmann/json is header-only. The cross build gets a copy of its include folder alone: all of
-# the host's /usr/include on the cross compiler's path would shadow the MinGW C and C++ headers.
-find_path(LUMBREL_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-add_library(lumbrel_json INTERFACE)
-if(CMAKE_CROSSCOMPILING)
-  file(COPY ${LUMBREL_JSON_INCLUDE}/nlohmann DESTINATION ${CMAKE_BINARY_DIR}/json-include)
-  target_include_directories(lumbrel_json SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/json-include)
-else()
-  target_include_directories(lumbrel_json SYSTEM INTERFACE ${LUMBREL_JSON_INCLUDE})
-endif()
+# Header-only libraries from the host (nlohmann/json, CLI11). The cross build gets a copy of each
+# one's include folder alone: all of the host's /usr/include on the cross compiler's path would
+# shadow the MinGW C and C++ headers.
+#   lumbrel_header_library(TARGET PROBE_HEADER FOLDER)
+function(lumbrel_header_library target probe folder)
+  find_path(include_${target} ${probe} PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  add_library(${target} INTERFACE)
+  if(CMAKE_CROSSCOMPILING)
+    file(COPY ${include_${target}}/${folder} DESTINATION ${CMAKE_BINARY_DIR}/${target}-include)
+    target_include_directories(${target} SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/${target}-include)
+  else()
+    target_include_directories(${target} SYSTEM INTERFACE ${include_${target}})
+  endif()
+endfunction()
+lumbrel_header_library(lumbrel_json nlohmann/json.hpp nlohmann)
+lumbrel_header_library(lumbrel_cli11 CLI/CLI.hpp CLI)

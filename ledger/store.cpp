@@ -123,9 +123,13 @@ result<ledger> load(const std::string& path, fileOps& files) {
     if (read.value().missing) {
         return ledger{};
     }
+    return loadText(read.value().bytes);
+}
+
+result<ledger> loadText(std::string_view bytes) {
     ledger l;
     l.Version = 0;
-    if (auto failed = decodeHistory(read.value().bytes, l)) {
+    if (auto failed = decodeHistory(bytes, l)) {
         return failed->wrap("reading history: ");
     }
     if (l.Version != 1) {
@@ -147,8 +151,15 @@ status save(const ledger& l, const std::string& path, fileOps& files) {
 }
 
 status save(const ledger& l, const std::string& path, historyEncoder& encoder, fileOps& files) {
-    if (auto failed = files.makeFolders(folderOf(path))) {
-        return failed;
+    return replaceWholeFile(path, encoder.encode(l), files);
+}
+
+status replaceWholeFile(const std::string& path, std::string_view bytes, fileOps& files) {
+    // A bare file name lies in the working folder, which exists: there is nothing to create.
+    if (const std::string folder = folderOf(path); !folder.empty()) {
+        if (auto failed = files.makeFolders(folder)) {
+            return failed;
+        }
     }
 
     std::unique_ptr<openFile> file;
@@ -166,7 +177,7 @@ status save(const ledger& l, const std::string& path, historyEncoder& encoder, f
     const temporaryName cleanup(files, tempPath);
     const auto openTemp = std::move(file);
 
-    status failed = openTemp->write(encoder.encode(l));
+    status failed = openTemp->write(bytes);
     if (!failed) {
         failed = openTemp->flush();
     }

@@ -24,11 +24,15 @@ std::string folderOf(const std::string& path);
 // A fresh ledger for a missing file; the read error unchanged; "reading history: " + the decode
 // error; "unrecognized history file version". An open span in the file is closed at its End.
 result<ledger> load(const std::string& path, fileOps& files = systemFiles());
+// The same for a file's bytes already read (no missing-file case).
+result<ledger> loadText(std::string_view bytes);
 
 // Writes through a new ".history-<random>.tmp" beside `path`: one write, flush, close, atomic
 // replacement; the temporary name is removed on every way out.
 status save(const ledger& l, const std::string& path, fileOps& files = systemFiles());
 // The same with an encoder that keeps the text of closed spans between saves.
 status save(const ledger& l, const std::string& path, historyEncoder& encoder, fileOps& files = systemFiles());
+// The atomic replacement that save uses, for bytes that are already a history's text.
+status replaceWholeFile(const std::string& path, std::string_view bytes, fileOps& files = systemFiles());
 
 }  // namespace lumbrel
