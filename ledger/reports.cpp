@@ -59,7 +59,7 @@ void appendHours(std::vector<std::string>& lines, const spanView& spans, const p
     lines.emplace_back("Active time by day");
     // Days of the period that have not begun yet get no row.
     for (instant day = period.start; day < period.end && !(now < day);) {
-        const instant next = addCalendar(day, 0, 0, 1);
+        const instant next = nextDayStart(day);
         const duration active = totals(spans, day, next, -1).active;
         lines.push_back(weekdayDate(toLocal(day)) + "     " + elapsed(active) + "   " + bar(active));
         day = next;
