@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ inline const midnightChange midnightChanges[] = {
      "2024-10-01T00:00:00-04:00", "2024-11-01T00:00:00-03:00", 31 * 24 - 1, "2024-03-23T00:00:00-03:00",
      "2024-03-24T00:00:00-04:00", {"Sat Oct 05", "Sun Oct 06", "Mon Oct 07"}},
 };
+
+// Test names and failures name the zone, not the record's bytes.
+inline void PrintTo(const midnightChange& z, std::ostream* os) {
+    *os << z.zone;
+}
 
 inline std::string dateOf(const instant& t) {
     return formatRfc3339(t).substr(0, 10);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "ledger/periods.h"
 #include "ledger/store.h"
 #include "tests/shell/shell_fixture.h"
@@ -19,6 +21,10 @@ struct clockSetting {
     const char* label;
     duration shift;
 };
+
+void PrintTo(const clockSetting& s, std::ostream* os) {
+    *os << s.label;
+}
 
 class clockChange : public shellTest, public ::testing::WithParamInterface<clockSetting> {
 protected:
