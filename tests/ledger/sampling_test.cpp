@@ -311,11 +311,6 @@ std::vector<std::string> wallSpans(const ledger& l) {
     return out;
 }
 
-instant wallOnly(instant t) {
-    t.hasMono = false;
-    return t;
-}
-
 // A change of the wall clock while a span runs splits it at the last sample before the change:
 // the span ends there on the old wall clock and continues from the same moment on the new one.
 // Every span then runs forwards on its own wall clock, for exactly the time that passed, which
@@ -323,6 +318,7 @@ instant wallOnly(instant t) {
 // one (two clocks read one after the other, small corrections) without a split; within a span
 // the written wall clock then follows the monotonic one.
 TEST(Sampling, AWallClockChangeSplitsTheSpan) {
+    using timeline::wallOnly;
     using timeline::wallShifted;
     struct sampleAt {
         instant when;

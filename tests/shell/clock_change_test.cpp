@@ -31,14 +31,11 @@ protected:
     void SetUp() override { setUpWindow(); }
 };
 
+using timeline::wallOnly;
+
 // A minute of work, the wall clock set, another minute of work; the status line's "Worked today"
 // and "Session" against the file read back: today's Active time within today's bounds, and the
 // session's Active time summed over its spans, which is the two minutes that passed.
-instant wallOnly(instant t) {
-    t.hasMono = false;
-    return t;
-}
-
 TEST_P(clockChange, statusLineAndFileAgree) {
     clock.set("09:00:00");
     w.begin(task{});

@@ -44,10 +44,7 @@ std::int64_t environmentNumber(const char* name, std::int64_t fallback) {
     return *end == '\0' && value > 0 ? value : fallback;
 }
 
-instant wallOnly(instant t) {
-    t.hasMono = false;
-    return t;
-}
+using timeline::wallOnly;
 
 std::string dateOf(const instant& t) {
     return formatRfc3339(t).substr(0, 10);
