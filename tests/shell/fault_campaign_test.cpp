@@ -161,6 +161,7 @@ private:
         w_->ledger = std::move(loaded.value());
         checked_ = compared_ = w_->ledger.History.size();
         lastInputMono_ = monoNow();
+        lastOffset_ = clock_.current.offset;
         front(0);
     }
 
@@ -177,6 +178,13 @@ private:
         instant start = addCalendar(toLocal(parseRfc3339(l.firstMorning).value()), 0, 0, index);
         const bool overTheChange = dateOf(start) == dateOf(changeNight);
         start = overTheChange ? changeNight : start + between(minutes(0), minutes(90));
+        changeNight_ = overTheChange;
+        if (overTheChange && wallOffset_ != duration(0)) {
+            // Time synchronisation on waking, so that the night's change happens on the wall
+            // clock while the session runs.
+            ++counts_[clockSet];
+            setWallClock(-wallOffset_);
+        }
         moveTrueTimeTo(start);
         w_->windowProc(w_->hwnd, win::wmPowerBroadcast, win::pbtApmResumeAutomatic, 0);
         lastInputMono_ = monoNow();
@@ -265,11 +273,12 @@ private:
     }
 
     void tickAfter(duration dt, bool input) {
-        const std::int32_t offsetBefore = clock_.current.offset;
         clock_.advance(dt);
-        if (clock_.current.offset != offsetBefore && w_->ledger.Current) {
+        // The offset also changes in a suspend, or when the wall clock is set across the change.
+        if (clock_.current.offset != lastOffset_ && w_->ledger.Current) {
             ++changesCrossed_;
         }
+        lastOffset_ = clock_.current.offset;
         if (input) {
             lastInputMono_ = monoNow() - between(milliseconds(0), milliseconds(1500)).count();
         }
@@ -314,7 +323,7 @@ private:
             lastInputMono_ = monoNow();
             afterEvent();
         }
-        if (chance(1.0 / 2000)) {
+        if (chance(1.0 / 2000) && !changeNight_) {
             // Set by hand, or put right again by time synchronisation.
             ++counts_[clockSet];
             duration shift = between(milliseconds(1200), hours(3));
@@ -343,7 +352,7 @@ private:
             ++counts_[pause];
             click(ids::pause);
         }
-        if (chance(1.0 / 5000)) {
+        if (chance(1.0 / 5000) && !changeNight_) {
             ++counts_[stopAndStart];
             click(ids::stop);
             const std::int64_t restartAt = monoNow() + between(minutes(1), minutes(20)).count();
@@ -539,6 +548,8 @@ private:
     std::int64_t firstDayHeap_ = 0;
     std::int64_t lastDayHeap_ = 0;
     std::int64_t changesCrossed_ = 0;
+    std::int32_t lastOffset_ = 0;
+    bool changeNight_ = false;  // the session must stay open over the change
     std::array<std::int64_t, faultKinds> counts_{};
 };
 
