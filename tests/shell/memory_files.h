@@ -36,7 +36,9 @@ public:
         if (failing == failure::create) {
             return error{"Access is denied.", 5};
         }
-        files[path];
+        // One size for every file's buffer: buffers that grow through many sizes would each stay
+        // in AddressSanitizer's quarantine of freed memory and swell the process.
+        files[path].reserve(bufferSize);
         return std::unique_ptr<openFile>(std::make_unique<memoryFile>(*this, path));
     }
 
@@ -56,6 +58,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t bufferSize = std::size_t{512} << 10;
+
     class memoryFile final : public openFile {
     public:
         memoryFile(memoryFiles& owner, std::string path) : owner_(owner), path_(std::move(path)) {}
