@@ -31,7 +31,7 @@ struct reportDay {
 std::vector<reportDay> daysOf(const spanView& spans, const periodBounds& period, const instant& now) {
     std::vector<reportDay> days;
     for (const dayTotals& day : totalsByDay(spans, period, now)) {
-        days.push_back({day.start, addCalendar(day.start, 0, 0, 1), day.sums.active});
+        days.push_back({day.start, nextDayStart(day.start), day.sums.active});
     }
     return days;
 }

@@ -91,7 +91,7 @@ result<reportRange> resolveRange(const rangeOptions& options, const instant& clo
         if (daysFromCivil(b.year, b.month, b.day) - daysFromCivil(a.year, a.month, a.day) >= maxRangeDays) {
             return error{"a range may span at most " + std::to_string(maxRangeDays) + " days"};
         }
-        range.bounds = {*first, addCalendar(*last, 0, 0, 1)};
+        range.bounds = {*first, nextDayStart(*last)};
     } else {
         const auto kind = periodNamed(options.period.empty() ? "day" : options.period);
         if (!kind) {
@@ -99,7 +99,7 @@ result<reportRange> resolveRange(const rangeOptions& options, const instant& clo
         }
         range.bounds = bounds(*kind, range.now, options.offset.value_or(0));
     }
-    for (instant day = range.bounds.start; day < range.bounds.end; day = addCalendar(day, 0, 0, 1)) {
+    for (instant day = range.bounds.start; day < range.bounds.end; day = nextDayStart(day)) {
         range.days.push_back(day);
     }
     return range;

@@ -1,6 +1,7 @@
 #include "ledger/ledger.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "ledger/unicode.h"
 
@@ -22,7 +23,12 @@ status ledger::addTask(std::string_view name, bool weekly) {
             return error{"A task with that name already exists."};
         }
     }
-    ++NextTaskID;
+    // IDs are positive and handed out once: after the largest there is none left to give, and a
+    // negative value read from a file continues from 0.
+    if (NextTaskID == std::numeric_limits<std::int64_t>::max()) {
+        return error{"No task can be added: this history has used every task ID."};
+    }
+    NextTaskID = std::max<std::int64_t>(NextTaskID, 0) + 1;
     Tasks.push_back(task{NextTaskID, std::string(trimmed), weekly});
     return std::nullopt;
 }

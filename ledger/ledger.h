@@ -104,7 +104,8 @@ struct ledger {
     instant SessionStart;        // the zero instant when no session runs
     std::int64_t NextTaskID = 0; // the last ID handed out
 
-    // Errors: "Enter a task name with 1 to 80 characters.", "A task with that name already exists."
+    // Errors: "Enter a task name with 1 to 80 characters.", "A task with that name already exists.",
+    // "No task can be added: this history has used every task ID."
     status addTask(std::string_view name, bool weekly);
     // False when the open span belongs to `id`.
     bool removeTask(std::int64_t id);

@@ -7,8 +7,10 @@ namespace lumbrel {
 
 namespace {
 
-// Midnight of the date `c` in the zone of `like`.
-instant midnightIn(const instant& like, civil c) {
+// The first instant of the date `c` (normalised: day 0 is the last of the month before) in the
+// zone of `like`. Usually midnight; where a daylight-saving change skips midnight, the moment the
+// clocks jump (01:00), and where it repeats midnight, its first occurrence.
+instant firstInstantOf(const instant& like, civil c) {
     c.hour = 0;
     c.minute = 0;
     c.second = 0;
@@ -17,35 +19,41 @@ instant midnightIn(const instant& like, civil c) {
 }
 
 // Monday 0 ... Sunday 6.
-std::int64_t daysSinceMonday(const instant& base) {
-    return (civilOf(base).weekday + 6) % 7;
+std::int64_t daysSinceMonday(const civil& date) {
+    return (date.weekday + 6) % 7;
 }
 
 }  // namespace
 
-// Every shift goes through the calendar: a day with a daylight-saving change lasts 23 or 25
-// hours, and every period must still begin and end at a local midnight.
+// Every bound is the first instant of a calendar date, found from the date itself: a day with a
+// daylight-saving change lasts 23 or 25 hours, and in zones that change at midnight a day may
+// begin at 01:00, so neither adding 24 hours nor keeping the time of day of a shifted start
+// finds the next day's beginning.
 periodBounds bounds(int kind, const instant& at, std::int64_t offset) {
-    const instant base = midnightIn(at, civilOf(at));
-    periodBounds b;
+    civil first = civilOf(at);
+    civil next = first;
     switch (kind) {
     case weekPeriod:
-        b.start = addCalendar(base, 0, 0, 7 * offset - daysSinceMonday(base));
-        b.end = addCalendar(b.start, 0, 0, 7);
+        first.day += 7 * offset - daysSinceMonday(first);
+        next.day = first.day + 7;
         break;
-    case monthPeriod: {
-        civil first = civilOf(base);
-        first.day = 1;
-        b.start = addCalendar(midnightIn(base, first), 0, offset, 0);
-        b.end = addCalendar(b.start, 0, 1, 0);
+    case monthPeriod:
+        first.day = next.day = 1;
+        first.month += offset;
+        next.month = first.month + 1;
         break;
-    }
     default:
-        b.start = addCalendar(base, 0, 0, offset);
-        b.end = addCalendar(b.start, 0, 0, 1);
+        first.day += offset;
+        next.day = first.day + 1;
         break;
     }
-    return b;
+    return periodBounds{firstInstantOf(at, first), firstInstantOf(at, next)};
+}
+
+instant nextDayStart(const instant& t) {
+    civil next = civilOf(t);
+    next.day += 1;
+    return firstInstantOf(t, next);
 }
 
 clippedSpan overlap(const entry& e, const instant& start, const instant& end) {

@@ -14,13 +14,17 @@ namespace lumbrel {
 enum period : int { dayPeriod = 0, weekPeriod = 1, monthPeriod = 2 };
 
 struct periodBounds {
-    instant start;  // included; a midnight in the zone of the instant given
-    instant end;    // excluded
+    instant start;  // included; the first instant of a date in the zone of the instant given
+    instant end;    // excluded; the first instant of the date after the period
 };
 
 // The day, week (from Monday) or month containing `at`, moved by `offset` whole periods.
 // Calendar shifts, never multiples of 24 hours.
 periodBounds bounds(int kind, const instant& at, std::int64_t offset);
+
+// The first instant of the date after the date of `t`, in the zone of `t`: usually midnight, but
+// 01:00 where a daylight-saving change skips midnight.
+instant nextDayStart(const instant& t);
 
 struct clippedSpan {
     instant start;

@@ -104,7 +104,7 @@ std::vector<dayTotals> totalsByDay(const spanView& spans, const periodBounds& pe
     std::vector<dayTotals> days;
     // Days of the period that have not begun yet get no row.
     for (instant day = period.start; day < period.end && !(now < day);) {
-        const instant next = addCalendar(day, 0, 0, 1);
+        const instant next = nextDayStart(day);
         days.push_back({day, totals(spans, day, next, -1)});
         day = next;
     }

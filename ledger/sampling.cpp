@@ -5,35 +5,78 @@
 
 namespace lumbrel {
 
+namespace {
+
+// A wall clock that moves more than this against the monotonic clock between two samples was
+// set (by hand or by time synchronisation); less is the ordinary jitter of two clocks read one
+// after the other.
+constexpr duration clockChangeLimit = std::chrono::seconds(1);
+
+instant wallClockOnly(instant t) {
+    t.hasMono = false;
+    return t;
+}
+
+// Whether the wall clock moved more than the limit against the monotonic clock from `last` to
+// `at`, both clock readings.
+bool wallClockChanged(const instant& last, const instant& at) {
+    const duration monotonic = at - last;
+    const duration wall = wallClockOnly(at) - wallClockOnly(last);
+    duration::rep skew = 0;
+    if (__builtin_sub_overflow(wall.count(), monotonic.count(), &skew)) {
+        return true;
+    }
+    return skew > clockChangeLimit.count() || skew < -clockChangeLimit.count();
+}
+
+}  // namespace
+
 void ledger::sample(const instant& at, duration idle, std::string_view appName) {
     if (!Current || at < Current->End) {
         return;
     }
+    // Within a span the wall clock of every instant follows the monotonic clock from the span's
+    // start, so the length written in the file is the time that passed. When the wall clock was
+    // set, the open span ends at its last sample and the same span continues from that moment as
+    // the new wall clock tells it: nothing is stretched over the jump or runs backwards.
+    instant now = at;
+    if (at.hasMono && Current->End.hasMono) {
+        const duration sinceLast = at - Current->End;
+        if (wallClockChanged(Current->End, at)) {
+            entry continued = *Current;
+            continued.Start = at - sinceLast;
+            continued.End = continued.Start;
+            close(Current->End);
+            Current = std::move(continued);
+        } else {
+            now = Current->End + sinceLast;
+        }
+    }
     // Time without samples: the machine slept or the process stalled. Only a running span
     // turns into away time; idle, away and paused spans simply continue.
-    if (at - Current->End > gapLimit && Current->Kind == kind::active) {
+    if (now - Current->End > gapLimit && Current->Kind == kind::active) {
         switchTo(Current->End, kind::away, "");
     }
     const bool idleNow = idle >= idleLimit;
     const std::string& k = Current->Kind;
     if (k == kind::away) {
         if (!idleNow) {
-            switchTo(at, kind::active, appName);
+            switchTo(now, kind::active, appName);
         }
     } else if (k == kind::idle) {
         if (!idleNow) {
             // Idleness ended at the last input, not at this sample.
-            switchTo(at - idle, kind::active, appName);
+            switchTo(now - idle, kind::active, appName);
         }
     } else if (k == kind::active) {
         if (!idleNow) {
-            switchTo(at, kind::active, appName);
+            switchTo(now, kind::active, appName);
         } else {
             // The span went idle when the idleness reached the limit.
-            switchTo(at - idle + idleLimit, kind::idle, "");
+            switchTo(now - idle + idleLimit, kind::idle, "");
         }
     }
-    Current->End = at;
+    Current->End = now;
 }
 
 }  // namespace lumbrel

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ledger/environment.h"
+#include "ledger/task_ids.h"
 
 namespace lumbrel {
 
@@ -135,9 +136,7 @@ result<ledger> loadText(std::string_view bytes) {
     if (l.Version != 1) {
         return error{"unrecognized history file version"};
     }
-    for (const task& t : l.Tasks) {
-        l.NextTaskID = std::max(l.NextTaskID, t.ID);
-    }
+    settleTaskIds(l);
     // A session is never resumed from the file: its open span ends at the last sample saved.
     if (l.Current) {
         l.finish();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -246,23 +247,26 @@ TEST(Sampling, WithoutAnOpenSpanNothingHappens) {
 
 // The monotonic reading decides: a change of the system clock neither creates a gap nor stops
 // sampling, and time that passed on the monotonic clock is a gap whatever the wall clock says.
+// (Times here are monotonic; a change of the wall clock splits the span, see below.)
 TEST(Sampling, TheMonotonicReadingDecidesOverTheWallClock) {
     using timeline::wallShifted;
     const scenario scenarios[] = {
         // wall     09:10:00  08:10:01  08:10:02      (clock set back an hour)
         // mono     09:10:00  09:10:01  09:10:02
-        // spans    [Active A----------)[Active B ...
+        // spans    [Active A)[Active A-)[Active B ...
         {"wall clock set back an hour",
          span("Active", "A", "09:00:00", "09:10:00"),
          {
-             {wallShifted(at("09:10:01"), -1h), 0s, "A", {"Active A 09:00:00..09:10:01 open"}},
+             {wallShifted(at("09:10:01"), -1h), 0s, "A",
+              {"Active A 09:00:00..09:10:00", "Active A 09:10:00..09:10:01 open"}},
              {wallShifted(at("09:10:02"), -1h), 0s, "B",
-              {"Active A 09:00:00..09:10:02", "Active B 09:10:02..09:10:02 open"}},
+              {"Active A 09:00:00..09:10:00", "Active A 09:10:00..09:10:02", "Active B 09:10:02..09:10:02 open"}},
          }},
         {"wall clock set forward an hour",
          span("Active", "A", "09:00:00", "09:10:00"),
          {
-             {wallShifted(at("09:10:01"), 1h), 0s, "A", {"Active A 09:00:00..09:10:01 open"}},
+             {wallShifted(at("09:10:01"), 1h), 0s, "A",
+              {"Active A 09:00:00..09:10:00", "Active A 09:10:00..09:10:01 open"}},
          }},
         // wall     09:10:00  09:10:01
         // mono     09:10:00  09:11:00   a minute passed that the wall clock does not show
@@ -276,6 +280,120 @@ TEST(Sampling, TheMonotonicReadingDecidesOverTheWallClock) {
     };
     for (const scenario& s : scenarios) {
         play(s);
+    }
+}
+
+// The time of day of an instant's wall clock, as the history file holds it.
+std::string wallText(const instant& t) {
+    const civil c = civilOf(t);
+    char text[40];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(c.hour),
+                  static_cast<long long>(c.minute), static_cast<long long>(c.second));
+    std::string out = text;
+    if (c.nanos != 0) {
+        std::snprintf(text, sizeof text, ".%09lld", static_cast<long long>(c.nanos));
+        out += text;
+        while (out.back() == '0') {
+            out.pop_back();
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> wallSpans(const ledger& l) {
+    std::vector<std::string> out;
+    const spanView all = l.entries();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const entry& e = all[i];
+        std::string text = e.Kind + (e.App.empty() ? "" : " " + e.App) + " " + wallText(e.Start) + ".." + wallText(e.End);
+        out.push_back(i + 1 == all.size() && l.Current ? text + " open" : text);
+    }
+    return out;
+}
+
+// A change of the wall clock while a span runs splits it at the last sample before the change:
+// the span ends there on the old wall clock and continues from the same moment on the new one.
+// Every span then runs forwards on its own wall clock, for exactly the time that passed, which
+// is what the history file keeps. The wall clock may wander up to a second from the monotonic
+// one (two clocks read one after the other, small corrections) without a split; within a span
+// the written wall clock then follows the monotonic one.
+TEST(Sampling, AWallClockChangeSplitsTheSpan) {
+    using timeline::wallOnly;
+    using timeline::wallShifted;
+    struct sampleAt {
+        instant when;
+        duration idle;
+        const char* app;
+    };
+    const struct {
+        const char* label;
+        entry open;
+        std::vector<sampleAt> samples;
+        std::vector<std::string> wallAfter;  // closed spans, then the open one, by wall clock
+    } cases[] = {
+        // wall  09:00 .. 09:10:00 | 08:10:01  08:10:02
+        {"set back an hour",
+         span("Active", "A", "09:00:00", "09:10:00"),
+         {{wallShifted(at("09:10:01"), -1h), 0s, "A"}, {wallShifted(at("09:10:02"), -1h), 0s, "B"}},
+         {"Active A 09:00:00..09:10:00", "Active A 08:10:00..08:10:02", "Active B 08:10:02..08:10:02 open"}},
+        {"set forward an hour",
+         span("Active", "A", "09:00:00", "09:10:00"),
+         {{wallShifted(at("09:10:01"), 1h), 0s, "A"}},
+         {"Active A 09:00:00..09:10:00", "Active A 10:10:00..10:10:01 open"}},
+        {"set forward by a second and a half",
+         span("Active", "A", "09:00:00", "09:10:00"),
+         {{wallShifted(at("09:10:01"), 1500ms), 0s, "A"}},
+         {"Active A 09:00:00..09:10:00", "Active A 09:10:01.5..09:10:02.5 open"}},
+        {"set back by a second and a half",
+         span("Active", "A", "09:00:00", "09:10:00"),
+         {{wallShifted(at("09:10:01"), -1500ms), 0s, "A"}},
+         {"Active A 09:00:00..09:10:00", "Active A 09:09:58.5..09:09:59.5 open"}},
+        // A second of drift is no change; the written wall clock keeps to the monotonic one until
+        // the drift passes a second, and the span is split there.
+        {"drift of up to a second, then past it",
+         span("Active", "A", "09:00:00", "09:10:00"),
+         {{wallShifted(at("09:10:01"), 1s), 0s, "A"},
+          {wallShifted(at("09:10:02"), 1s), 0s, "A"},
+          {wallShifted(at("09:10:03"), 1001ms), 0s, "A"}},
+         {"Active A 09:00:00..09:10:02", "Active A 09:10:03.001..09:10:04.001 open"}},
+        {"set back while idle, then input returns",
+         span("Idle", "", "09:00:00", "09:10:00"),
+         {{wallShifted(at("09:10:01"), -1h), 601s, "A"}, {wallShifted(at("09:10:05"), -1h), 2s, "A"}},
+         {"Idle 09:00:00..09:10:00", "Idle 08:10:00..08:10:03", "Active A 08:10:03..08:10:05 open"}},
+        {"set back while paused",
+         span("Paused", "", "09:00:00", "09:10:00"),
+         {{wallShifted(at("09:10:01"), -1h), 0s, "A"}},
+         {"Paused 09:00:00..09:10:00", "Paused 08:10:00..08:10:01 open"}},
+        // Half an hour asleep, and the wall clock corrected by two hours on waking.
+        {"set forward during a sleep",
+         span("Active", "A", "09:00:00", "09:10:00"),
+         {{wallShifted(at("09:40:00"), 2h), 1s, "A"}},
+         {"Active A 09:00:00..09:10:00", "Away 11:10:00..11:40:00", "Active A 11:40:00..11:40:00 open"}},
+        {"set back right after the start",
+         span("Active", "A", "09:10:00", "09:10:00"),
+         {{wallShifted(at("09:10:01"), -1h), 0s, "A"}},
+         {"Active A 08:10:00..08:10:01 open"}},
+        {"a sample before the last one is still ignored",
+         span("Active", "A", "09:00:00", "09:10:00"),
+         {{wallShifted(at("09:09:59"), 1h), 0s, "B"}},
+         {"Active A 09:00:00..09:10:00 open"}},
+    };
+    for (const auto& c : cases) {
+        ledger l = timeline::sessionWith(c.open);
+        for (const sampleAt& s : c.samples) {
+            l.sample(s.when, s.idle, s.app);
+        }
+        EXPECT_EQ(wallSpans(l), c.wallAfter) << c.label;
+
+        // Each span runs forwards on its wall clock for the time that passed, and the spans
+        // together cover the session without gap or overlap in monotonic time.
+        duration tracked{0};
+        for (const entry& e : l.entries()) {
+            EXPECT_LE(wallOnly(e.Start), wallOnly(e.End)) << c.label << ": " << timeline::describe(e);
+            EXPECT_EQ(wallOnly(e.End) - wallOnly(e.Start), e.End - e.Start) << c.label << ": " << timeline::describe(e);
+            tracked += e.End - e.Start;
+        }
+        EXPECT_EQ(tracked, l.Current->End - c.open.Start) << c.label;
     }
 }
 

@@ -232,6 +232,19 @@ TEST_F(Store, NextTaskIDIsRaisedToTheLargestTaskIDButNeverLowered) {
     EXPECT_EQ(loaded.value().NextTaskID, 9);
 }
 
+// The settling of damaged task IDs happens as the file is loaded (the cases: task_ids_test.cpp).
+TEST_F(Store, LoadSettlesTheTaskIdsOfADamagedFile) {
+    std::filesystem::create_directories(testing::fsPath(folder));
+    writeFile(path, R"({"Version":1,"Tasks":[null],"History":[{"Start":"2025-03-04T09:00:00Z",)"
+                    R"("End":"2025-03-04T09:01:00Z","TaskID":12,"Kind":"Active"}],"NextTaskID":-3})");
+    auto loaded = load(path);
+    ASSERT_TRUE(loaded) << loaded.err().text;
+    EXPECT_TRUE(loaded.value().Tasks.empty());
+    EXPECT_EQ(loaded.value().NextTaskID, 12);
+    ASSERT_FALSE(loaded.value().addTask("New", false));
+    EXPECT_EQ(loaded.value().Tasks.back().ID, 13);
+}
+
 TEST_F(Store, TheFirstSaveCreatesTheFoldersAndLeavesOneFile) {
     const ledger l = samples::varied();
     ASSERT_FALSE(save(l, path));

@@ -60,6 +60,13 @@ inline instant wallShifted(const instant& t, duration shift) {
     return shifted;
 }
 
+// The same moment without its monotonic reading, as the history file gives it back: it compares
+// and subtracts by the wall clock.
+inline instant wallOnly(instant t) {
+    t.hasMono = false;
+    return t;
+}
+
 // The time of day that at() would take: from the monotonic reading when there is one.
 inline std::string clockText(const instant& t) {
     const std::int64_t total = t.hasMono ? t.mono : (t.unixSeconds - testDay) * nanosPerSecond + t.nanos;

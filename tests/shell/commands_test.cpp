@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ledger/unicode.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -190,6 +192,19 @@ TEST_F(commands, aRefusedNameKeepsTheFieldAndRendersNothing) {
         EXPECT_FALSE(renderedTimer()) << c.label;
         EXPECT_TRUE(os.calls("setWindowText").empty()) << c.label;
     }
+}
+
+TEST_F(commands, addTaskWhenNoIdIsLeftIsRefusedWithAWarning) {
+    w.ledger.NextTaskID = std::numeric_limits<std::int64_t>::max();
+    typeName(u"Later");
+    os.log.clear();
+    click(ids::addTask);
+    ASSERT_EQ(os.boxes.size(), 1u);
+    EXPECT_EQ(os.boxes[0].text, "No task can be added: this history has used every task ID.");
+    EXPECT_EQ(os.boxes[0].flags, 48u);
+    EXPECT_EQ(os.at(ctl(ids::taskName)).text, u"Later");
+    EXPECT_TRUE(w.ledger.Tasks.empty());
+    EXPECT_EQ(saves(), 0u);
 }
 
 TEST_F(commands, deleteWithoutASelectionDoesNothing) {

@@ -1,0 +1,82 @@
+#pragma once
+// File operations on files held in memory, for long simulations: thousands of saves of a growing
+// history would spend minutes in fsync on real files, and a record of every file name created
+// would grow without end. Saves can be made to fail at one step, as a full disk or a file held
+// open by another program makes them fail.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "ledger/file_ops.h"
+
+namespace lumbrel::testing {
+
+class memoryFiles final : public fileOps {
+public:
+    enum class failure { none, create, write, replace };
+    failure failing = failure::none;
+    std::map<std::string, std::string, std::less<>> files;
+
+    result<readOutcome> readAll(const std::string& path) override {
+        const auto found = files.find(path);
+        if (found == files.end()) {
+            return readOutcome{{}, true};
+        }
+        return readOutcome{found->second, false};
+    }
+
+    status makeFolders(const std::string&) override { return std::nullopt; }
+
+    result<std::unique_ptr<openFile>> createNew(const std::string& path, bool& exists) override {
+        exists = files.contains(path);
+        if (exists) {
+            return error{"The file exists.", 80};
+        }
+        if (failing == failure::create) {
+            return error{"Access is denied.", 5};
+        }
+        // One size for every file's buffer: buffers that grow through many sizes would each stay
+        // in AddressSanitizer's quarantine of freed memory and swell the process.
+        files[path].reserve(bufferSize);
+        return std::unique_ptr<openFile>(std::make_unique<memoryFile>(*this, path));
+    }
+
+    void remove(const std::string& path) override { files.erase(path); }
+
+    status replaceFile(const std::string& from, const std::string& to) override {
+        if (failing == failure::replace) {
+            return error{"The process cannot access the file because it is being used by another process.", 32};
+        }
+        const auto found = files.find(from);
+        if (found == files.end()) {
+            return error{"The system cannot find the file specified.", 2};
+        }
+        files[to] = std::move(found->second);
+        files.erase(found);
+        return std::nullopt;
+    }
+
+private:
+    static constexpr std::size_t bufferSize = std::size_t{512} << 10;
+
+    class memoryFile final : public openFile {
+    public:
+        memoryFile(memoryFiles& owner, std::string path) : owner_(owner), path_(std::move(path)) {}
+        status write(std::string_view bytes) override {
+            if (owner_.failing == failure::write) {
+                return error{"There is not enough space on the disk.", 112};
+            }
+            owner_.files[path_].append(bytes);
+            return std::nullopt;
+        }
+        status flush() override { return std::nullopt; }
+        status close() override { return std::nullopt; }
+
+    private:
+        memoryFiles& owner_;
+        std::string path_;
+    };
+};
+
+}  // namespace lumbrel::testing
