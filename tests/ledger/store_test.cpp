@@ -317,6 +317,11 @@ public:
         return real().replaceFile(from, to);
     }
 
+    result<std::optional<fileIdentity>> identify(const std::string& path) override { return real().identify(path); }
+    bool isFolder(const std::string& path) override { return real().isFolder(path); }
+    bool isBriefLock(const error& e) override { return real().isBriefLock(e); }
+    void pause(std::chrono::milliseconds wait) override { real().pause(wait); }
+
     std::vector<std::string> clashed;
 
 private:
