@@ -118,9 +118,6 @@ void testFiles::remove(const std::string& path) {
 }
 
 status testFiles::replaceFile(const std::string& from, const std::string& to) {
-    if (beforeReplace) {
-        beforeReplace();
-    }
     if (briefLocks > 0) {
         --briefLocks;
         return sharingViolation();
@@ -132,6 +129,9 @@ status testFiles::replaceFile(const std::string& from, const std::string& to) {
 }
 
 result<std::optional<fileIdentity>> testFiles::identify(const std::string& path) {
+    if (beforeIdentify) {
+        beforeIdentify(path);
+    }
     return systemFiles().identify(hostPath(path).string());
 }
 

@@ -30,8 +30,8 @@ public:
     int namesTaken = 0;  // createNew reports this many names in a row as taken
     // replaceFile fails this many times in a row as if another program held the file a moment.
     int briefLocks = 0;
-    // Runs right before each replacement, as another program that writes the file might.
-    std::function<void()> beforeReplace;
+    // Runs right before each look at a file's identity, as another program writing it might.
+    std::function<void(const std::string& path)> beforeIdentify;
 
     std::vector<std::chrono::milliseconds> pauses;  // every wait before a retry, not slept
 
