@@ -96,6 +96,7 @@ private:
     std::string path_;
 };
 
+// The temporary file's full name: beside the history file, with its separator.
 std::string temporaryPath(const std::string& historyFile) {
     return besideFile(historyFile, ".history-" + std::to_string(randomName()) + ".tmp");
 }
@@ -111,44 +112,6 @@ auto retryingBriefLocks(fileOps& files, Attempt attempt) {
         files.pause(wait);
     }
     return attempt();
-}
-
-// Writes the ledger to a new temporary file beside `path` (one write, flush, close) and hands its
-// name to `replace`; the temporary name is removed on every way out.
-template <class Replace>
-result<saveOutcome> writeThenReplace(const ledger& l, const std::string& path, historyEncoder& encoder,
-                                     fileOps& files, Replace replace) {
-    if (auto failed = files.makeFolders(folderOf(path))) {
-        return *failed;
-    }
-
-    std::unique_ptr<openFile> file;
-    std::string tempPath;
-    for (int attempt = 0; !file; ++attempt) {
-        tempPath = temporaryPath(path);
-        bool exists = false;
-        auto created = files.createNew(tempPath, exists);
-        if (created) {
-            file = std::move(created.value());
-        } else if (!exists || attempt + 1 == maxTemporaryNameAttempts) {
-            return created.err();
-        }
-    }
-    const temporaryName cleanup(files, tempPath);
-    const auto openTemp = std::move(file);
-
-    status failed = openTemp->write(encoder.encode(l));
-    if (!failed) {
-        failed = openTemp->flush();
-    }
-    const status closed = openTemp->close();
-    if (failed) {
-        return *failed;
-    }
-    if (closed) {
-        return *closed;
-    }
-    return replace(cleanup.path());
 }
 
 // A history that is not there yet, as opposed to one that cannot be reached: its folder is there,
@@ -223,6 +186,48 @@ result<ledger> load(const std::string& path, fileOps& files, std::optional<fileI
     }
     return l;
 }
+
+namespace {
+
+// Writes the ledger to a new temporary file beside `path` (one write, flush, close) and hands its
+// name to `replace`; the temporary name is removed on every way out.
+template <class Replace>
+result<saveOutcome> writeThenReplace(const ledger& l, const std::string& path, historyEncoder& encoder,
+                                     fileOps& files, Replace replace) {
+    if (auto failed = files.makeFolders(folderOf(path))) {
+        return *failed;
+    }
+
+    std::unique_ptr<openFile> file;
+    std::string tempPath;
+    for (int attempt = 0; !file; ++attempt) {
+        tempPath = temporaryPath(path);
+        bool exists = false;
+        auto created = files.createNew(tempPath, exists);
+        if (created) {
+            file = std::move(created.value());
+        } else if (!exists || attempt + 1 == maxTemporaryNameAttempts) {
+            return created.err();
+        }
+    }
+    const temporaryName cleanup(files, tempPath);
+    const auto openTemp = std::move(file);
+
+    status failed = openTemp->write(encoder.encode(l));
+    if (!failed) {
+        failed = openTemp->flush();
+    }
+    const status closed = openTemp->close();
+    if (failed) {
+        return *failed;
+    }
+    if (closed) {
+        return *closed;
+    }
+    return replace(cleanup.path());
+}
+
+}  // namespace
 
 status save(const ledger& l, const std::string& path, fileOps& files) {
     historyEncoder encoder;
