@@ -11,6 +11,21 @@ function(lumbrel_glob_sources out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# The version is written once, in project(); everything that shows it is derived here: the version
+# record and manifest of the executables, the installer, the package names and `lumbrel --version`.
+# LUMBREL_EDITION follows the number in the product version and marks a pre-release while set.
+set(LUMBREL_EDITION "Preview")
+set(LUMBREL_VERSION_SHORT "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
+set(LUMBREL_VERSION_QUAD "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+string(REPLACE "." "," LUMBREL_VERSION_COMMAS "${LUMBREL_VERSION_QUAD}")
+if(LUMBREL_EDITION)
+  set(LUMBREL_PRODUCT_VERSION "${LUMBREL_VERSION_SHORT} ${LUMBREL_EDITION}")
+  set(LUMBREL_FILE_FLAGS "VS_FF_PRERELEASE")
+else()
+  set(LUMBREL_PRODUCT_VERSION "${LUMBREL_VERSION_SHORT}")
+  set(LUMBREL_FILE_FLAGS "0")
+endif()
+
 add_library(lumbrel_options INTERFACE)
 target_compile_options(lumbrel_options INTERFACE
   $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion>)
@@ -35,13 +50,19 @@ if(LUMBREL_FUZZ)
   target_link_options(lumbrel_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# nlohmann/json is header-only. The cross build gets a copy of its include folder alone: all of
-# the host's /usr/include on the cross compiler's path would shadow the MinGW C and C++ headers.
-find_path(LUMBREL_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-add_library(lumbrel_json INTERFACE)
-if(CMAKE_CROSSCOMPILING)
-  file(COPY ${LUMBREL_JSON_INCLUDE}/nlohmann DESTINATION ${CMAKE_BINARY_DIR}/json-include)
-  target_include_directories(lumbrel_json SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/json-include)
-else()
-  target_include_directories(lumbrel_json SYSTEM INTERFACE ${LUMBREL_JSON_INCLUDE})
-endif()
+# Header-only libraries from the host (nlohmann/json, CLI11). The cross build gets a copy of each
+# one's include folder alone: all of the host's /usr/include on the cross compiler's path would
+# shadow the MinGW C and C++ headers.
+#   lumbrel_header_library(TARGET PROBE_HEADER FOLDER)
+function(lumbrel_header_library target probe folder)
+  find_path(include_${target} ${probe} PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  add_library(${target} INTERFACE)
+  if(CMAKE_CROSSCOMPILING)
+    file(COPY ${include_${target}}/${folder} DESTINATION ${CMAKE_BINARY_DIR}/${target}-include)
+    target_include_directories(${target} SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/${target}-include)
+  else()
+    target_include_directories(${target} SYSTEM INTERFACE ${include_${target}})
+  endif()
+endfunction()
+lumbrel_header_library(lumbrel_json nlohmann/json.hpp nlohmann)
+lumbrel_header_library(lumbrel_cli11 CLI/CLI.hpp CLI)

@@ -1,12 +1,17 @@
+// Command-line parsing with CLI11: help for the program and for each command, and exact usage
+// errors. The commands themselves are plain functions of their options.
 #include "companion/cli.h"
 
-#include <charconv>
-#include <optional>
-#include <string_view>
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <sstream>
 
+#include "companion/html_report.h"
+#include "companion/range_options.h"
+#include "companion/repair.h"
+#include "companion/report_formats.h"
 #include "ledger/csv.h"
 #include "ledger/history_codec.h"
-#include "ledger/periods.h"
 #include "ledger/reports.h"
 #include "ledger/store.h"
 
@@ -14,79 +19,7 @@ namespace lumbrel {
 
 namespace {
 
-constexpr std::string_view usage =
-    "usage: lumbrel check HISTORY\n"
-    "       lumbrel normalize HISTORY\n"
-    "       lumbrel report hours|apps|activity [--period day|week|month] [--offset N] [--at INSTANT] HISTORY\n"
-    "       lumbrel export [--period day|week|month] [--offset N] [--at INSTANT] HISTORY\n";
-
-struct periodChoice {
-    int kind = dayPeriod;
-    std::int64_t offset = 0;
-    std::optional<instant> at;
-    std::string history;
-};
-
-std::optional<int> periodNamed(std::string_view name) {
-    if (name == "day") return dayPeriod;
-    if (name == "week") return weekPeriod;
-    if (name == "month") return monthPeriod;
-    return std::nullopt;
-}
-
-std::optional<int> viewNamed(std::string_view name) {
-    if (name == "hours") return hoursView;
-    if (name == "apps") return appUsageView;
-    if (name == "activity") return activityView;
-    return std::nullopt;
-}
-
-std::optional<std::int64_t> integer(std::string_view text) {
-    std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// Options from `first` on, then exactly one history path.
-std::optional<periodChoice> parsePeriodOptions(const std::vector<std::string>& args, std::size_t first) {
-    periodChoice choice;
-    std::size_t i = first;
-    for (; i + 1 < args.size(); i += 2) {
-        const std::string& option = args[i];
-        const std::string& value = args[i + 1];
-        if (option == "--period") {
-            const auto kind = periodNamed(value);
-            if (!kind) return std::nullopt;
-            choice.kind = *kind;
-        } else if (option == "--offset") {
-            const auto offset = integer(value);
-            if (!offset) return std::nullopt;
-            choice.offset = *offset;
-        } else if (option == "--at") {
-            const auto at = parseRfc3339(value);
-            if (!at) return std::nullopt;
-            choice.at = toLocal(*at);
-        } else {
-            break;
-        }
-    }
-    if (i + 1 != args.size()) {
-        return std::nullopt;
-    }
-    choice.history = args[i];
-    return choice;
-}
-
-std::string localDay(const instant& t) {
-    const civil c = civilOf(toLocal(t));
-    char text[16];
-    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", static_cast<long long>(c.year),
-                  static_cast<long long>(c.month), static_cast<long long>(c.day));
-    return text;
-}
+constexpr int usageExit = 2;
 
 std::string summary(const ledger& l) {
     std::string line = std::to_string(l.Tasks.size()) + " tasks, " + std::to_string(l.History.size()) + " spans";
@@ -97,64 +30,162 @@ std::string summary(const ledger& l) {
             if (e.Start < first) first = e.Start;
             if (last < e.End) last = e.End;
         }
-        line += ", first day " + localDay(first) + ", last day " + localDay(last);
+        line += ", first day " + localDate(first) + ", last day " + localDate(last);
     }
     return line + "\n";
+}
+
+// Exactly as the tracker loads it, except that a missing file is an error: the companion reads
+// histories, it never stands in for a new one.
+result<ledger> loadExisting(const std::string& path, fileOps& files) {
+    auto read = files.readAll(path);
+    if (!read) {
+        return read.err();
+    }
+    if (read.value().missing) {
+        return error{"no file at " + path};
+    }
+    return loadText(read.value().bytes);
+}
+
+int viewNamed(const std::string& name) {
+    return name == "hours" ? hoursView : name == "apps" ? appUsageView : activityView;
+}
+
+struct options {
+    std::string history;
+    std::string view;
+    std::string format = "text";
+    rangeOptions range;
+    std::string out;
+    bool force = false;
+};
+
+void describe(CLI::App& app, options& o) {
+    app.description(
+        "Reads an Orvane Lumbrel history file: checks it, prints its reports and CSV, and rescues a "
+        "damaged one. It never changes the history file.");
+    app.set_version_flag("--version", "lumbrel " LUMBREL_VERSION, "Print the version and exit");
+    app.set_help_flag("-h,--help", "Print this help, or a command's help after its name, and exit");
+    app.require_subcommand(1);
+    // On Windows CLI11 would also read "/name" as an option; paths may begin with a slash.
+    app.allow_windows_style_options(false);
+    app.footer("Exit codes: 0 done, 1 the history could not be read or nothing was recovered, 2 bad arguments.\n"
+               "Run 'lumbrel COMMAND --help' for a command's options.");
+
+    CLI::App* check = app.add_subcommand("check", "Load HISTORY as the tracker does and print a one-line summary");
+    check->add_option("HISTORY", o.history, "the history file")->required();
+
+    CLI::App* normalize =
+        app.add_subcommand("normalize", "Print HISTORY as the tracker would save it (an open span closed)");
+    normalize->add_option("HISTORY", o.history, "the history file")->required();
+
+    CLI::App* report = app.add_subcommand("report", "Print the hours, apps or activity report of a period or a range");
+    report->add_option("VIEW", o.view, "hours, apps or activity")
+        ->required()
+        ->check(CLI::IsMember({"hours", "apps", "activity"}));
+    addRangeOptions(*report, o.range);
+    report->add_option("--format", o.format, "text (as the tracker shows it), json or csv; text by default")
+        ->check(CLI::IsMember({"text", "json", "csv"}));
+    report->add_option("HISTORY", o.history, "the history file")->required();
+    report->footer(
+        "Views: hours (active time by day and by task), apps (foreground application time), activity (the\n"
+        "latest spans, newest first, at most 200). The text is exactly the tracker's report; for a range\n"
+        "of dates, hours has a row for each day that has begun, as for a period.\n"
+        "JSON fields: view, start, end, activeSeconds, idleSeconds, then days [date, activeSeconds,\n"
+        "idleSeconds] and tasks [name, activeSeconds] (hours), apps [name, activeSeconds] (apps) or spans\n"
+        "[start, end, seconds, kind, taskId, task, app] (activity). Durations are seconds.\n"
+        "Example: lumbrel report hours --from 2025-03-01 --to 2025-03-15 --format json history.json");
+
+    CLI::App* exportCommand =
+        app.add_subcommand("export", "Print the spans of a period or a range as CSV, as Export CSV writes them");
+    addRangeOptions(*exportCommand, o.range);
+    exportCommand->add_option("HISTORY", o.history, "the history file")->required();
+
+    CLI::App* html = app.add_subcommand(
+        "html", "Print the report page of a period or a range: one self-contained HTML file");
+    addRangeOptions(*html, o.range);
+    html->add_option("HISTORY", o.history, "the history file")->required();
+    html->footer("Example: lumbrel html --period month history.json > report.html");
+
+    CLI::App* repair =
+        app.add_subcommand("repair", "Write what can be recovered from a damaged history to a new file");
+    repair->footer(
+        "Every task and span whose record is complete and valid goes to OUT, which the tracker then loads;\n"
+        "what was lost is listed. A history that loads already is copied unchanged. DAMAGED is never\n"
+        "written. To use the result, quit the tracker and put OUT in place of the history file.\n"
+        "Example: lumbrel repair history.json recovered.json");
+    repair->add_option("DAMAGED", o.history, "the damaged history file")->required();
+    repair->add_option("OUT", o.out, "the new history file; never DAMAGED itself")->required();
+    repair->add_flag("--force", o.force, "replace OUT when it exists");
 }
 
 }  // namespace
 
 int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& err, clockSource& clock,
                  fileOps& files) {
-    const auto badArguments = [&] {
-        (void)err.write(usage);
-        return 2;
-    };
+    CLI::App app{"", "lumbrel"};
+    options o;
+    describe(app, o);
     if (args.empty()) {
-        return badArguments();
+        (void)err.write(app.help());
+        return usageExit;
     }
-    const std::string& verb = args[0];
-    std::optional<int> view;
-    std::optional<periodChoice> choice;
-    if (verb == "check" || verb == "normalize") {
-        if (args.size() != 2) {
-            return badArguments();
-        }
-        choice = periodChoice{};
-        choice->history = args[1];
-    } else if (verb == "report") {
-        if (args.size() < 3 || !(view = viewNamed(args[1]))) {
-            return badArguments();
-        }
-        choice = parsePeriodOptions(args, 2);
-    } else if (verb == "export") {
-        choice = parsePeriodOptions(args, 1);
+    // CLI11 takes its arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        std::ostringstream printed;
+        std::ostringstream failed;
+        const int code = app.exit(e, printed, failed);
+        (void)out.write(printed.str());
+        (void)err.write(failed.str());
+        // Help and version are successes; every other stop is a usage error.
+        return code == 0 ? 0 : usageExit;
     }
-    if (!choice) {
-        return badArguments();
+    const CLI::App* command = app.get_subcommands().front();
+    const std::string verb = command->get_name();
+
+    if (verb == "repair") {
+        return repairHistory(o.history, o.out, o.force, out, err, files);
     }
 
-    result<ledger> loaded = load(choice->history, files);
+    std::optional<reportRange> range;
+    if (verb == "report" || verb == "export" || verb == "html") {
+        auto resolved = resolveRange(o.range, clock.now());
+        if (!resolved) {
+            (void)err.write("lumbrel " + verb + ": " + resolved.err().text + "\nRun with --help for more information.\n");
+            return usageExit;
+        }
+        range = std::move(resolved.value());
+    }
+
+    result<ledger> loaded = loadExisting(o.history, files);
     if (!loaded) {
         (void)err.write(loaded.err().text + "\n");
         return 1;
     }
     const ledger& l = loaded.value();
-    const instant now = choice->at ? *choice->at : clock.now();
 
     if (verb == "check") {
         (void)out.write(summary(l));
     } else if (verb == "normalize") {
         (void)out.write(encodeHistory(l));
     } else if (verb == "report") {
-        std::string text = joinLines(reportLines(l.entries(), choice->kind, choice->offset, *view, now), "\n");
-        (void)out.write(text + "\n");
-    } else {
-        const periodBounds period = bounds(choice->kind, now, choice->offset);
-        if (status failed = makeCSV(out, l.entries(), period.start, period.end)) {
-            (void)err.write(failed->text + "\n");
-            return 1;
+        const int view = viewNamed(o.view);
+        if (o.format == "json") {
+            (void)out.write(reportJson(l.entries(), *range, view));
+        } else if (o.format == "csv") {
+            (void)out.write(reportCsv(l.entries(), *range, view));
+        } else {
+            (void)out.write(joinLines(reportLines(l.entries(), range->bounds, view, range->now), "\n") + "\n");
         }
+    } else if (verb == "html") {
+        (void)out.write(htmlReport(l, range->bounds, range->now));
+    } else if (status failed = makeCSV(out, l.entries(), range->bounds.start, range->bounds.end)) {
+        (void)err.write(failed->text + "\n");
+        return 1;
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The `lumbrel` command-line companion: reads a history file exactly as the tracker does at
-// start-up and prints checks, normalised history, reports and CSV. It never writes the file.
+// start-up and prints checks, normalised history, reports and CSV, and writes what can be
+// recovered from a damaged one to a new file. It never writes the history it reads.
 
 #include <string>
 #include <vector>
@@ -11,7 +12,8 @@
 
 namespace lumbrel {
 
-// Exit codes: 0 done, 1 the history could not be loaded, 2 bad arguments.
+// Exit codes: 0 done, 1 the history could not be read (a missing file included) or nothing was
+// recovered, 2 bad arguments. `--help` and `--version` print to `out` and give 0.
 int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& err, clockSource& clock,
                  fileOps& files);
 

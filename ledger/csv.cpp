@@ -41,28 +41,34 @@ void appendField(std::string& record, std::string_view field) {
     record += '"';
 }
 
-// One record per write, into `record` reused across records.
-status writeRecord(byteSink& out, std::string& record, std::initializer_list<std::string_view> fields) {
-    record.clear();
+}  // namespace
+
+void appendCsvRecord(std::string& out, std::initializer_list<std::string_view> fields) {
     bool first = true;
     for (const std::string_view field : fields) {
         if (!first) {
-            record += ',';
+            out += ',';
         }
         first = false;
-        appendField(record, field);
+        appendField(out, field);
     }
-    record += '\n';
-    return out.write(record);
+    out += '\n';
 }
 
-std::string seconds(duration length) {
+void appendSpanCsvHeader(std::string& out) {
+    appendCsvRecord(out, {"Start", "End", "Seconds", "Task", "Application", "Status"});
+}
+
+void appendSpanRecord(std::string& out, const entry& e, const clippedSpan& clipped) {
+    appendCsvRecord(out, {formatRfc3339Seconds(toLocal(clipped.start)), formatRfc3339Seconds(toLocal(clipped.end)),
+                          csvSeconds(clipped.length()), spreadsheetText(label(e)), spreadsheetText(e.App), e.Kind});
+}
+
+std::string csvSeconds(duration length) {
     char text[48];
     std::snprintf(text, sizeof text, "%.3f", static_cast<double>(length.count()) / 1e9);
     return text;
 }
-
-}  // namespace
 
 std::string spreadsheetText(std::string_view text) {
     if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@')) {
@@ -79,15 +85,16 @@ status makeCSV(byteSink& out, const spanView& spans, const instant& start, const
     bufferedSink buffered(out, writeBufferSize);
     std::string record;
     // A failed write is kept by the buffer, which then ignores the rest; flush() reports it.
-    writeRecord(buffered, record, {"Start", "End", "Seconds", "Task", "Application", "Status"});
+    appendSpanCsvHeader(record);
+    buffered.write(record);
     for (const entry& e : spans) {
         const clippedSpan clipped = overlap(e, start, end);
         if (clipped.empty()) {
             continue;
         }
-        writeRecord(buffered, record,
-                    {formatRfc3339Seconds(toLocal(clipped.start)), formatRfc3339Seconds(toLocal(clipped.end)),
-                     seconds(clipped.length()), spreadsheetText(label(e)), spreadsheetText(e.App), e.Kind});
+        record.clear();
+        appendSpanRecord(record, e, clipped);
+        buffered.write(record);
     }
     return buffered.flush();
 }

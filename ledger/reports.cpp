@@ -34,6 +34,46 @@ void appendHeader(std::vector<std::string>& lines, const spanView& spans, const 
     lines.emplace_back();
 }
 
+void appendRows(std::vector<std::string>& lines, std::vector<std::string> rows) {
+    lines.insert(lines.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+}
+
+void appendHours(std::vector<std::string>& lines, const spanView& spans, const periodBounds& period,
+                 const instant& now) {
+    lines.emplace_back("Active time by day");
+    for (const dayTotals& day : totalsByDay(spans, period, now)) {
+        lines.push_back(weekdayDate(toLocal(day.start)) + "     " + elapsed(day.sums.active) + "   " +
+                        bar(day.sums.active));
+    }
+    lines.emplace_back();
+    lines.emplace_back("Active time by task");
+    appendRows(lines, summaryRows(activeTimeByTask(spans, period)));
+}
+
+void appendAppUsage(std::vector<std::string>& lines, const spanView& spans, const periodBounds& period) {
+    lines.emplace_back("Foreground application time");
+    appendRows(lines, summaryRows(activeTimeByApp(spans, period)));
+}
+
+void appendActivity(std::vector<std::string>& lines, const spanView& spans, const periodBounds& period) {
+    lines.emplace_back("Latest activity in this period");
+    const std::vector<activityRow> rows = latestActivity(spans, period);
+    for (const activityRow& row : rows) {
+        const entry& e = *row.span;
+        const std::string length = elapsed(row.clipped.length());
+        std::string text = monthDayTime(toLocal(row.clipped.start));
+        for (const std::string_view field : {std::string_view(length), std::string_view(e.Kind), label(e),
+                                             std::string_view(e.App)}) {
+            text += "    ";
+            text += field;
+        }
+        lines.push_back(std::move(text));
+    }
+    if (rows.empty()) {
+        lines.emplace_back("No activity in this period.");
+    }
+}
+
 // Clipped Active time of the period, summed by `keyOf` of each span. Keys are exact byte strings.
 template <class KeyOf>
 std::map<std::string, duration> activeTimeBy(const spanView& spans, const periodBounds& period, KeyOf keyOf) {
@@ -50,77 +90,67 @@ std::map<std::string, duration> activeTimeBy(const spanView& spans, const period
     return sums;
 }
 
-void appendRows(std::vector<std::string>& lines, std::vector<std::string> rows) {
-    lines.insert(lines.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+}  // namespace
+
+std::map<std::string, duration> activeTimeByTask(const spanView& spans, const periodBounds& period) {
+    return activeTimeBy(spans, period, [](const entry& e) { return label(e); });
 }
 
-void appendHours(std::vector<std::string>& lines, const spanView& spans, const periodBounds& period,
-                 const instant& now) {
-    lines.emplace_back("Active time by day");
+std::map<std::string, duration> activeTimeByApp(const spanView& spans, const periodBounds& period) {
+    return activeTimeBy(spans, period, [](const entry& e) { return std::string_view(e.App); });
+}
+
+std::vector<dayTotals> totalsByDay(const spanView& spans, const periodBounds& period, const instant& now) {
+    std::vector<dayTotals> days;
     // Days of the period that have not begun yet get no row.
     for (instant day = period.start; day < period.end && !(now < day);) {
         const instant next = addCalendar(day, 0, 0, 1);
-        const duration active = totals(spans, day, next, -1).active;
-        lines.push_back(weekdayDate(toLocal(day)) + "     " + elapsed(active) + "   " + bar(active));
+        days.push_back({day, totals(spans, day, next, -1)});
         day = next;
     }
-    lines.emplace_back();
-    lines.emplace_back("Active time by task");
-    appendRows(lines, summaryRows(activeTimeBy(spans, period, [](const entry& e) { return label(e); })));
+    return days;
 }
 
-void appendAppUsage(std::vector<std::string>& lines, const spanView& spans, const periodBounds& period) {
-    lines.emplace_back("Foreground application time");
-    appendRows(lines, summaryRows(activeTimeBy(spans, period, [](const entry& e) { return std::string_view(e.App); })));
-}
-
-void appendActivity(std::vector<std::string>& lines, const spanView& spans, const periodBounds& period) {
-    lines.emplace_back("Latest activity in this period");
+std::vector<activityRow> latestActivity(const spanView& spans, const periodBounds& period) {
+    std::vector<activityRow> rows;
     // Spans are appended as they close and the open one comes last: newest first is backwards.
-    std::size_t rows = 0;
-    for (std::size_t i = spans.size(); i-- > 0 && rows < activityRowLimit;) {
+    for (std::size_t i = spans.size(); i-- > 0 && rows.size() < activityRowLimit;) {
         const entry& e = spans[i];
         const clippedSpan clipped = overlap(e, period.start, period.end);
-        if (clipped.empty()) {
-            continue;
+        if (!clipped.empty()) {
+            rows.push_back({&e, clipped});
         }
-        const std::string length = elapsed(clipped.length());
-        std::string row = monthDayTime(toLocal(clipped.start));
-        for (const std::string_view field : {std::string_view(length), std::string_view(e.Kind), label(e),
-                                             std::string_view(e.App)}) {
-            row += "    ";
-            row += field;
-        }
-        lines.push_back(std::move(row));
-        ++rows;
     }
-    if (rows == 0) {
-        lines.emplace_back("No activity in this period.");
-    }
+    return rows;
 }
 
-}  // namespace
+std::vector<std::pair<std::string, duration>> rankedTotals(const std::map<std::string, duration>& totalsByName) {
+    std::vector<std::pair<std::string, duration>> sorted(totalsByName.begin(), totalsByName.end());
+    // Longest first; ties by name in byte order, so the rows never depend on how they were summed.
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    return sorted;
+}
 
 std::vector<std::string> summaryRows(const std::map<std::string, duration>& totalsByName) {
     if (totalsByName.empty()) {
         return {"No tracked activity in this period."};
     }
-    std::vector<std::pair<std::string_view, duration>> sorted(totalsByName.begin(), totalsByName.end());
-    // Longest first; ties by name in byte order, so the rows never depend on how they were summed.
-    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-        return a.second != b.second ? a.second > b.second : a.first < b.first;
-    });
     std::vector<std::string> rows;
-    rows.reserve(sorted.size());
-    for (const auto& [name, total] : sorted) {
-        rows.push_back(elapsed(total) + "    " + std::string(name));
+    rows.reserve(totalsByName.size());
+    for (const auto& [name, total] : rankedTotals(totalsByName)) {
+        rows.push_back(elapsed(total) + "    " + name);
     }
     return rows;
 }
 
 std::vector<std::string> reportLines(const spanView& spans, int periodKind, std::int64_t offset, int view,
                                      const instant& now) {
-    const periodBounds period = bounds(periodKind, now, offset);
+    return reportLines(spans, bounds(periodKind, now, offset), view, now);
+}
+
+std::vector<std::string> reportLines(const spanView& spans, const periodBounds& period, int view, const instant& now) {
     std::vector<std::string> lines;
     appendHeader(lines, spans, period);
     switch (view) {

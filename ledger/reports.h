@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ledger/instant.h"
@@ -18,6 +19,27 @@ enum reportView : int { hoursView = 104, appUsageView = 105, activityView = 106 
 
 inline constexpr std::size_t activityRowLimit = 200;
 
+// Names with their durations, longest first, ties by name in byte order.
+std::vector<std::pair<std::string, duration>> rankedTotals(const std::map<std::string, duration>& totalsByName);
+
+// Clipped Active time of the period by span label (task name or "General tracking"), and by App.
+std::map<std::string, duration> activeTimeByTask(const spanView& spans, const periodBounds& period);
+std::map<std::string, duration> activeTimeByApp(const spanView& spans, const periodBounds& period);
+
+// One row per day of the period that has begun by `now`; Active and Idle of each day.
+struct dayTotals {
+    instant start;  // the day's local midnight
+    activeIdle sums;
+};
+std::vector<dayTotals> totalsByDay(const spanView& spans, const periodBounds& period, const instant& now);
+
+// The spans of the period, newest first, clipped, at most activityRowLimit.
+struct activityRow {
+    const entry* span;  // into the spanView, valid while it lives
+    clippedSpan clipped;
+};
+std::vector<activityRow> latestActivity(const spanView& spans, const periodBounds& period);
+
 // Rows "hh:mm:ss    name", longest first, ties by name in byte order; the single row
 // "No tracked activity in this period." for an empty map.
 std::vector<std::string> summaryRows(const std::map<std::string, duration>& totalsByName);
@@ -26,6 +48,8 @@ std::vector<std::string> summaryRows(const std::map<std::string, duration>& tota
 // other than the three report views gives the header alone.
 std::vector<std::string> reportLines(const spanView& spans, int periodKind, std::int64_t offset, int view,
                                      const instant& now);
+// The same for any [start, end) of local midnights, such as a range of dates.
+std::vector<std::string> reportLines(const spanView& spans, const periodBounds& period, int view, const instant& now);
 
 // Lines joined with `lineEnd`, no line end after the last.
 std::string joinLines(const std::vector<std::string>& lines, std::string_view lineEnd);

@@ -166,9 +166,17 @@ result<ledger> load(const std::string& path, fileOps& files, std::optional<fileI
         }
         return ledger{};
     }
+    auto loaded = loadText(read.value().bytes);
+    if (loaded && identity) {
+        *identity = read.value().identity;
+    }
+    return loaded;
+}
+
+result<ledger> loadText(std::string_view bytes) {
     ledger l;
     l.Version = 0;
-    if (auto failed = decodeHistory(read.value().bytes, l)) {
+    if (auto failed = decodeHistory(bytes, l)) {
         return failed->wrap("reading history: ");
     }
     if (l.Version != 1) {
@@ -181,21 +189,21 @@ result<ledger> load(const std::string& path, fileOps& files, std::optional<fileI
     if (l.Current) {
         l.finish();
     }
-    if (identity) {
-        *identity = read.value().identity;
-    }
     return l;
 }
 
 namespace {
 
-// Writes the ledger to a new temporary file beside `path` (one write, flush, close) and hands its
+// Writes `bytes` to a new temporary file beside `path` (one write, flush, close) and hands its
 // name to `replace`; the temporary name is removed on every way out.
 template <class Replace>
-result<saveOutcome> writeThenReplace(const ledger& l, const std::string& path, historyEncoder& encoder,
-                                     fileOps& files, Replace replace) {
-    if (auto failed = files.makeFolders(folderOf(path))) {
-        return *failed;
+result<saveOutcome> writeThenReplace(const std::string& path, std::string_view bytes, fileOps& files,
+                                     Replace replace) {
+    // A bare file name lies in the working folder, which exists: there is nothing to create.
+    if (const std::string folder = folderOf(path); !folder.empty()) {
+        if (auto failed = files.makeFolders(folder)) {
+            return *failed;
+        }
     }
 
     std::unique_ptr<openFile> file;
@@ -213,7 +221,7 @@ result<saveOutcome> writeThenReplace(const ledger& l, const std::string& path, h
     const temporaryName cleanup(files, tempPath);
     const auto openTemp = std::move(file);
 
-    status failed = openTemp->write(encoder.encode(l));
+    status failed = openTemp->write(bytes);
     if (!failed) {
         failed = openTemp->flush();
     }
@@ -235,7 +243,11 @@ status save(const ledger& l, const std::string& path, fileOps& files) {
 }
 
 status save(const ledger& l, const std::string& path, historyEncoder& encoder, fileOps& files) {
-    const auto saved = writeThenReplace(l, path, encoder, files, [&](const std::string& temp) {
+    return replaceWholeFile(path, encoder.encode(l), files);
+}
+
+status replaceWholeFile(const std::string& path, std::string_view bytes, fileOps& files) {
+    const auto saved = writeThenReplace(path, bytes, files, [&](const std::string& temp) {
         return retryingBriefLocks(files, [&]() -> result<saveOutcome> {
             if (auto failed = files.replaceFile(temp, path)) {
                 return *failed;
@@ -248,7 +260,7 @@ status save(const ledger& l, const std::string& path, historyEncoder& encoder, f
 
 result<saveOutcome> saveIfUnchanged(const ledger& l, const std::string& path, historyEncoder& encoder,
                                     fileOps& files, std::optional<fileIdentity>& known) {
-    return writeThenReplace(l, path, encoder, files, [&](const std::string& temp) -> result<saveOutcome> {
+    return writeThenReplace(path, encoder.encode(l), files, [&](const std::string& temp) -> result<saveOutcome> {
         // The temporary file's identity stands in should the replaced file not answer afterwards;
         // a rename keeps it on the file systems that give files a lasting index.
         const auto written = files.identify(temp);

@@ -31,12 +31,16 @@ std::string besideFile(const std::string& path, std::string_view name);
 // was read (none for a fresh ledger).
 result<ledger> load(const std::string& path, fileOps& files = systemFiles(),
                     std::optional<fileIdentity>* identity = nullptr);
+// The same for a file's bytes already read (no missing-file case).
+result<ledger> loadText(std::string_view bytes);
 
 // Writes through a new ".history-<random>.tmp" beside `path`: one write, flush, close, atomic
 // replacement; the temporary name is removed on every way out.
 status save(const ledger& l, const std::string& path, fileOps& files = systemFiles());
 // The same with an encoder that keeps the text of closed spans between saves.
 status save(const ledger& l, const std::string& path, historyEncoder& encoder, fileOps& files = systemFiles());
+// The atomic replacement that save uses, for bytes that are already a history's text.
+status replaceWholeFile(const std::string& path, std::string_view bytes, fileOps& files = systemFiles());
 
 // How a save that checks the file first ended, when nothing failed.
 enum class saveOutcome {

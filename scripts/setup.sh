@@ -9,8 +9,10 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64      # cross compiler, windres
   wine wine64                                               # runs the Windows build
   xvfb xauth xdotool x11-utils imagemagick                  # a display, clicks, screenshots
-  nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev libcli11-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   unicode-data                                              # the Unicode Character Database
+  nsis unzip                                                # the installer, the zip's check
+  chromium                                                  # renders the report page in its test
 )
 
 missing=()

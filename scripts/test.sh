@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Everything, on a fresh Debian 12 machine as root: packages, the native build with its tests
 # under AddressSanitizer and UBSan, the Windows build with its tests under Wine, a short fuzzing
-# run, a short benchmark run and the end-to-end tests. Exits non-zero when any stage fails.
+# run, a short benchmark run, the end-to-end tests and the installer's test. Exits non-zero when
+# any stage fails.
 set -uo pipefail
 
 cd "$(dirname "$0")/.."
@@ -103,6 +104,11 @@ e2e() {
   fi
 }
 
+# The installer and the portable zip: built, installed, run, upgraded and removed under Wine.
+packages() {
+  bash tests/install/run.sh
+}
+
 total_start=$SECONDS
 stage setup bash scripts/setup.sh
 if [ ${#failed[@]} -gt 0 ]; then
@@ -114,6 +120,7 @@ stage windows windows
 stage fuzz fuzz
 stage bench bench
 stage e2e e2e
+stage install packages
 
 echo
 echo "=== stage times"

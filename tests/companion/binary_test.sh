@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# The lumbrel executable itself, as a user runs it: exit codes, a path with non-ASCII letters,
-# output bytes, and a gigabyte of noise refused without a crash or a change to the file.
-#   binary_test.sh LUMBREL [EMULATOR...]
+# The lumbrel executable itself, as a user runs it: exit codes, help and version, a path with
+# non-ASCII letters, output bytes, reports, repair, and a gigabyte of noise refused without a
+# crash or a change to the file.
+#   LUMBREL_EXPECTED_VERSION=x.y.z binary_test.sh LUMBREL [EMULATOR...]
 set -uo pipefail
-lumbrel=("${@:2}" "$1")
+lumbrel=("${@:2}" "$(realpath "$1")")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
+emulated=$(($# > 1))
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
 check() {  # description, expected exit code, actual exit code
   if [ "$2" != "$3" ]; then
     echo "FAIL: $1 (exit $3, expected $2)"
@@ -45,6 +51,76 @@ grep -q '^reading history: ' "$work/err" || {
   echo "FAIL: damaged history error: $(cat "$work/err")"
   failures=$((failures + 1))
 }
+
+# Help for the program and for every command, on standard output with exit code 0.
+"${lumbrel[@]}" --help >"$work/out" 2>"$work/err"
+check "--help" 0 $?
+for command in check normalize report export repair; do
+  grep -q "^  $command " "$work/out" || fail "--help does not list $command"
+  "${lumbrel[@]}" "$command" --help >"$work/help" 2>"$work/err"
+  check "$command --help" 0 $?
+  grep -q "^Usage: lumbrel $command " "$work/help" || fail "$command --help printed: $(cat "$work/help" "$work/err")"
+done
+"${lumbrel[@]}" >/dev/null 2>"$work/err"
+check "no command is a usage error" 2 $?
+grep -q "^Usage: lumbrel" "$work/err" || fail "no command: $(cat "$work/err")"
+
+"${lumbrel[@]}" --version >"$work/out"
+check "--version" 0 $?
+[ "$(cat "$work/out")" = "lumbrel ${LUMBREL_EXPECTED_VERSION:-?}" ] || fail "--version printed $(cat "$work/out")"
+
+# A mistyped path is an error, and nothing is created in its place.
+"${lumbrel[@]}" check "$folder/histroy.json" >"$work/out" 2>"$work/err"
+check "check of a path that names no file" 1 $?
+grep -q "^no file at .*histroy.json" "$work/err" || fail "missing file: $(cat "$work/err")"
+[ ! -e "$folder/histroy.json" ] || fail "a missing history was created"
+
+# Reports of a range of dates, in each format.
+"${lumbrel[@]}" report hours --from 2025-03-04 --to 2025-03-06 --at 2025-03-07T00:00:00Z "$history" >"$work/out" 2>"$work/err"
+check "report hours of a range" 0 $?
+[ "$(grep -c '^[A-Z][a-z][a-z] Mar 0[4-6]     ' "$work/out")" = 3 ] || fail "range rows: $(cat "$work/out" "$work/err")"
+"${lumbrel[@]}" report apps --period month --at 2025-03-07T00:00:00Z --format json "$history" >"$work/out" 2>"$work/err"
+check "report apps as JSON" 0 $?
+python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); assert r["view"]=="apps" and r["apps"]==[{"name":"code","activeSeconds":3600.0}], r' \
+  "$work/out" || fail "JSON report: $(cat "$work/out" "$work/err")"
+"${lumbrel[@]}" report activity --offset=-1 --period week --at 2025-03-12T00:00:00Z --format csv "$history" >"$work/out"
+check "report activity as CSV" 0 $?
+[ "$(sed -n 1p "$work/out")" = "Start,End,Seconds,Task,Application,Status" ] && grep -q ',3600.000,General tracking,code,Active$' "$work/out" ||
+  fail "CSV report: $(cat "$work/out")"
+
+# Repair: a cut history gives a new file that loads; the damaged one is only read.
+head -c 200 "$history" >"$folder/cut.json"
+before=$(md5sum <"$folder/cut.json")
+"${lumbrel[@]}" repair "$folder/cut.json" "$folder/repaired.json" >"$work/out" 2>"$work/err"
+check "repair of a cut history" 0 $?
+grep -q "^Recovered 0 tasks and 1 span into" "$work/out" || fail "repair said: $(cat "$work/out" "$work/err")"
+"${lumbrel[@]}" check "$folder/repaired.json" >"$work/out" 2>"$work/err"
+check "the repaired history loads" 0 $?
+[ "$before" = "$(md5sum <"$folder/cut.json")" ] || fail "repair changed the damaged file"
+"${lumbrel[@]}" repair "$folder/cut.json" "$folder/repaired.json" >/dev/null 2>&1
+check "repair refuses an existing file" 2 $?
+"${lumbrel[@]}" repair --force "$folder/cut.json" "$folder/repaired.json" >/dev/null 2>&1
+check "repair --force replaces it" 0 $?
+same=("$folder/../$(basename "$folder")/cut.json")
+if [ "$emulated" = 1 ]; then
+  same+=("$folder/CUT.JSON")  # Windows names ignore letter case
+fi
+for spelling in "${same[@]}"; do
+  "${lumbrel[@]}" repair --force "$folder/cut.json" "$spelling" >/dev/null 2>"$work/err"
+  check "repair refuses to write over the damaged file as $spelling" 2 $?
+done
+[ "$before" = "$(md5sum <"$folder/cut.json")" ] || fail "repair changed the damaged file"
+(cd "$folder" && "${lumbrel[@]}" repair cut.json bare.json >/dev/null 2>"$work/err")
+check "repair to a bare file name in the working folder" 0 $?
+"${lumbrel[@]}" check "$folder/bare.json" >/dev/null 2>&1
+check "the repaired history under a bare name loads" 0 $?
+"${lumbrel[@]}" repair "$history" "$folder/copy.json" >/dev/null 2>&1
+check "repair of a history that loads" 0 $?
+cmp -s "$history" "$folder/copy.json" || fail "a history that loads was not copied unchanged"
+head -c 20 "$history" >"$folder/stub.json"
+"${lumbrel[@]}" repair "$folder/stub.json" "$folder/nothing.json" >/dev/null 2>&1
+check "repair with nothing to recover" 1 $?
+[ ! -e "$folder/nothing.json" ] || fail "an empty repair was written"
 
 if [ "${LUMBREL_SKIP_GIGABYTE:-}" != 1 ]; then
   head -c 1G /dev/urandom >"$work/noise.json"

@@ -3,8 +3,11 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "companion/cli.h"
+#include "ledger/store.h"
 #include "tests/ledger/scoped_zone.h"
 #include "tests/ledger/temp_folder.h"
 
@@ -36,6 +39,8 @@ protected:
     }
 
     static std::string readAll(const std::string& path) { return testing::readFile(path); }
+    std::string pathOf(const std::string& name) const { return folder_.path(name); }
+    bool exists(const std::string& path) const { return std::filesystem::exists(testing::fsPath(path)); }
 
     int run(std::vector<std::string> args) {
         out.text.clear();
@@ -73,13 +78,28 @@ TEST_F(Companion, BadArgumentsPrintUsageAndExitTwo) {
         {"report", "hours", "--at", "yesterday", path},
         {"export", "--period", path},
         {"export"},
+        {"html"},
+        {"html", "--period", "year", path},
+        {"html", path, path},
+        {"report", "hours", "--from", "2025-03-01", path},
+        {"report", "hours", "--to", "2025-03-01", path},
+        {"report", "hours", "--from", "2025-03-01", "--to", "2025-03-02", "--period", "week", path},
+        {"report", "hours", "--from", "2025-03-01", "--to", "2025-03-02", "--offset", "-1", path},
+        {"report", "hours", "--from", "2025-02-30", "--to", "2025-03-02", path},
+        {"report", "hours", "--from", "2025-3-1", "--to", "2025-03-02", path},
+        {"report", "hours", "--from", "2025-03-02", "--to", "2025-03-01", path},
+        {"report", "hours", "--from", "1900-01-01", "--to", "2025-03-01", path},
+        {"report", "hours", "--format", "xml", path},
+        {"export", "--format", "json", path},
+        {"repair", path},
+        {"check", "--verbose", path},
     };
     for (const auto& args : cases) {
         std::string joined;
         for (const auto& a : args) joined += a + " ";
         SCOPED_TRACE(joined);
         EXPECT_EQ(run(args), 2);
-        EXPECT_EQ(err.text.rfind("usage: lumbrel", 0), 0u);
+        EXPECT_NE(err.text.find("--help"), std::string::npos) << "points to the help: " << err.text;
         EXPECT_TRUE(out.text.empty());
     }
 }
@@ -133,6 +153,268 @@ TEST_F(Companion, ReportAndExportUseTheChosenPeriodAndInstant) {
               "Start,End,Seconds,Task,Application,Status\n"
               "2025-03-05T09:00:00Z,2025-03-05T10:30:00Z,5400.000,Inbox,mail,Active\n"
               "2025-03-05T10:30:00Z,2025-03-05T10:45:30Z,930.500,Inbox,,Idle\n");
+}
+
+TEST_F(Companion, HtmlWritesThePageOfTheChosenPeriod) {
+    const std::string path = historyWith(twoSpans);
+    ASSERT_EQ(run({"html", "--period", "week", "--at", "2025-03-07T08:00:00Z", path}), 0) << err.text;
+    EXPECT_EQ(out.text.rfind("<!DOCTYPE html>\n", 0), 0u);
+    EXPECT_NE(out.text.find("Mar 3, 2025 \u2013 Mar 9, 2025"), std::string::npos);
+    EXPECT_NE(out.text.find("id=\"total-k-active\">01:30:00<"), std::string::npos);
+    EXPECT_TRUE(err.text.empty());
+    const std::string week = out.text;
+    ASSERT_EQ(run({"html", "--from", "2025-03-03", "--to", "2025-03-09", "--at", "2025-03-07T08:00:00Z", path}), 0)
+        << err.text;
+    EXPECT_EQ(out.text, week) << "a range of the same days draws the same page";
+
+    EXPECT_EQ(run({"html", historyWith("{\"Version\":1,\"Tasks\":[")}), 1);
+    EXPECT_TRUE(out.text.empty());
+}
+
+TEST_F(Companion, HelpAndVersionPrintToStandardOutput) {
+    ASSERT_EQ(run({"--help"}), 0) << err.text;
+    for (const std::string command : {"check", "normalize", "report", "export", "html", "repair"}) {
+        EXPECT_NE(out.text.find("\n  " + command + " "), std::string::npos) << "lists " << command;
+    }
+    const std::vector<std::pair<std::string, std::string>> commands = {
+        {"check", "Usage: lumbrel check [OPTIONS] HISTORY"},
+        {"normalize", "Usage: lumbrel normalize [OPTIONS] HISTORY"},
+        {"report", "Usage: lumbrel report [OPTIONS] VIEW HISTORY"},
+        {"export", "Usage: lumbrel export [OPTIONS] HISTORY"},
+        {"html", "Usage: lumbrel html [OPTIONS] HISTORY"},
+        {"repair", "Usage: lumbrel repair [OPTIONS] DAMAGED OUT"},
+    };
+    for (const auto& [command, usage] : commands) {
+        SCOPED_TRACE(command);
+        ASSERT_EQ(run({command, "--help"}), 0) << err.text;
+        EXPECT_NE(out.text.find(usage), std::string::npos) << out.text;
+        EXPECT_TRUE(err.text.empty());
+    }
+    EXPECT_NE(out.text.find("--force"), std::string::npos);
+
+    ASSERT_EQ(run({"--version"}), 0);
+    EXPECT_TRUE(out.text.starts_with("lumbrel ") && out.text.ends_with("\n") && out.text.size() > 10) << out.text;
+}
+
+TEST_F(Companion, APathThatNamesNoFileIsAnErrorAndCreatesNothing) {
+    const std::string missing = pathOf("histroy.json");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"check", missing}, {"normalize", missing}, {"report", "hours", missing}, {"export", missing},
+             {"repair", missing, pathOf("out.json")}}) {
+        SCOPED_TRACE(args[0]);
+        EXPECT_EQ(run(args), 1);
+        EXPECT_NE(err.text.find("no file at " + missing), std::string::npos) << err.text;
+        EXPECT_TRUE(out.text.empty());
+    }
+    EXPECT_FALSE(exists(missing));
+    EXPECT_FALSE(exists(pathOf("out.json")));
+}
+
+// Two weeks: Inbox spans on Monday March 3 and across midnight into Tuesday March 11.
+const std::string twoWeeks =
+    R"({"Version":1,"Tasks":[{"ID":1,"Name":"Inbox","Weekly":false}],"History":[)"
+    R"({"Start":"2025-03-03T09:00:00Z","End":"2025-03-03T10:00:00Z","TaskID":1,"TaskName":"Inbox","App":"mail","Kind":"Active"},)"
+    R"({"Start":"2025-03-10T23:00:00Z","End":"2025-03-11T01:00:00.5Z","TaskID":0,"TaskName":"","App":"=cmd","Kind":"Active"},)"
+    R"({"Start":"2025-03-11T01:00:00.5Z","End":"2025-03-11T01:10:00Z","TaskID":0,"TaskName":"","App":"","Kind":"Idle"}],)"
+    R"("Current":null,"SessionStart":"0001-01-01T00:00:00Z","NextTaskID":1})"
+    "\n";
+
+TEST_F(Companion, ARangeOfDatesReportsLikeAPeriodOfTheSameDays) {
+    const std::string path = historyWith(twoWeeks);
+    // The week before March 12 is Monday March 3 to Sunday March 9.
+    for (const std::string view : {"hours", "apps", "activity"}) {
+        SCOPED_TRACE(view);
+        ASSERT_EQ(run({"report", view, "--period", "week", "--offset", "-1", "--at", "2025-03-12T08:00:00Z", path}), 0);
+        const std::string week = out.text;
+        ASSERT_EQ(run({"report", view, "--from", "2025-03-03", "--to", "2025-03-09", "--at", "2025-03-12T08:00:00Z", path}), 0)
+            << err.text;
+        EXPECT_EQ(out.text, week);
+    }
+
+    // A range across two weeks, cut off by "now": days that have not begun get no row.
+    ASSERT_EQ(run({"report", "hours", "--from", "2025-03-09", "--to", "2025-03-20", "--at", "2025-03-11T12:00:00Z", path}), 0);
+    EXPECT_EQ(out.text,
+              "Mar 9, 2025 \u2013 Mar 20, 2025\n"
+              "ACTIVE  02:00:00       IDLE  00:09:59\n"
+              "\n"
+              "Active time by day\n"
+              "Sun Mar 09     00:00:00   \n"
+              "Mon Mar 10     01:00:00   \u2588\u2588\u2588\u2588\n"
+              "Tue Mar 11     01:00:00   \u2588\u2588\u2588\u2588\n"
+              "\n"
+              "Active time by task\n"
+              "02:00:00    General tracking\n");
+
+    // One day: --from and --to the same date.
+    ASSERT_EQ(run({"export", "--from", "2025-03-03", "--to", "2025-03-03", path}), 0) << err.text;
+    EXPECT_EQ(out.text,
+              "Start,End,Seconds,Task,Application,Status\n"
+              "2025-03-03T09:00:00Z,2025-03-03T10:00:00Z,3600.000,Inbox,mail,Active\n");
+}
+
+TEST_F(Companion, ARangeKeepsLocalMidnightsAcrossADaylightSavingChange) {
+    LUMBREL_SKIP_UNLESS_ZONE_SETTABLE();
+    const testing::scopedZone berlin(testing::berlin);
+    // Sunday March 30, 2025 has 23 hours in Berlin; the span fills 22 of them.
+    const std::string path = historyWith(
+        R"({"Version":1,"Tasks":null,"History":[{"Start":"2025-03-30T00:30:00+01:00","End":"2025-03-30T23:30:00+02:00",)"
+        R"("TaskID":0,"TaskName":"","App":"","Kind":"Active"}],"Current":null,"SessionStart":"0001-01-01T00:00:00Z","NextTaskID":0})"
+        "\n");
+    ASSERT_EQ(run({"report", "hours", "--from", "2025-03-29", "--to", "2025-03-30", "--at", "2025-04-01T00:00:00Z",
+                   "--format", "json", path}),
+              0)
+        << err.text;
+    const auto report = nlohmann::json::parse(out.text);
+    EXPECT_EQ(report["start"], "2025-03-29T00:00:00+01:00");
+    EXPECT_EQ(report["end"], "2025-03-31T00:00:00+02:00");
+    EXPECT_EQ(report["days"], nlohmann::json::parse(R"([
+        {"date":"2025-03-29","activeSeconds":0.0,"idleSeconds":0.0},
+        {"date":"2025-03-30","activeSeconds":79200.0,"idleSeconds":0.0}])"));
+}
+
+TEST_F(Companion, JsonReportsCarryTheDocumentedFields) {
+    const std::string path = historyWith(twoWeeks);
+    const std::vector<std::string> range = {"--from", "2025-03-10", "--to",  "2025-03-11", "--at",
+                                            "2025-03-12T00:00:00Z", "--format", "json", path};
+    auto runView = [&](const std::string& view) {
+        std::vector<std::string> args = {"report", view};
+        args.insert(args.end(), range.begin(), range.end());
+        EXPECT_EQ(run(args), 0) << err.text;
+        return nlohmann::json::parse(out.text);
+    };
+
+    const auto hours = runView("hours");
+    EXPECT_EQ(hours["view"], "hours");
+    EXPECT_EQ(hours["start"], "2025-03-10T00:00:00Z");
+    EXPECT_EQ(hours["end"], "2025-03-12T00:00:00Z");
+    EXPECT_EQ(hours["activeSeconds"], 7200.5);
+    EXPECT_EQ(hours["idleSeconds"], 599.5);
+    EXPECT_EQ(hours["days"], nlohmann::json::parse(R"([
+        {"date":"2025-03-10","activeSeconds":3600.0,"idleSeconds":0.0},
+        {"date":"2025-03-11","activeSeconds":3600.5,"idleSeconds":599.5}])"));
+    EXPECT_EQ(hours["tasks"], nlohmann::json::parse(R"([{"name":"General tracking","activeSeconds":7200.5}])"));
+
+    const auto apps = runView("apps");
+    EXPECT_EQ(apps["apps"], nlohmann::json::parse(R"([{"name":"=cmd","activeSeconds":7200.5}])"));
+
+    const auto activity = runView("activity");
+    EXPECT_EQ(activity["spans"], nlohmann::json::parse(R"([
+        {"start":"2025-03-11T01:00:00.5Z","end":"2025-03-11T01:10:00Z","seconds":599.5,"kind":"Idle","taskId":0,"task":"General tracking","app":""},
+        {"start":"2025-03-10T23:00:00Z","end":"2025-03-11T01:00:00.5Z","seconds":7200.5,"kind":"Active","taskId":0,"task":"General tracking","app":"=cmd"}])"));
+}
+
+TEST_F(Companion, JsonAndCsvCarryAwkwardNamesIntact) {
+    const std::string name = "</script> \"q\" \\ tab\t \u00e9 \u2028,=SUM(A1)";
+    std::string escaped;
+    appendJsonString(escaped, name);
+    const std::string path = historyWith(
+        R"({"Version":1,"Tasks":null,"History":[{"Start":"2025-03-05T09:00:00Z","End":"2025-03-05T09:30:00Z","TaskID":3,"TaskName":)" +
+        escaped + R"(,"App":)" + escaped + R"(,"Kind":"Active"}],"Current":null,"SessionStart":"0001-01-01T00:00:00Z","NextTaskID":3})" + "\n");
+
+    ASSERT_EQ(run({"report", "apps", "--format", "json", "--at", "2025-03-05T12:00:00Z", path}), 0) << err.text;
+    EXPECT_EQ(nlohmann::json::parse(out.text)["apps"][0]["name"], name);
+
+    const std::string quoted = "\"" + std::string("</script> \"\"q\"\" \\ tab\t \u00e9 \u2028,=SUM(A1)") + "\"";
+    ASSERT_EQ(run({"report", "hours", "--format", "csv", "--at", "2025-03-05T12:00:00Z", path}), 0) << err.text;
+    EXPECT_EQ(out.text, "Section,Name,Seconds\nDay,2025-03-05,1800.000\nTask," + quoted + ",1800.000\n");
+    ASSERT_EQ(run({"report", "apps", "--format", "csv", "--at", "2025-03-05T12:00:00Z", path}), 0);
+    EXPECT_EQ(out.text, "Application,Seconds\n" + quoted + ",1800.000\n");
+    ASSERT_EQ(run({"report", "activity", "--format", "csv", "--at", "2025-03-05T12:00:00Z", path}), 0);
+    EXPECT_EQ(out.text, "Start,End,Seconds,Task,Application,Status\n2025-03-05T09:00:00Z,2025-03-05T09:30:00Z,1800.000," +
+                            quoted + "," + quoted + ",Active\n");
+
+    ASSERT_EQ(run({"report", "apps", "--format", "csv", "--from", "2025-03-10", "--to", "2025-03-11", historyWith(twoWeeks)}), 0);
+    EXPECT_EQ(out.text, "Application,Seconds\n'=cmd,7200.500\n") << "a formula is read as text";
+}
+
+TEST_F(Companion, RepairWritesEveryCompleteRecordBeforeACut) {
+    const std::string damaged = pathOf("damaged.json");
+    const std::string repaired = pathOf("repaired.json");
+    // Records end at these bytes of twoWeeks: the task, then the three spans.
+    std::vector<std::size_t> recordEnds;
+    for (std::size_t at = twoWeeks.find('}'); at != std::string::npos; at = twoWeeks.find('}', at + 1)) {
+        if (at + 1 < twoWeeks.size() - 2) recordEnds.push_back(at + 1);
+    }
+    ASSERT_EQ(recordEnds.size(), 4u);
+    for (std::size_t cut = 0; cut < twoWeeks.size(); ++cut) {
+        SCOPED_TRACE("cut at byte " + std::to_string(cut));
+        testing::writeFile(damaged, std::string_view(twoWeeks).substr(0, cut));
+        std::filesystem::remove(testing::fsPath(repaired));
+        const std::size_t complete = std::count_if(recordEnds.begin(), recordEnds.end(), [&](std::size_t end) { return end <= cut; });
+        const int code = run({"repair", damaged, repaired});
+        if (complete == 0) {
+            EXPECT_EQ(code, 1);
+            EXPECT_FALSE(exists(repaired)) << "nothing recovered, nothing written";
+            continue;
+        }
+        ASSERT_EQ(code, 0) << err.text;
+        EXPECT_EQ(readAll(damaged), twoWeeks.substr(0, cut)) << "the damaged file is only read";
+        ASSERT_EQ(run({"check", repaired}), 0) << err.text;
+        const ledger l = load(repaired).value();
+        EXPECT_EQ(l.Tasks.size() + l.History.size(), complete);
+    }
+}
+
+TEST_F(Companion, RepairCopiesAHistoryThatLoadsByteForByte) {
+    // Not as the tracker writes it (spaces, keys in another case, an open span): kept anyway.
+    const std::string loads =
+        " {\"version\": 1, \"tasks\": [], \"History\": [ {\"start\": \"2025-03-05T09:00:00.000Z\", \"End\": "
+        "\"2025-03-05T10:00:00+00:00\", \"Kind\": \"Active\"} ],\n \"Current\": {\"Start\": \"2025-03-05T10:00:00Z\", "
+        "\"End\": \"2025-03-05T10:00:09Z\"}, \"Extra\": [true]}\r\n";
+    ASSERT_TRUE(loadText(loads).ok());
+    const std::string path = historyWith(loads);
+    ASSERT_EQ(run({"repair", path, pathOf("copy.json")}), 0) << err.text;
+    EXPECT_EQ(readAll(pathOf("copy.json")), loads);
+    EXPECT_NE(out.text.find("copied unchanged"), std::string::npos) << out.text;
+}
+
+TEST_F(Companion, RepairReportsWhatWasLost) {
+    std::string damaged = twoWeeks;
+    damaged.replace(damaged.find("\"2025-03-10T23:00:00Z\""), 22, "\"2025-03-10T25:00:00Z\"");
+    const std::string path = historyWith(damaged);
+    ASSERT_EQ(run({"repair", path, pathOf("out.json")}), 0) << err.text;
+    EXPECT_NE(out.text.find("The history does not load (reading history: "), std::string::npos) << out.text;
+    EXPECT_NE(out.text.find("Lost the span at byte " + std::to_string(damaged.find("{\"Start\":\"2025-03-10")) + ": Start"),
+              std::string::npos)
+        << out.text;
+    EXPECT_NE(out.text.find("Recovered 1 task and 2 spans into " + pathOf("out.json") + "; lost 1 damaged record."),
+              std::string::npos)
+        << out.text;
+    EXPECT_EQ(load(pathOf("out.json")).value().History.size(), 2u);
+}
+
+TEST_F(Companion, RepairNeverWritesOverTheDamagedFileOrAnExistingOne) {
+    const std::string damaged = "{\"Version\":1,\"Tasks\":[{\"ID\":1,\"Name\":\"a\",\"Weekly\":false},{\"ID\"";
+    const std::string path = historyWith(damaged);
+    std::filesystem::create_directory(testing::fsPath(pathOf("sub")));
+    std::filesystem::create_hard_link(testing::fsPath(path), testing::fsPath(pathOf("sub/link.json")));
+    for (const std::string& same : {path, pathOf("sub/../history.json"), pathOf("./history.json"), pathOf("sub/link.json")}) {
+        SCOPED_TRACE(same);
+        EXPECT_EQ(run({"repair", path, same}), 2);
+        EXPECT_NE(err.text.find("damaged file itself"), std::string::npos) << err.text;
+        EXPECT_EQ(run({"repair", path, same, "--force"}), 2) << "not even with --force";
+        EXPECT_EQ(readAll(path), damaged);
+    }
+
+    const std::string other = pathOf("other.json");
+    testing::writeFile(other, "keep me");
+    EXPECT_EQ(run({"repair", path, other}), 2);
+    EXPECT_NE(err.text.find("--force"), std::string::npos) << err.text;
+    EXPECT_EQ(readAll(other), "keep me");
+    ASSERT_EQ(run({"repair", "--force", path, other}), 0) << err.text;
+    EXPECT_EQ(load(other).value().Tasks.size(), 1u);
+    EXPECT_EQ(readAll(path), damaged);
+}
+
+TEST_F(Companion, RepairRefusesAnotherVersionAndNothingRecoverable) {
+    for (const std::string& text : {std::string("{\"Version\":2,\"Tasks\":[{\"ID\":1}]"), std::string("{\"Version\":1,\"Tas"),
+                                    std::string()}) {
+        SCOPED_TRACE(text);
+        const std::string path = historyWith(text);
+        EXPECT_EQ(run({"repair", path, pathOf("out.json")}), 1);
+        EXPECT_FALSE(exists(pathOf("out.json")));
+        EXPECT_NE(err.text.find("nothing was written"), std::string::npos) << err.text;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+#include "companion/repair.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "ledger/history_codec.h"
+#include "ledger/history_rescue.h"
+#include "ledger/store.h"
+
+namespace lumbrel {
+
+namespace {
+
+std::filesystem::path fsPath(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// Asks the file system, so that another spelling of the same file (relative, "..", letter case
+// on Windows, a link) is still recognised.
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code failed;
+    return std::filesystem::equivalent(fsPath(a), fsPath(b), failed) && !failed;
+}
+
+bool exists(const std::string& path) {
+    std::error_code failed;
+    return std::filesystem::exists(fsPath(path), failed);
+}
+
+std::string counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+int writeOut(const std::string& path, std::string_view bytes, byteSink& err, fileOps& files) {
+    if (status failed = replaceWholeFile(path, bytes, files)) {
+        (void)err.write("lumbrel: could not write " + path + ": " + failed->text + "\n");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int repairHistory(const std::string& damaged, const std::string& out, bool overwrite, byteSink& report,
+                  byteSink& err, fileOps& files) {
+    if (sameFile(damaged, out)) {
+        (void)err.write("lumbrel: OUT names the damaged file itself; choose a new file for the repaired history\n");
+        return 2;
+    }
+    if (!overwrite && exists(out)) {
+        (void)err.write("lumbrel: " + out + " exists; choose a new file, or add --force to replace it\n");
+        return 2;
+    }
+    auto read = files.readAll(damaged);
+    if (!read) {
+        (void)err.write("lumbrel: " + read.err().text + "\n");
+        return 1;
+    }
+    if (read.value().missing) {
+        (void)err.write("lumbrel: no file at " + damaged + "\n");
+        return 1;
+    }
+    const std::string& bytes = read.value().bytes;
+
+    // A history that loads is left exactly as it is: a copy is the safest repair there is.
+    const result<ledger> whole = loadText(bytes);
+    if (whole) {
+        if (const int failed = writeOut(out, bytes, err, files)) {
+            return failed;
+        }
+        (void)report.write("The history loads as it is: copied unchanged to " + out + " (" +
+                           counted(whole.value().Tasks.size(), "task", "tasks") + ", " +
+                           counted(whole.value().History.size(), "span", "spans") + ").\n");
+        return 0;
+    }
+
+    const rescueOutcome rescued = rescueHistory(bytes);
+    if (rescued.foreignVersion) {
+        (void)err.write("lumbrel: the history has Version " + std::to_string(*rescued.foreignVersion) +
+                        ", which this program does not know; nothing was written\n");
+        return 1;
+    }
+    std::string text = "The history does not load (" + whole.err().text + ").\n";
+    for (const rescueLoss& loss : rescued.losses) {
+        text += "Lost the " + loss.what + " at byte " + std::to_string(loss.offset) + ": " + loss.reason + "\n";
+    }
+    if (rescued.tasks + rescued.spans == 0) {
+        (void)report.write(text);
+        (void)err.write("lumbrel: no complete task or span could be recovered; nothing was written\n");
+        return 1;
+    }
+    const std::string repaired = encodeHistory(rescued.recovered);
+    if (!loadText(repaired)) {
+        // Every record passed the history reader alone; together they must too. Never write a
+        // file that the tracker would refuse.
+        (void)err.write("lumbrel: the recovered history does not load; nothing was written\n");
+        return 1;
+    }
+    if (const int failed = writeOut(out, repaired, err, files)) {
+        return failed;
+    }
+    text += "Recovered " + counted(rescued.tasks, "task", "tasks") + " and " +
+            counted(rescued.spans, "span", "spans") + " into " + out + "; lost " +
+            counted(rescued.losses.size(), "damaged record", "damaged records") + ".\n";
+    (void)report.write(text);
+    return 0;
+}
+
+}  // namespace lumbrel

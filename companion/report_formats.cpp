@@ -1,0 +1,104 @@
+#include "companion/report_formats.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "ledger/csv.h"
+#include "ledger/reports.h"
+
+namespace lumbrel {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+const char* viewName(int view) {
+    switch (view) {
+        case hoursView: return "hours";
+        case appUsageView: return "apps";
+        default: return "activity";
+    }
+}
+
+double seconds(duration d) {
+    return std::round(static_cast<double>(d.count()) / 1e6) / 1e3;
+}
+
+json rankedJson(const std::map<std::string, duration>& sums) {
+    json rows = json::array();
+    for (const auto& [name, total] : rankedTotals(sums)) {
+        rows.push_back({{"name", name}, {"activeSeconds", seconds(total)}});
+    }
+    return rows;
+}
+
+void appendRankedCsv(std::string& csv, std::string_view section, const std::map<std::string, duration>& sums) {
+    for (const auto& [name, total] : rankedTotals(sums)) {
+        if (section.empty()) {
+            appendCsvRecord(csv, {spreadsheetText(name), csvSeconds(total)});
+        } else {
+            appendCsvRecord(csv, {section, spreadsheetText(name), csvSeconds(total)});
+        }
+    }
+}
+
+}  // namespace
+
+std::string reportJson(const spanView& spans, const reportRange& range, int view) {
+    const periodBounds& period = range.bounds;
+    const activeIdle sums = totals(spans, period.start, period.end, -1);
+    json report = {{"view", viewName(view)},
+                   {"start", formatRfc3339(toLocal(period.start))},
+                   {"end", formatRfc3339(toLocal(period.end))},
+                   {"activeSeconds", seconds(sums.active)},
+                   {"idleSeconds", seconds(sums.idle)}};
+    if (view == hoursView) {
+        json days = json::array();
+        for (const dayTotals& day : totalsByDay(spans, period, range.now)) {
+            days.push_back({{"date", localDate(day.start)},
+                            {"activeSeconds", seconds(day.sums.active)},
+                            {"idleSeconds", seconds(day.sums.idle)}});
+        }
+        report["days"] = std::move(days);
+        report["tasks"] = rankedJson(activeTimeByTask(spans, period));
+    } else if (view == appUsageView) {
+        report["apps"] = rankedJson(activeTimeByApp(spans, period));
+    } else {
+        json rows = json::array();
+        for (const activityRow& row : latestActivity(spans, period)) {
+            rows.push_back({{"start", formatRfc3339(toLocal(row.clipped.start))},
+                            {"end", formatRfc3339(toLocal(row.clipped.end))},
+                            {"seconds", seconds(row.clipped.length())},
+                            {"kind", row.span->Kind},
+                            {"taskId", row.span->TaskID},
+                            {"task", label(*row.span)},
+                            {"app", row.span->App}});
+        }
+        report["spans"] = std::move(rows);
+    }
+    // The history's text is valid UTF-8 once read; replace guards against anything else.
+    return report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+std::string reportCsv(const spanView& spans, const reportRange& range, int view) {
+    const periodBounds& period = range.bounds;
+    std::string csv;
+    if (view == hoursView) {
+        appendCsvRecord(csv, {"Section", "Name", "Seconds"});
+        for (const dayTotals& day : totalsByDay(spans, period, range.now)) {
+            appendCsvRecord(csv, {"Day", localDate(day.start), csvSeconds(day.sums.active)});
+        }
+        appendRankedCsv(csv, "Task", activeTimeByTask(spans, period));
+    } else if (view == appUsageView) {
+        appendCsvRecord(csv, {"Application", "Seconds"});
+        appendRankedCsv(csv, "", activeTimeByApp(spans, period));
+    } else {
+        appendSpanCsvHeader(csv);
+        for (const activityRow& row : latestActivity(spans, period)) {
+            appendSpanRecord(csv, *row.span, row.clipped);
+        }
+    }
+    return csv;
+}
+
+}  // namespace lumbrel

@@ -1,0 +1,108 @@
+#include "companion/report_range.h"
+
+#include <cstdio>
+
+namespace lumbrel {
+
+namespace {
+
+std::optional<int> periodNamed(std::string_view name) {
+    if (name == "day") return dayPeriod;
+    if (name == "week") return weekPeriod;
+    if (name == "month") return monthPeriod;
+    return std::nullopt;
+}
+
+bool digits(std::string_view text) {
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return !text.empty();
+}
+
+std::int64_t number(std::string_view text) {
+    std::int64_t value = 0;
+    for (const char c : text) value = value * 10 + (c - '0');
+    return value;
+}
+
+}  // namespace
+
+std::optional<instant> parseLocalDate(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !digits(text.substr(0, 4)) ||
+        !digits(text.substr(5, 2)) || !digits(text.substr(8, 2))) {
+        return std::nullopt;
+    }
+    civil date;
+    date.year = number(text.substr(0, 4));
+    date.month = number(text.substr(5, 2));
+    date.day = number(text.substr(8, 2));
+    if (date.year < 1 || date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31) {
+        return std::nullopt;
+    }
+    // Normalisation would turn February 30 into March 2: a real date comes back unchanged.
+    const civil next = civilOf(localInstant({.year = date.year, .month = date.month + 1, .day = 0}));
+    if (date.day > next.day) {
+        return std::nullopt;
+    }
+    return localInstant(date);
+}
+
+std::string localDate(const instant& t) {
+    const civil c = civilOf(toLocal(t));
+    char text[32];
+    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", static_cast<long long>(c.year),
+                  static_cast<long long>(c.month), static_cast<long long>(c.day));
+    return text;
+}
+
+result<reportRange> resolveRange(const rangeOptions& options, const instant& clockNow) {
+    reportRange range;
+    range.now = clockNow;
+    if (!options.at.empty()) {
+        const auto at = parseRfc3339(options.at);
+        if (!at) {
+            return error{"--at: not an instant like 2025-03-05T14:00:00+01:00: " + options.at};
+        }
+        range.now = toLocal(*at);
+    }
+
+    const bool anyRange = !options.from.empty() || !options.to.empty();
+    if (anyRange) {
+        if (!options.period.empty() || options.offset) {
+            return error{"--from and --to choose the days themselves: leave out --period and --offset"};
+        }
+        if (options.from.empty() || options.to.empty()) {
+            return error{"a range needs both --from and --to"};
+        }
+        const auto first = parseLocalDate(options.from);
+        if (!first) {
+            return error{"--from: not a date like 2025-03-05: " + options.from};
+        }
+        const auto last = parseLocalDate(options.to);
+        if (!last) {
+            return error{"--to: not a date like 2025-03-05: " + options.to};
+        }
+        if (*last < *first) {
+            return error{"--to " + options.to + " is before --from " + options.from};
+        }
+        const civil a = civilOf(*first);
+        const civil b = civilOf(*last);
+        if (daysFromCivil(b.year, b.month, b.day) - daysFromCivil(a.year, a.month, a.day) >= maxRangeDays) {
+            return error{"a range may span at most " + std::to_string(maxRangeDays) + " days"};
+        }
+        range.bounds = {*first, addCalendar(*last, 0, 0, 1)};
+    } else {
+        const auto kind = periodNamed(options.period.empty() ? "day" : options.period);
+        if (!kind) {
+            return error{"--period: day, week or month, not " + options.period};
+        }
+        range.bounds = bounds(*kind, range.now, options.offset.value_or(0));
+    }
+    for (instant day = range.bounds.start; day < range.bounds.end; day = addCalendar(day, 0, 0, 1)) {
+        range.days.push_back(day);
+    }
+    return range;
+}
+
+}  // namespace lumbrel

@@ -1,0 +1,37 @@
+#pragma once
+// Recovers what can be saved from a damaged history file: every task and span whose record is
+// complete and valid. Independent of the strict reader's pass over the file: it looks for record
+// objects anywhere in the bytes, so damage in one place costs only the records it touches.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ledger/ledger.h"
+
+namespace lumbrel {
+
+// A record that was found but could not be kept.
+struct rescueLoss {
+    std::size_t offset = 0;  // byte offset of the record's opening brace
+    std::string what;        // "task" or "span"
+    std::string reason;
+};
+
+struct rescueOutcome {
+    // A valid ledger of the recovered records: Version 1; an open span closed at its own End as
+    // loading would close it; NextTaskID at least every task id found in tasks or spans.
+    ledger recovered;
+    std::size_t tasks = 0;
+    std::size_t spans = 0;  // the closed open span included
+    std::vector<rescueLoss> losses;
+    // The file's Version when it could be read and is not 1: nothing is recovered from a format
+    // this program does not know.
+    std::optional<std::int64_t> foreignVersion;
+};
+
+rescueOutcome rescueHistory(std::string_view bytes);
+
+}  // namespace lumbrel
