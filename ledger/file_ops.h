@@ -2,8 +2,10 @@
 // The file operations that loading, saving and exporting need. The real ones are per platform
 // (file_ops_posix.cpp, file_ops_windows.cpp); tests wrap them to inject a failure at any step.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,9 +21,22 @@ public:
     virtual status close() = 0;
 };
 
+// Tells one version of a file from another without reading it: a file written anew, replaced by
+// a rename or restored from a backup differs in at least one of these.
+struct fileIdentity {
+    std::uint64_t size = 0;
+    std::int64_t lastWrite = 0;  // in the platform's own units
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;     // inode; Win32 file index
+    bool operator==(const fileIdentity&) const = default;
+};
+
 struct readOutcome {
     std::string bytes;
-    bool missing = false;  // file or folder does not exist (ENOENT; Win32 2, 3, 53)
+    // The file or a folder on its way does not exist (ENOENT, ENOTDIR; Win32 2, 3): the system's
+    // error, for a caller that cannot take this for a file not made yet.
+    std::optional<error> missing;
+    fileIdentity identity;  // of the file read, when it was there
 };
 
 class fileOps {
@@ -36,6 +51,16 @@ public:
     virtual void remove(const std::string& path) = 0;  // result ignored by every caller
     // Atomically moves `from` over `to` and waits until the move is on disk.
     virtual status replaceFile(const std::string& from, const std::string& to) = 0;
+
+    // The identity of the file at `path` as it is now; none when there is no file there.
+    virtual result<std::optional<fileIdentity>> identify(const std::string& path) = 0;
+    // Whether `path` names a folder that can be reached now.
+    virtual bool isFolder(const std::string& path) = 0;
+    // Whether a failure may come from another program holding the file for a moment (a scanner,
+    // an indexer, a sync client), so that trying again shortly may succeed.
+    virtual bool isBriefLock(const error& e) = 0;
+    // Waits before such a retry. Tests count the waits instead of sleeping.
+    virtual void pause(std::chrono::milliseconds wait) = 0;
 };
 
 // The platform's real file operations.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <utility>
 
 #include "ledger/file_ops.h"
@@ -77,6 +78,13 @@ private:
     std::string path_;
 };
 
+fileIdentity identityOf(const struct stat& info) {
+    return fileIdentity{.size = static_cast<std::uint64_t>(info.st_size),
+                        .lastWrite = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+                        .volume = static_cast<std::uint64_t>(info.st_dev),
+                        .index = static_cast<std::uint64_t>(info.st_ino)};
+}
+
 std::string parentOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) {
@@ -91,13 +99,17 @@ public:
         descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
         if (fd.get() < 0) {
             if (errno == ENOENT || errno == ENOTDIR) {
-                return readOutcome{.bytes = {}, .missing = true};
+                return readOutcome{.bytes = {}, .missing = systemError("open", path), .identity = {}};
             }
             return systemError("open", path);
         }
         readOutcome outcome;
         struct stat info {};
-        if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) {
+        if (::fstat(fd.get(), &info) != 0) {
+            return systemError("stat", path);
+        }
+        outcome.identity = identityOf(info);
+        if (info.st_size > 0) {
             outcome.bytes.reserve(static_cast<std::size_t>(info.st_size));
         }
         char buffer[1 << 16];
@@ -167,6 +179,27 @@ public:
         }
         return std::nullopt;
     }
+
+    result<std::optional<fileIdentity>> identify(const std::string& path) override {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) {
+            if (errno == ENOENT) {
+                return std::optional<fileIdentity>();
+            }
+            return systemError("stat", path);
+        }
+        return std::optional<fileIdentity>(identityOf(info));
+    }
+
+    bool isFolder(const std::string& path) override {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    }
+
+    // POSIX has no mandatory locks that a rename could run into.
+    bool isBriefLock(const error&) override { return false; }
+
+    void pause(std::chrono::milliseconds wait) override { std::this_thread::sleep_for(wait); }
 };
 
 }  // namespace

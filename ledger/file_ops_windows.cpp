@@ -19,8 +19,18 @@ std::wstring widePath(std::string_view utf8) {
     return std::wstring(units.begin(), units.end());
 }
 
+// A network path that cannot be reached (53) is no missing file: its history may be there.
 bool isMissing(DWORD code) {
-    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_BAD_NETPATH;
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+}
+
+fileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+    const auto join = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
+    return fileIdentity{.size = join(info.nFileSizeHigh, info.nFileSizeLow),
+                        .lastWrite = static_cast<std::int64_t>(
+                            join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)),
+                        .volume = info.dwVolumeSerialNumber,
+                        .index = join(info.nFileIndexHigh, info.nFileIndexLow)};
 }
 
 // ReadFile and WriteFile move at most a DWORD's worth per call.
@@ -82,7 +92,7 @@ std::string parentOf(const std::string& path) {
     return end == std::string::npos ? std::string() : path.substr(0, end + 1);
 }
 
-bool isFolder(const std::wstring& path) {
+bool folderExists(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
@@ -97,15 +107,19 @@ public:
             const DWORD code = GetLastError();
             if (isMissing(code)) {
                 readOutcome outcome;
-                outcome.missing = true;
+                outcome.missing = win32Error(code, "open", path);
                 return outcome;
             }
             return win32Error(code, "open", path);
         }
         readOutcome outcome;
-        LARGE_INTEGER size{};
-        if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
-            outcome.bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!GetFileInformationByHandle(file.get(), &info)) {
+            return win32Error(GetLastError(), "open", path);
+        }
+        outcome.identity = identityOf(info);
+        if (outcome.identity.size > 0) {
+            outcome.bytes.reserve(static_cast<std::size_t>(outcome.identity.size));
         }
         // Up to the end the reads find, whatever the size said a moment before.
         std::string chunk(64 * 1024, '\0');
@@ -140,7 +154,7 @@ public:
             }
         }
         // A folder made by someone else in the meantime is as good as our own; a file is not.
-        if ((code == ERROR_ALREADY_EXISTS || code == ERROR_ACCESS_DENIED) && isFolder(name)) {
+        if ((code == ERROR_ALREADY_EXISTS || code == ERROR_ACCESS_DENIED) && folderExists(name)) {
             return std::nullopt;
         }
         return win32Error(code, "mkdir", folder);
@@ -172,6 +186,41 @@ public:
         }
         return std::nullopt;
     }
+
+    result<std::optional<fileIdentity>> identify(const std::string& path) override {
+        // Asking for the attributes alone meets no share mode, so a file that another program
+        // holds can still be told apart; the handle is closed before any replacement.
+        uniqueHandle file(CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!file) {
+            const DWORD code = GetLastError();
+            if (isMissing(code)) {
+                return std::optional<fileIdentity>();
+            }
+            return win32Error(code, "open", path);
+        }
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!GetFileInformationByHandle(file.get(), &info)) {
+            return win32Error(GetLastError(), "open", path);
+        }
+        return std::optional<fileIdentity>(identityOf(info));
+    }
+
+    bool isFolder(const std::string& path) override {
+        // "D:" alone would name the current folder of drive D; with the separator it is its root.
+        std::wstring name = widePath(path);
+        if (!name.empty() && name.back() != L'\\' && name.back() != L'/') {
+            name += L'\\';
+        }
+        return folderExists(name);
+    }
+
+    bool isBriefLock(const error& e) override {
+        return e.code == ERROR_SHARING_VIOLATION || e.code == ERROR_LOCK_VIOLATION || e.code == ERROR_ACCESS_DENIED;
+    }
+
+    void pause(std::chrono::milliseconds wait) override { Sleep(static_cast<DWORD>(wait.count())); }
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ledger/store.h"
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "ledger/environment.h"
@@ -13,6 +14,12 @@ namespace {
 // A clash of 32-bit random names is already rare; a hundred in a row means something else is
 // wrong, and the error of the last attempt says what.
 constexpr int maxTemporaryNameAttempts = 100;
+
+// A replacement that another program blocks for a moment (a scanner or sync client looking at the
+// file just written) is tried again after each of these waits, about a second in all; a lock that
+// lasts longer fails the save as before. The window waits meanwhile, so the sum stays near a second.
+using std::chrono_literals::operator""ms;
+constexpr std::chrono::milliseconds briefLockWaits[] = {10ms, 20ms, 40ms, 80ms, 160ms, 320ms, 370ms};
 
 bool isLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -92,9 +99,34 @@ private:
 
 // The temporary file's full name: beside the history file, with its separator.
 std::string temporaryPath(const std::string& historyFile) {
-    const std::size_t separator = historyFile.find_last_of("\\/");
-    const std::string folder = separator == std::string::npos ? std::string() : historyFile.substr(0, separator + 1);
-    return folder + ".history-" + std::to_string(randomName()) + ".tmp";
+    return besideFile(historyFile, ".history-" + std::to_string(randomName()) + ".tmp");
+}
+
+// Tries `attempt` until it succeeds, fails other than by a brief lock, or the waits run out.
+template <class Attempt>
+auto retryingBriefLocks(fileOps& files, Attempt attempt) {
+    for (const std::chrono::milliseconds wait : briefLockWaits) {
+        auto outcome = attempt();
+        if (outcome || !files.isBriefLock(outcome.err())) {
+            return outcome;
+        }
+        files.pause(wait);
+    }
+    return attempt();
+}
+
+// A history that is not there yet, as opposed to one that cannot be reached: its folder is there,
+// or the first save has yet to make the history's two folders ("Mirt", "Orvane Lumbrel") in a base
+// folder that is there. A folder missing above that (a roaming profile or network drive not there
+// yet, an unplugged disk) must not pass for an empty history: the first save would replace it.
+status notMadeYet(const std::string& path, const error& missing, fileOps& files) {
+    const std::string folder = folderOf(path);
+    const std::string base = folderOf(folderOf(folder));
+    const auto reachable = [&](const std::string& f) { return f.empty() || files.isFolder(f); };
+    if (reachable(folder) || reachable(base)) {
+        return std::nullopt;
+    }
+    return missing.wrap("the folder " + base + " cannot be reached: ");
 }
 
 }  // namespace
@@ -116,15 +148,30 @@ std::string folderOf(const std::string& path) {
     return separator == std::string::npos ? std::string() : path.substr(0, separator);
 }
 
-result<ledger> load(const std::string& path, fileOps& files) {
+std::string besideFile(const std::string& path, std::string_view name) {
+    const std::size_t separator = path.find_last_of("\\/");
+    return (separator == std::string::npos ? std::string() : path.substr(0, separator + 1)) + std::string(name);
+}
+
+result<ledger> load(const std::string& path, fileOps& files, std::optional<fileIdentity>* identity) {
     auto read = files.readAll(path);
     if (!read) {
         return read.err();
     }
-    if (read.value().missing) {
+    if (const std::optional<error>& missing = read.value().missing) {
+        if (auto unreachable = notMadeYet(path, *missing, files)) {
+            return *unreachable;
+        }
+        if (identity) {
+            identity->reset();
+        }
         return ledger{};
     }
-    return loadText(read.value().bytes);
+    auto loaded = loadText(read.value().bytes);
+    if (loaded && identity) {
+        *identity = read.value().identity;
+    }
+    return loaded;
 }
 
 result<ledger> loadText(std::string_view bytes) {
@@ -144,20 +191,17 @@ result<ledger> loadText(std::string_view bytes) {
     return l;
 }
 
-status save(const ledger& l, const std::string& path, fileOps& files) {
-    historyEncoder encoder;
-    return save(l, path, encoder, files);
-}
+namespace {
 
-status save(const ledger& l, const std::string& path, historyEncoder& encoder, fileOps& files) {
-    return replaceWholeFile(path, encoder.encode(l), files);
-}
-
-status replaceWholeFile(const std::string& path, std::string_view bytes, fileOps& files) {
+// Writes `bytes` to a new temporary file beside `path` (one write, flush, close) and hands its
+// name to `replace`; the temporary name is removed on every way out.
+template <class Replace>
+result<saveOutcome> writeThenReplace(const std::string& path, std::string_view bytes, fileOps& files,
+                                     Replace replace) {
     // A bare file name lies in the working folder, which exists: there is nothing to create.
     if (const std::string folder = folderOf(path); !folder.empty()) {
         if (auto failed = files.makeFolders(folder)) {
-            return failed;
+            return *failed;
         }
     }
 
@@ -182,12 +226,66 @@ status replaceWholeFile(const std::string& path, std::string_view bytes, fileOps
     }
     const status closed = openTemp->close();
     if (failed) {
-        return failed;
+        return *failed;
     }
     if (closed) {
-        return closed;
+        return *closed;
     }
-    return files.replaceFile(cleanup.path(), path);
+    return replace(cleanup.path());
+}
+
+}  // namespace
+
+status save(const ledger& l, const std::string& path, fileOps& files) {
+    historyEncoder encoder;
+    return save(l, path, encoder, files);
+}
+
+status save(const ledger& l, const std::string& path, historyEncoder& encoder, fileOps& files) {
+    return replaceWholeFile(path, encoder.encode(l), files);
+}
+
+status replaceWholeFile(const std::string& path, std::string_view bytes, fileOps& files) {
+    const auto saved = writeThenReplace(path, bytes, files, [&](const std::string& temp) {
+        return retryingBriefLocks(files, [&]() -> result<saveOutcome> {
+            if (auto failed = files.replaceFile(temp, path)) {
+                return *failed;
+            }
+            return saveOutcome::written;
+        });
+    });
+    return saved ? status() : saved.err();
+}
+
+result<saveOutcome> saveIfUnchanged(const ledger& l, const std::string& path, historyEncoder& encoder,
+                                    fileOps& files, std::optional<fileIdentity>& known) {
+    return writeThenReplace(path, encoder.encode(l), files, [&](const std::string& temp) -> result<saveOutcome> {
+        // The temporary file's identity stands in should the replaced file not answer afterwards;
+        // a rename keeps it on the file systems that give files a lasting index.
+        const auto written = files.identify(temp);
+        if (!written) {
+            return written.err();
+        }
+        // Checked right before each try, to leave the smallest gap for another writer.
+        const auto replaced = retryingBriefLocks(files, [&]() -> result<saveOutcome> {
+            const auto onDisk = files.identify(path);
+            if (!onDisk) {
+                return onDisk.err();
+            }
+            if (onDisk.value() && onDisk.value() != known) {
+                return saveOutcome::leftAlone;
+            }
+            if (auto failed = files.replaceFile(temp, path)) {
+                return *failed;
+            }
+            return saveOutcome::written;
+        });
+        if (replaced && replaced.value() == saveOutcome::written) {
+            const auto now = files.identify(path);
+            known = now && now.value() ? now.value() : written.value();
+        }
+        return replaced;
+    });
 }
 
 }  // namespace lumbrel

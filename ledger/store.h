@@ -20,10 +20,17 @@ std::optional<std::string> historyPath(std::string_view localAppData, std::strin
 std::optional<std::string> historyPathFromEnvironment();
 // The folder part of a history path (everything before the last backslash or slash).
 std::string folderOf(const std::string& path);
+// A file named `name` in the same folder as `path`, joined with that path's own separator.
+std::string besideFile(const std::string& path, std::string_view name);
 
-// A fresh ledger for a missing file; the read error unchanged; "reading history: " + the decode
-// error; "unrecognized history file version". An open span in the file is closed at its End.
-result<ledger> load(const std::string& path, fileOps& files = systemFiles());
+// A fresh ledger for a file not made yet: missing in a folder that is there, or with the history's
+// own two folders missing under a base folder that is there (the first run). Any other way of not
+// finding it is an error that names the folder that cannot be reached; so is the read error
+// unchanged; "reading history: " + the decode error; "unrecognized history file version". An open
+// span in the file is closed at its End. `identity`, when given, receives the file's identity as it
+// was read (none for a fresh ledger).
+result<ledger> load(const std::string& path, fileOps& files = systemFiles(),
+                    std::optional<fileIdentity>* identity = nullptr);
 // The same for a file's bytes already read (no missing-file case).
 result<ledger> loadText(std::string_view bytes);
 
@@ -34,5 +41,17 @@ status save(const ledger& l, const std::string& path, fileOps& files = systemFil
 status save(const ledger& l, const std::string& path, historyEncoder& encoder, fileOps& files = systemFiles());
 // The atomic replacement that save uses, for bytes that are already a history's text.
 status replaceWholeFile(const std::string& path, std::string_view bytes, fileOps& files = systemFiles());
+
+// How a save that checks the file first ended, when nothing failed.
+enum class saveOutcome {
+    written,    // the file holds the ledger now
+    leftAlone,  // the file was not as this run last saw it: nothing was written to it
+};
+
+// The tracker's save. It replaces `path` only while the file there is what this run last loaded
+// or wrote (`known`; none: no file), or is gone; afterwards `known` is the file just written. A
+// file that changed or appeared behind this run's back is left byte for byte as it is.
+result<saveOutcome> saveIfUnchanged(const ledger& l, const std::string& path, historyEncoder& encoder,
+                                    fileOps& files, std::optional<fileIdentity>& known);
 
 }  // namespace lumbrel

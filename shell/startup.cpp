@@ -141,7 +141,7 @@ int runTracker(desktop& os, clockSource& clock, fileOps& files, settings s) {
         return 0;
     }
 
-    result<ledger> loaded = load(w.historyPath, files);
+    result<ledger> loaded = load(w.historyPath, files, &w.savedIdentity);
     if (!loaded) {
         w.alert(0,
                 "Could not open your tracking history. The file was preserved.\n\n" + w.historyPath + "\n\n" +

@@ -131,6 +131,13 @@ public:
     fileOps& files;
     settings config;
     historyEncoder encoder;  // keeps the text of closed spans between saves
+    // Where saves go: empty for `historyPath`; a file beside it once the history file changed
+    // behind this run's back, which is then kept as it is.
+    std::string savePath;
+    // The file saves go to, as this run last loaded or wrote it; none while there was none.
+    std::optional<fileIdentity> savedIdentity;
+    // False from the moment saves move beside the history until the user has been told where.
+    bool savePathTold = true;
 };
 
 // The program: start-up, the message loop, and the clean-up after it. Returns the exit code (0).

@@ -69,5 +69,37 @@ TEST(SaveFailure, HeldHistoryKeepsTheProgramOpenUntilASaveSucceeds) {
     }
 }
 
+// A scanner or sync client holds the history file for a moment while the tracker saves: the
+// tracker waits that out and the user sees no box. The hold starts before the save and ends
+// while the tracker is retrying, with its temporary file written and waiting beside the history.
+TEST(SaveFailure, ABriefHoldIsWaitedOutWithoutABox) {
+    tracker app(L"brief-hold");
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.startGeneralSession());
+    ASSERT_TRUE(app.history().nextSave());
+    lumbrel::result<ownedHandle> held = holdOpen(app.historyPath());
+    ASSERT_TRUE(held) << held.err().text;
+
+    app.click(ids::stop);
+    const auto waitingToReplace = [&] {
+        for (const std::wstring& name : fileNames(app.historyFolder())) {
+            if (name.starts_with(L".history-")) {
+                return true;
+            }
+        }
+        return showsMessageBox(app.running().id);
+    };
+    EXPECT_TRUE(pollUntil(waitingToReplace));
+    Sleep(150);
+    held.value().reset();
+
+    const std::optional<json> stopped =
+        app.history().waitFor([](const json& ledger) { return static_cast<bool>(hasNoOpenSpan(ledger)); });
+    ASSERT_TRUE(stopped) << "the save after the hold never came";
+    EXPECT_EQ(kindsOf(*stopped), std::vector<std::string>{"Active"});
+    EXPECT_FALSE(showsMessageBox(app.running().id)) << "a brief hold reached the user";
+    EXPECT_EQ(app.text(ids::footer), "Local history / Idle after 5 minutes");
+}
+
 }  // namespace
 }  // namespace lumbrel::e2e

@@ -5,6 +5,7 @@
 #include "shell/ids.h"
 #include "tests/e2e/driver/control_io.h"
 #include "tests/e2e/driver/files.h"
+#include "tests/e2e/driver/process.h"
 #include "tests/e2e/driver/text.h"
 #include "tests/e2e/driver/windows_of.h"
 #include "tests/e2e/tracker.h"
@@ -202,6 +203,24 @@ TEST(Startup, DamagedHistoryIsReportedAndLeftAsItWas) {
         EXPECT_EQ(waitForExit(started.value()), DWORD{0});
         EXPECT_EQ(readBytes(app.historyPath()).value(), c.bytes);
     }
+}
+
+// A history on a drive that is not there (an unplugged disk, a network drive not mapped yet) is
+// no fresh start: the tracker says which folder it cannot reach, writes nothing and ends.
+TEST(Startup, AHistoryThatCannotBeReachedIsReportedAndNothingIsWritten) {
+    const std::wstring base = L"Q:\\Users\\user\\AppData\\Local";
+    const std::wstring path = base + L"\\Mirt\\Orvane Lumbrel\\history.json";
+    lumbrel::result<process> started = launch(trackerExecutable(), {{L"LOCALAPPDATA", base}});
+    ASSERT_TRUE(started) << started.err().text;
+    const std::optional<messageBox> box = waitForMessageBox(started.value().id);
+    ASSERT_TRUE(box) << "no error box";
+    const std::string head = "Could not open your tracking history. The file was preserved.\n\n" + narrow(path) +
+                             "\n\nthe folder " + narrow(base) + " cannot be reached: ";
+    EXPECT_EQ(box->text.substr(0, head.size()), head) << box->text;
+    EXPECT_TRUE(topLevelWindows(started.value().id, windowClass).empty()) << "a window was created";
+    answer(*box, IDOK);
+    EXPECT_EQ(waitForExit(started.value()), DWORD{0});
+    EXPECT_EQ(GetFileAttributesW(L"Q:\\Users"), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

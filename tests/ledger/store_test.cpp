@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "ledger/store.h"
 #include "tests/ledger/history_samples.h"
@@ -108,6 +109,47 @@ TEST_F(Store, AMissingFileGivesAFreshLedgerAndCreatesNothing) {
     EXPECT_EQ(encodeHistory(loaded.value()), encodeHistory(ledger{}));
     EXPECT_EQ(loaded.value().Version, 1);
     EXPECT_FALSE(std::filesystem::exists(testing::fsPath(folder)));
+}
+
+// Only a file that was never made counts as no history. A folder that cannot be reached (a
+// roaming profile or network drive not there yet, an unplugged disk) may hold the whole history,
+// and a fresh ledger saved there later would replace it.
+TEST_F(Store, OnlyAFileNotMadeYetIsAFreshLedger) {
+    const struct {
+        const char* label;
+        const char* existing;  // the folder made before loading, under the test's root
+        std::string path;
+        const char* unreachable;  // the folder the error names; none for a fresh ledger
+    } cases[] = {
+        {"no file in the history folder", "base/Mirt/Orvane Lumbrel", "base/Mirt/Orvane Lumbrel/history.json", nullptr},
+        {"first run: the base folder without the history's folders", "base", "base/Mirt/Orvane Lumbrel/history.json",
+         nullptr},
+        {"first run: only the history's own folder is missing", "base/Mirt", "base/Mirt/Orvane Lumbrel/history.json",
+         nullptr},
+        {"the base folder is not there", "", "base/Mirt/Orvane Lumbrel/history.json", "base"},
+        {"nothing above the base folder either", "", "gone/base/Mirt/Orvane Lumbrel/history.json", "gone/base"},
+    };
+    for (const auto& c : cases) {
+        const tempFolder root;
+        std::filesystem::create_directories(root.root() / c.existing);
+        const std::set<std::string> before = namesIn(root.path(""));
+        std::optional<fileIdentity> identity = fileIdentity{};
+        const auto loaded = load(root.path(c.path), systemFiles(), &identity);
+        if (!c.unreachable) {
+            ASSERT_TRUE(loaded) << c.label << ": " << loaded.err().text;
+            EXPECT_EQ(encodeHistory(loaded.value()), encodeHistory(ledger{})) << c.label;
+            EXPECT_FALSE(identity) << c.label << ": there was no file";
+        } else {
+            ASSERT_FALSE(loaded) << c.label;
+            const auto direct = systemFiles().readAll(root.path(c.path));
+            ASSERT_TRUE(direct && direct.value().missing) << c.label;
+            const error& missing = *direct.value().missing;
+            EXPECT_EQ(loaded.err().text, "the folder " + root.path(c.unreachable) + " cannot be reached: " + missing.text)
+                << c.label;
+            EXPECT_EQ(loaded.err().code, missing.code) << c.label;
+        }
+        EXPECT_EQ(namesIn(root.path("")), before) << c.label << ": nothing is made while loading";
+    }
 }
 
 TEST_F(Store, AnUnreadableFileGivesTheReadErrorUnchanged) {
@@ -290,7 +332,11 @@ class scriptedFiles final : public fileOps {
 public:
     std::set<std::string> failing;  // steps that fail: makeFolders, createNew, write, flush, close, replaceFile
     int clashes = 0;                // createNew calls that find their name already taken
+    int lockedReplacements = 0;     // replaceFile calls that find the file held a moment by another program
+    std::vector<std::chrono::milliseconds> pauses;  // waits before retries, not slept
     std::vector<std::string> calls;
+
+    static constexpr int briefLockCode = 32;
 
     result<readOutcome> readAll(const std::string& path) override { return real().readAll(path); }
 
@@ -327,7 +373,19 @@ public:
         if (auto failed = step("replaceFile")) {
             return failed;
         }
+        if (lockedReplacements > 0) {
+            --lockedReplacements;
+            return error{"held by another program", briefLockCode};
+        }
         return real().replaceFile(from, to);
+    }
+
+    result<std::optional<fileIdentity>> identify(const std::string& path) override { return real().identify(path); }
+    bool isFolder(const std::string& path) override { return real().isFolder(path); }
+    bool isBriefLock(const error& e) override { return e.code == briefLockCode; }
+    void pause(std::chrono::milliseconds wait) override {
+        calls.push_back("pause");
+        pauses.push_back(wait);
     }
 
     std::vector<std::string> clashed;
@@ -447,6 +505,119 @@ TEST_F(Store, EndlessNameClashesGiveUpWithTheSystemsError) {
     EXPECT_EQ(readFile(path), encodeHistory(ledger{}));
     for (const std::string& other : files.clashed) {
         EXPECT_EQ(readFile(other), "someone else's file");
+    }
+}
+
+// Another program holds the file just written for a few milliseconds (a scanner, an indexer, a
+// sync client): the replacement is tried again with growing waits for about a second, so such a
+// lock never fails a save; a lock that lasts fails it as before, with the lock's own error.
+TEST_F(Store, BriefLocksAreWaitedOutForAboutASecond) {
+    using std::chrono::milliseconds;
+    const ledger previous = samples::varied();
+    ledger next = previous;
+    next.finish();
+    const struct {
+        const char* label;
+        int locks;
+        bool saves;
+    } cases[] = {
+        {"no lock", 0, true},
+        {"locked for three tries", 3, true},
+        {"locked for all but the last try", 7, true},
+        {"locked for good", 1000, false},
+    };
+    const std::function<status(scriptedFiles&)> savers[] = {
+        [&](scriptedFiles& files) { return save(next, path, files); },
+        [&](scriptedFiles& files) {
+            historyEncoder encoder;
+            std::optional<fileIdentity> known = systemFiles().identify(path).value();
+            const auto saved = saveIfUnchanged(next, path, encoder, files, known);
+            EXPECT_TRUE(!saved || saved.value() == saveOutcome::written);
+            return saved ? status() : saved.err();
+        },
+    };
+    for (const auto& saver : savers) {
+        for (const auto& c : cases) {
+            ASSERT_FALSE(save(previous, path));
+            scriptedFiles files;
+            files.lockedReplacements = c.locks;
+            const status failed = saver(files);
+            EXPECT_EQ(!failed, c.saves) << c.label;
+            milliseconds waited{0};
+            for (const milliseconds wait : files.pauses) {
+                EXPECT_LE(wait, milliseconds(400)) << c.label << ": each wait is short";
+                waited += wait;
+            }
+            const auto tries = std::count(files.calls.begin(), files.calls.end(), "replaceFile");
+            EXPECT_EQ(files.pauses.size(), static_cast<std::size_t>(tries - 1)) << c.label << ": a wait between tries";
+            if (c.saves) {
+                EXPECT_EQ(tries, c.locks + 1) << c.label;
+                EXPECT_EQ(readFile(path), encodeHistory(next)) << c.label;
+            } else {
+                EXPECT_EQ(failed->text, "held by another program") << c.label;
+                EXPECT_GE(waited, milliseconds(900)) << c.label << ": about a second";
+                EXPECT_LE(waited, milliseconds(1100)) << c.label << ": about a second";
+                EXPECT_EQ(readFile(path), encodeHistory(previous)) << c.label;
+            }
+            EXPECT_EQ(namesIn(folder), std::set<std::string>{"history.json"}) << c.label;
+        }
+    }
+}
+
+// A save replaces the history file only while it is what this run loaded or last wrote. A file
+// that another writer changed, a restored backup or a sync client's copy is left byte for byte.
+TEST_F(Store, ASaveReplacesOnlyTheFileThisRunLoadedOrWrote) {
+    const std::string theirs = R"({"Version":1,"Tasks":[{"ID":1,"Name":"Theirs"}],"NextTaskID":1})" "\n";
+    const struct {
+        const char* label;
+        bool loadedAFile;  // else the run started fresh, without a file
+        std::function<void()> meanwhile;
+        saveOutcome outcome;
+    } cases[] = {
+        {"unchanged since loading", true, [] {}, saveOutcome::written},
+        {"rewritten in place", true, [&] { writeFile(path, theirs); }, saveOutcome::leftAlone},
+        {"replaced by a copy of the same size", true,
+         [&] {
+             const std::string same = readFile(path);
+             writeFile(path + ".copy", same);
+             std::filesystem::rename(testing::fsPath(path + ".copy"), testing::fsPath(path));
+         },
+         saveOutcome::leftAlone},
+        {"deleted: made anew", true, [&] { std::filesystem::remove(testing::fsPath(path)); }, saveOutcome::written},
+        {"no file at start, none now", false, [] {}, saveOutcome::written},
+        {"no file at start, one appeared", false, [&] { writeFile(path, theirs); }, saveOutcome::leftAlone},
+    };
+    const ledger previous = samples::varied();
+    ledger next = previous;
+    next.finish();
+    ASSERT_FALSE(next.addTask("Mine", false));
+    for (const auto& c : cases) {
+        std::filesystem::create_directories(testing::fsPath(folder));
+        std::filesystem::remove(testing::fsPath(path));
+        if (c.loadedAFile) {
+            ASSERT_FALSE(save(previous, path)) << c.label;
+        }
+        std::optional<fileIdentity> known;
+        ASSERT_TRUE(load(path, systemFiles(), &known)) << c.label;
+        EXPECT_EQ(known.has_value(), c.loadedAFile) << c.label;
+        c.meanwhile();
+        const std::string before = std::filesystem::exists(testing::fsPath(path)) ? readFile(path) : "";
+
+        historyEncoder encoder;
+        const auto saved = saveIfUnchanged(next, path, encoder, systemFiles(), known);
+        ASSERT_TRUE(saved) << c.label << ": " << saved.err().text;
+        EXPECT_EQ(saved.value(), c.outcome) << c.label;
+        EXPECT_EQ(namesIn(folder), std::set<std::string>{"history.json"}) << c.label << ": no temporary file left";
+        if (c.outcome == saveOutcome::leftAlone) {
+            EXPECT_TRUE(readFile(path) == before) << c.label << ": the other file is kept byte for byte";
+            continue;
+        }
+        EXPECT_EQ(readFile(path), encodeHistory(next)) << c.label;
+        // The file just written is this run's own: the next save replaces it again.
+        ASSERT_FALSE(next.addTask("Later " + std::string(c.label), false));
+        const auto again = saveIfUnchanged(next, path, encoder, systemFiles(), known);
+        ASSERT_TRUE(again && again.value() == saveOutcome::written) << c.label;
+        EXPECT_EQ(readFile(path), encodeHistory(next)) << c.label;
     }
 }
 

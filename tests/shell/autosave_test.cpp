@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "ledger/history_codec.h"
+
 #include "tests/shell/shell_fixture.h"
 
 namespace lumbrel::testing {
@@ -148,6 +152,107 @@ TEST_F(autosave, theFooterShowsAFailedSaveUntilOneSucceeds) {
     w.persist(true);
     w.renderTimer();
     EXPECT_EQ(shown(ids::footer), "Local history / Idle after 5 minutes");
+}
+
+// Scanners, indexers and sync clients hold a freshly written file for a few milliseconds: the
+// save waits that out (without sleeping here) and the user never sees a box for it.
+TEST_F(autosave, aBriefLockIsWaitedOutWithoutABox) {
+    w.begin(task{});
+    files.briefLocks = 3;
+    clock.set("09:00:30");
+    EXPECT_TRUE(w.persist(true));
+    EXPECT_TRUE(os.boxes.empty());
+    EXPECT_FALSE(w.saveErr);
+    EXPECT_EQ(files.pauses.size(), 3u);
+    EXPECT_EQ(savedHistory(), encodeHistory(w.ledger));
+}
+
+TEST_F(autosave, aLastingLockIsToldAsBefore) {
+    w.begin(task{});
+    files.briefLocks = 1'000'000;
+    EXPECT_FALSE(w.persist(true));
+    ASSERT_EQ(os.boxes.size(), 1u);
+    EXPECT_EQ(os.boxes[0].text, "Could not save your tracking history. Keep the app open and retry.\n\n" +
+                                    testFiles::sharingViolation().text);
+    files.briefLocks = 0;
+    EXPECT_TRUE(w.persist(true));
+    EXPECT_EQ(savedHistory(), encodeHistory(w.ledger));
+}
+
+// The history changes behind the tracker's back (another writer, a restored backup, a sync
+// client): that file stays byte for byte as it is, the ledger goes beside it under a name the
+// user is told once, and every later save of the run goes there too.
+class changedBehindItsBack : public autosave {
+protected:
+    const std::string theirs = "{\"Version\":1,\"Tasks\":[{\"ID\":1,\"Name\":\"Theirs\"}],\"NextTaskID\":1}\n";
+    const std::string beside = std::string(historyFolder) + "\\history (conflicted copy 2025-03-04 090007).json";
+
+    void expectKeptAndSavedBeside() {
+        // Ticks inside the box save again: they must neither touch the file nor open another box.
+        os.whileBoxOpen = [&](const messageBoxCall&) { tickAfter(seconds(5)); };
+        clock.set("09:00:07");
+        tick();
+
+        EXPECT_EQ(files.read(historyFile), theirs);
+        EXPECT_EQ(w.savePath, beside);
+        ASSERT_EQ(os.boxes.size(), 1u);
+        EXPECT_EQ(os.boxes[0].flags, 48u);
+        EXPECT_EQ(os.boxes[0].owner, w.hwnd);
+        EXPECT_EQ(os.boxes[0].text,
+                  "Your tracking history was changed by another program while this app was running, so it was left "
+                  "exactly as it is:\n\n" + std::string(historyFile) +
+                      "\n\nThis app saves its tracking beside it from now on:\n\n" + beside);
+
+        for (int i = 0; i < 3; ++i) {
+            tickAfter(seconds(5));
+        }
+        w.stop();
+        EXPECT_EQ(files.read(historyFile), theirs) << "never replaced";
+        EXPECT_EQ(files.read(beside), encodeHistory(w.ledger)) << "every save goes beside";
+        EXPECT_EQ(os.boxes.size(), 1u) << "told once";
+        EXPECT_EQ(files.filesIn(historyFolder),
+                  (std::vector<std::string>{"history (conflicted copy 2025-03-04 090007).json", "history.json"}));
+    }
+};
+
+TEST_F(changedBehindItsBack, theRunsOwnFileWasRewritten) {
+    clock.set("09:00:00");
+    w.begin(task{});
+    ASSERT_TRUE(files.exists(historyFile));
+    files.write(historyFile, theirs);
+    expectKeptAndSavedBeside();
+}
+
+TEST_F(changedBehindItsBack, aFileAppearedWhereTheRunStartedWithoutOne) {
+    clock.set("09:00:00");
+    files.replaceFails = error{"not yet"};
+    w.begin(task{});
+    ASSERT_FALSE(files.exists(historyFile));
+    os.boxes.clear();
+    files.replaceFails.reset();
+    files.write(historyFile, theirs);
+    expectKeptAndSavedBeside();
+}
+
+// The name beside is new when it is chosen; a file that takes it first is kept as well.
+TEST_F(autosave, aFileThatTakesTheNameBesideIsKeptToo) {
+    w.begin(task{});
+    clock.set("09:00:07");
+    const std::string firstChoice = std::string(historyFolder) + "\\history (conflicted copy 2025-03-04 090007).json";
+    files.write(historyFile, "theirs");
+    files.beforeIdentify = [&](const std::string& path) {
+        if (path == firstChoice) {
+            files.beforeIdentify = nullptr;
+            files.write(firstChoice, "a third program's");
+        }
+    };
+    EXPECT_TRUE(w.persist(true));
+    EXPECT_EQ(files.read(historyFile), "theirs");
+    EXPECT_EQ(files.read(firstChoice), "a third program's");
+    EXPECT_EQ(w.savePath, std::string(historyFolder) + "\\history (conflicted copy 2025-03-04 090007 2).json");
+    EXPECT_EQ(files.read(w.savePath), encodeHistory(w.ledger));
+    ASSERT_EQ(os.boxes.size(), 1u);
+    EXPECT_TRUE(os.boxes[0].text.ends_with(w.savePath)) << os.boxes[0].text;
 }
 
 }  // namespace

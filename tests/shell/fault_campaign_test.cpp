@@ -156,7 +156,8 @@ private:
             ++counts_[restart];
             moveTrueTimeTo(morning);
         }
-        auto loaded = load(historyFile, files_);
+        // As start-up does: the identity of the file loaded, so a save never replaces another's.
+        auto loaded = load(historyFile, files_, &w_->savedIdentity);
         ASSERT_TRUE(loaded) << where() << ": " << loaded.err().text;
         w_->ledger = std::move(loaded.value());
         checked_ = compared_ = w_->ledger.History.size();

@@ -21,9 +21,9 @@ public:
     result<readOutcome> readAll(const std::string& path) override {
         const auto found = files.find(path);
         if (found == files.end()) {
-            return readOutcome{{}, true};
+            return readOutcome{{}, error{"The system cannot find the file specified.", 2}, {}};
         }
-        return readOutcome{found->second, false};
+        return readOutcome{found->second, std::nullopt, identityOf(path)};
     }
 
     status makeFolders(const std::string&) override { return std::nullopt; }
@@ -39,10 +39,14 @@ public:
         // One size for every file's buffer: buffers that grow through many sizes would each stay
         // in AddressSanitizer's quarantine of freed memory and swell the process.
         files[path].reserve(bufferSize);
+        identities_[path] = {0, 0, 1, ++lastIndex_};
         return std::unique_ptr<openFile>(std::make_unique<memoryFile>(*this, path));
     }
 
-    void remove(const std::string& path) override { files.erase(path); }
+    void remove(const std::string& path) override {
+        files.erase(path);
+        identities_.erase(path);
+    }
 
     status replaceFile(const std::string& from, const std::string& to) override {
         if (failing == failure::replace) {
@@ -54,11 +58,35 @@ public:
         }
         files[to] = std::move(found->second);
         files.erase(found);
+        // A rename keeps the file's identity, as it does on disk.
+        identities_[to] = identities_[from];
+        identities_.erase(from);
         return std::nullopt;
     }
 
+    result<std::optional<fileIdentity>> identify(const std::string& path) override {
+        if (!files.contains(path)) {
+            return std::optional<fileIdentity>{};
+        }
+        return std::optional<fileIdentity>{identityOf(path)};
+    }
+    bool isFolder(const std::string&) override { return true; }
+    bool isBriefLock(const error& e) override { return e.code == 5 || e.code == 32 || e.code == 33; }
+    void pause(std::chrono::milliseconds) override {}
+
 private:
     static constexpr std::size_t bufferSize = std::size_t{512} << 10;
+
+    fileIdentity identityOf(const std::string& path) {
+        fileIdentity identity = identities_[path];
+        identity.size = files[path].size();
+        return identity;
+    }
+    void wrote(const std::string& path) { identities_[path].lastWrite = ++lastWrite_; }
+
+    std::map<std::string, fileIdentity, std::less<>> identities_;
+    std::uint64_t lastIndex_ = 0;
+    std::int64_t lastWrite_ = 0;
 
     class memoryFile final : public openFile {
     public:
@@ -68,6 +96,7 @@ private:
                 return error{"There is not enough space on the disk.", 112};
             }
             owner_.files[path_].append(bytes);
+            owner_.wrote(path_);
             return std::nullopt;
         }
         status flush() override { return std::nullopt; }

@@ -182,6 +182,12 @@ TEST_F(startup, everyFailureShowsItsBoxAndEnds) {
          std::string("Could not open your tracking history. The file was preserved.\n\n") + historyFile +
              "\n\nreading history: ",
          true},
+        {"the history's folder cannot be reached",
+         [](fakeDesktop& d, testFiles&) { d.environment = {{"LOCALAPPDATA", "E:\\Profiles\\user\\AppData\\Local"}}; },
+         "Could not open your tracking history. The file was preserved.\n\n"
+         "E:\\Profiles\\user\\AppData\\Local\\Mirt\\Orvane Lumbrel\\history.json\n\n"
+         "the folder E:\\Profiles\\user\\AppData\\Local cannot be reached: open ",
+         true},
         {"an unknown history version", [](fakeDesktop&, testFiles& f) { f.write(historyFile, "{\"Version\":2}\n"); },
          std::string("Could not open your tracking history. The file was preserved.\n\n") + historyFile +
              "\n\nunrecognized history file version",
@@ -211,6 +217,7 @@ TEST_F(startup, everyFailureShowsItsBoxAndEnds) {
         EXPECT_EQ(desk.mainWindow(), 0u) << c.label;
         EXPECT_TRUE(desk.calls("getMessage").empty()) << c.label;
         EXPECT_EQ(disk.exists(historyFile) ? disk.read(historyFile) : "", historyBefore) << c.label << ": file untouched";
+        EXPECT_FALSE(disk.exists("E:\\")) << c.label << ": nothing made";
     }
 }
 

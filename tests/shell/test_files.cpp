@@ -38,6 +38,10 @@ testFiles::testFiles() {
     do {
         root_ = std::filesystem::temp_directory_path() / ("lumbrel-shell-" + std::to_string(random()));
     } while (!std::filesystem::create_directory(root_));
+    // The user's profile as Windows makes it: the application-data folders are there, the
+    // tracker's own folders are not.
+    std::filesystem::create_directories(hostPath("C:\\Users\\user\\AppData\\Local"));
+    std::filesystem::create_directories(hostPath("C:\\Users\\user\\AppData\\Roaming"));
 }
 
 testFiles::~testFiles() {
@@ -114,10 +118,37 @@ void testFiles::remove(const std::string& path) {
 }
 
 status testFiles::replaceFile(const std::string& from, const std::string& to) {
+    if (briefLocks > 0) {
+        --briefLocks;
+        return sharingViolation();
+    }
     if (replaceFails) {
         return replaceFails;
     }
     return systemFiles().replaceFile(hostPath(from).string(), hostPath(to).string());
+}
+
+result<std::optional<fileIdentity>> testFiles::identify(const std::string& path) {
+    if (beforeIdentify) {
+        beforeIdentify(path);
+    }
+    return systemFiles().identify(hostPath(path).string());
+}
+
+bool testFiles::isFolder(const std::string& path) {
+    return systemFiles().isFolder(hostPath(path).string());
+}
+
+error testFiles::sharingViolation() {
+    return error{"The process cannot access the file because it is being used by another process.", 32};
+}
+
+bool testFiles::isBriefLock(const error& e) {
+    return e.code == sharingViolation().code;
+}
+
+void testFiles::pause(std::chrono::milliseconds wait) {
+    pauses.push_back(wait);
 }
 
 }  // namespace lumbrel::testing

@@ -3,7 +3,9 @@
 // Windows paths, as the tracker builds them ("C:\Users\...\history.json"); they are mapped into
 // the temporary folder ("<root>/C/Users/.../history.json").
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +28,12 @@ public:
     std::optional<error> closeFails;
     std::optional<error> replaceFails;
     int namesTaken = 0;  // createNew reports this many names in a row as taken
+    // replaceFile fails this many times in a row as if another program held the file a moment.
+    int briefLocks = 0;
+    // Runs right before each look at a file's identity, as another program writing it might.
+    std::function<void(const std::string& path)> beforeIdentify;
+
+    std::vector<std::chrono::milliseconds> pauses;  // every wait before a retry, not slept
 
     std::vector<std::string> created;  // paths of the files createNew made
     std::vector<std::string> removed;
@@ -42,6 +50,13 @@ public:
     result<std::unique_ptr<openFile>> createNew(const std::string& path, bool& exists) override;
     void remove(const std::string& path) override;
     status replaceFile(const std::string& from, const std::string& to) override;
+    result<std::optional<fileIdentity>> identify(const std::string& path) override;
+    bool isFolder(const std::string& path) override;
+    bool isBriefLock(const error& e) override;
+    void pause(std::chrono::milliseconds wait) override;
+
+    // The error of a brief lock, as a sharing violation reads on Windows.
+    static error sharingViolation();
 
 private:
     std::filesystem::path root_;

@@ -9,8 +9,11 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "ledger/file_ops.h"
+#include "ledger/history_codec.h"
+#include "ledger/store.h"
 #include "ledger/unicode.h"
 #include "ledger/win32_error_windows.h"
 #include "ledger/win32_handle_windows.h"
@@ -202,6 +205,112 @@ TEST(RandomName, DrawsDifferentNumbers) {
         drawn.insert(randomName());
     }
     EXPECT_GT(drawn.size(), 1u);
+}
+
+TEST_F(FileOps, IdentityTellsOneVersionOfTheFileFromAnother) {
+    const std::string path = in("history.json");
+    for (const std::string& absent : {path, in("gone\\history.json")}) {
+        const auto none = files.identify(absent);
+        ASSERT_TRUE(none.ok()) << absent << ": " << none.err().text;
+        EXPECT_FALSE(none.value().has_value()) << absent;
+    }
+
+    put(path, "first");
+    const auto first = files.identify(path);
+    ASSERT_TRUE(first.ok() && first.value()) << (first.ok() ? "none" : first.err().text);
+    const result<readOutcome> read = files.readAll(path);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.value().identity, *first.value()) << "reading gives the same identity";
+    EXPECT_EQ(files.identify(path).value(), first.value()) << "looking again changes nothing";
+
+    // Each way another program might change the file gives another identity.
+    put(in("copy"), "first");
+    ASSERT_TRUE(MoveFileExW(wideOf(in("copy")).c_str(), wideOf(path).c_str(), MOVEFILE_REPLACE_EXISTING));
+    const auto copied = files.identify(path).value();
+    EXPECT_NE(copied, first.value()) << "replaced by a copy with the same bytes";
+    put(path, "second, longer");
+    EXPECT_NE(files.identify(path).value(), copied) << "rewritten in place";
+
+    // The replacement keeps the identity of the file moved: a save knows the file it wrote.
+    put(in(".history-5.tmp"), "ours");
+    const auto ours = files.identify(in(".history-5.tmp")).value();
+    ASSERT_EQ(files.replaceFile(in(".history-5.tmp"), path), std::nullopt);
+    EXPECT_EQ(files.identify(path).value(), ours);
+}
+
+TEST_F(FileOps, IdentityAnswersWhileAnotherProgramHoldsTheFile) {
+    put(in("history.json"), "held");
+    const auto before = files.identify(in("history.json"));
+    ASSERT_TRUE(before.ok());
+    const uniqueHandle held = holdExclusively(in("history.json"));
+    ASSERT_TRUE(held);
+    const auto whileHeld = files.identify(in("history.json"));
+    ASSERT_TRUE(whileHeld.ok()) << whileHeld.err().text;
+    EXPECT_EQ(whileHeld.value(), before.value());
+}
+
+TEST_F(FileOps, IsFolderOnlyForFoldersThatCanBeReached) {
+    put(in("file"), "x");
+    const struct {
+        const char* label;
+        std::string path;
+        bool folder;
+    } cases[] = {
+        {"a folder", folder, true},
+        {"a folder with its separator", folder + "\\", true},
+        {"a file", in("file"), false},
+        {"nothing there", in("gone"), false},
+        {"the root of a drive, without its separator", "C:", true},
+        {"a drive that is not there", "Q:", false},
+        {"a folder on a drive that is not there", "Q:\\Users\\user\\AppData\\Local", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(files.isFolder(c.path), c.folder) << c.label;
+    }
+}
+
+// An unplugged disk or a drive not mapped yet: the file may well be there, so it is no fresh start.
+TEST_F(FileOps, AHistoryOnADriveThatIsNotThereCannotBeLoaded) {
+    const std::string path = "Q:\\Users\\user\\AppData\\Local\\Mirt\\Orvane Lumbrel\\history.json";
+    const result<ledger> loaded = load(path, files);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.err().text.rfind("the folder Q:\\Users\\user\\AppData\\Local cannot be reached: open " + path + ": ", 0),
+              0u)
+        << loaded.err().text;
+    EXPECT_FALSE(exists("Q:\\Users"));
+}
+
+TEST_F(FileOps, AFirstRunStartsFreshWhereTheBaseFolderIsThere) {
+    std::optional<fileIdentity> identity = fileIdentity{};
+    const result<ledger> loaded = load(in("Mirt\\Orvane Lumbrel\\history.json"), files, &identity);
+    ASSERT_TRUE(loaded.ok()) << loaded.err().text;
+    EXPECT_FALSE(identity.has_value());
+    EXPECT_FALSE(exists(in("Mirt")));
+}
+
+// A scanner or sync client that holds the file a moment: the replacement fails with a code that
+// counts as a brief lock, and a save waits it out.
+TEST_F(FileOps, AHeldTargetIsABriefLockThatASaveWaitsOut) {
+    const std::string path = in("history.json");
+    put(path, "old");
+    put(in(".history-6.tmp"), "new");
+    uniqueHandle held = holdExclusively(path);
+    ASSERT_TRUE(held);
+    const status replaced = files.replaceFile(in(".history-6.tmp"), path);
+    ASSERT_TRUE(replaced.has_value());
+    EXPECT_TRUE(files.isBriefLock(*replaced)) << replaced->code << " " << replaced->text;
+    EXPECT_FALSE(files.isBriefLock(win32Error(ERROR_DISK_FULL)));
+
+    ledger l;
+    ASSERT_FALSE(l.addTask("Saved once let go", false));
+    std::thread release([&held] {
+        Sleep(150);
+        held.close();
+    });
+    const status saved = save(l, path, files);
+    release.join();
+    EXPECT_EQ(saved, std::nullopt) << saved->text;
+    EXPECT_EQ(contentOf(path), encodeHistory(l));
 }
 
 }  // namespace
