@@ -29,6 +29,9 @@ private:
 // Decodes a history file's bytes into `into` (which the caller sets up empty: Version 0). The
 // error's text is the JSON reader's own description; the caller adds its prefix.
 status decodeHistory(std::string_view bytes, ledger& into);
+// The general JSON reader alone, which decodeHistory uses for the files that its direct reader
+// gives up on. It refuses numbers beyond a double's range even under unknown keys.
+status decodeHistoryGeneral(std::string_view bytes, ledger& into);
 
 // Appends the JSON string form of `text` (with quotes) as the history file writes strings.
 void appendJsonString(std::string& out, std::string_view text);
