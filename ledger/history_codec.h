@@ -14,16 +14,21 @@ namespace lumbrel {
 // The whole text of `l`. Cannot fail.
 std::string encodeHistory(const ledger& l);
 
-// Encodes like encodeHistory, keeping the text of closed spans between calls: a closed span never
-// changes, so each save serialises only the spans closed since the previous one. Relies on
-// History being append-only; a shorter History than last time starts the cache afresh.
+// Encodes like encodeHistory, keeping the text between calls: a closed span never changes, so
+// each save serialises only the spans closed since the previous one and rewrites the short tail
+// after them in place. One buffer holds the whole text, so a save hands it to the file as it is:
+// no second copy of the text, and no allocation unless the text outgrows its room. Relies on
+// History being append-only; a shorter History than last time starts the text afresh.
 class historyEncoder {
 public:
     const std::string& encode(const ledger& l);  // valid until the next call
 private:
-    std::string closedText_;       // "{...},{...}" of History[0, closedCount_)
+    std::string text_;             // the last text given: head, closed spans, tail
+    std::size_t headSize_ = 0;     // through History's opening bracket, or its null or []
+    std::size_t closedSize_ = 0;   // the text of History[0, closedCount_) after the head
     std::size_t closedCount_ = 0;
-    std::string out_;
+    bool historyOpen_ = false;     // History is written as an array with elements
+    std::string head_;             // the head as it should be now, kept for its capacity
 };
 
 // Decodes a history file's bytes into `into` (which the caller sets up empty: Version 0). The

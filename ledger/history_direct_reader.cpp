@@ -74,7 +74,9 @@ public:
             return false;
         }
         skipSpace();
-        return at_ == end_;
+        // The general reader takes a NUL byte for the end of the text, and so reads files that a
+        // lost write padded with zeros after their end.
+        return at_ == end_ || *at_ == '\0';
     }
 
 private:

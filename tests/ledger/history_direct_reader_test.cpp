@@ -40,6 +40,7 @@ TEST(HistoryDirectReader, ReadsEverySoundFormAsTheGeneralReaderDoes) {
          "{\"Tasks\":[{\"Name\":\"\\u003c\\/\\b\\f\\n\\r\\t\\\"\\\\\\u00fc\\ud83d\\ude00 \\ud800 \\uDC00 "
          "\\ud800\\ud83d\\ude00 \xFF \xE2\x82 \xC3\xA9 \xF0\x9F\x98\x80\"}]}"},
         {"numbers at the limits", R"({"NextTaskID":-0,"Tasks":[{"ID":9223372036854775807},{"ID":-9223372036854775808}]})"},
+        {"zeros after the end", std::string("{\"Version\":1}\n\0\0x", 17)},
         {"instants in any offset, fractions past the ninth digit",
          R"({"History":[{"Start":"2025-03-04T09:00:00.1234567899Z","End":"2025-03-04T09:00:00-05:30"}]})"},
     };
