@@ -116,12 +116,19 @@ private:
     bool readObject(memberReader&& readMember, std::span<const std::string_view> names) {
         skipSpace();
         if (!take('}')) {
+            std::size_t expected = 0;  // files hold the keys in the written order
             for (;;) {
                 std::string_view key;
                 if (!readString(key_, key)) {
                     return false;
                 }
-                const int field = names.empty() ? -1 : historyFields::find(key, names);
+                int field = -1;
+                if (expected < names.size() && key == names[expected]) {
+                    field = static_cast<int>(expected);
+                } else if (!names.empty()) {
+                    field = historyFields::find(key, names);
+                }
+                expected = static_cast<std::size_t>(field + 1);
                 skipSpace();
                 if (!take(':')) {
                     return false;
@@ -169,6 +176,28 @@ private:
         return true;
     }
 
+    // Moves `at_` to the first byte that ends a run of plain string bytes, or to the end. Eight
+    // bytes at a time while none of them is a quotation mark, a backslash, a control character
+    // or a byte of a multi-byte sequence.
+    void skipPlainRun() {
+        constexpr std::uint64_t ones = 0x0101010101010101ull;
+        constexpr std::uint64_t highs = 0x8080808080808080ull;
+        const auto hasZeroByte = [](std::uint64_t w) { return (w - ones) & ~w & highs; };
+        while (end_ - at_ >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, at_, 8);
+            const std::uint64_t special = hasZeroByte(word ^ (ones * '"')) | hasZeroByte(word ^ (ones * '\\')) |
+                                          ((word - ones * 0x20) & ~word & highs) | (word & highs);
+            if (special != 0) {
+                break;
+            }
+            at_ += 8;
+        }
+        while (at_ != end_ && !endsPlainRun[static_cast<unsigned char>(*at_)]) {
+            ++at_;
+        }
+    }
+
     // A string at `at_`. Without escapes and multi-byte sequences (almost every string of a
     // history) `text` points into the file; otherwise the decoded text is built in `scratch`.
     bool readString(std::string& scratch, std::string_view& text) {
@@ -176,9 +205,7 @@ private:
             return false;
         }
         const char* start = at_;
-        while (at_ != end_ && !endsPlainRun[static_cast<unsigned char>(*at_)]) {
-            ++at_;
-        }
+        skipPlainRun();
         if (at_ == end_) {
             return false;
         }
@@ -201,9 +228,7 @@ private:
     bool readStringRest(std::string& out) {
         for (;;) {
             const char* run = at_;
-            while (at_ != end_ && !endsPlainRun[static_cast<unsigned char>(*at_)]) {
-                ++at_;
-            }
+            skipPlainRun();
             out.append(run, at_);
             if (at_ == end_) {
                 return false;
