@@ -419,11 +419,18 @@ private:
         if (!readString(text_, text)) {
             return false;
         }
+        // Spans lie back to back: a span's Start is most often the text of the End before it.
+        if (text == lastInstantText_) {
+            into = lastInstant_;
+            return true;
+        }
         const auto parsed = parseRfc3339(text);
         if (!parsed) {
             return false;
         }
         into = *parsed;
+        lastInstantText_.assign(text);
+        lastInstant_ = *parsed;
         return true;
     }
 
@@ -532,6 +539,8 @@ private:
     int depth_ = 0;
     std::string key_;   // a key that needed decoding
     std::string text_;  // a value that needed decoding
+    std::string lastInstantText_;  // the last instant read, and its text
+    instant lastInstant_;
 };
 
 }  // namespace
