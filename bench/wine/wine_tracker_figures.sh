@@ -71,13 +71,16 @@ python3 "$root/bench/wine/generate_history.py" "$spans" "$folder/history.json" |
 file_bytes=$(stat -c %s "$folder/history.json")
 
 # Wine starts the program in a process of its own whose command line names the executable.
+launched=$(date +%s.%N)
 "$wine" "$tracker_exe" &
 for _ in $(seq 600); do
+  # The launcher (comm wine or wine64) and the program itself both name it; only the program's
+  # process carries the tracker's memory. The prefix tells this run's tracker from others'.
   for pid in $(pgrep -u "$(id -u)" -f 'Orvane Lumbrel by Mirt.exe'); do
-    if [ "$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" != "" ] &&
-       grep -q 'Orvane Lumbrel by Mirt.exe' "/proc/$pid/cmdline" 2>/dev/null &&
-       grep -q 'WINEPREFIX='"$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null &&
-       [ "$(cat /proc/$pid/comm)" != "wine" ] && [ "$(cat /proc/$pid/comm)" != "wine64" ]; then
+    case $(cat "/proc/$pid/comm" 2>/dev/null) in
+      wine|wine64|wine-preloader|wine64-preloader) continue ;;
+    esac
+    if grep -qz "^WINEPREFIX=$WINEPREFIX\$" "/proc/$pid/environ" 2>/dev/null; then
       tracker_pid=$pid
     fi
   done
@@ -97,6 +100,7 @@ cpu_ticks() { sed 's/.*) //' "/proc/$tracker_pid/stat" | awk '{ print $12 + $13 
 ticks_per_second=$(getconf CLK_TCK)
 
 click 0 >/dev/null  # nothing: waits until the main window is there
+window_up=$(date +%s.%N)
 sleep 1
 startup_rss=$(rss_kb)
 startup_peak=$(peak_kb)
@@ -120,10 +124,11 @@ overall_peak=$(peak_kb)
 
 awk -v spans="$spans" -v bytes="$file_bytes" -v s="$seconds" -v t0="$cpu_before" -v t1="$cpu_after" \
     -v hz="$ticks_per_second" -v r0="$startup_rss" -v p0="$startup_peak" -v r1="$max_rss" \
-    -v r2="$tracking_rss" -v r3="$report_rss" -v p1="$overall_peak" 'BEGIN {
+    -v r2="$tracking_rss" -v r3="$report_rss" -v p1="$overall_peak" -v up="$(echo "$window_up - $launched" | bc)" 'BEGIN {
   mb = bytes / 1e6
   cpu = (t1 - t0) / hz
   printf "history                 %d spans, %.1f MB\n", spans, mb
+  printf "start-up to the window  %.2f s (launch of Wine included; polled every 0.1 s)\n", up
   printf "CPU while tracking      %.2f s over %d s = %.2f %% of a core\n", cpu, s, 100 * cpu / s
   printf "RSS after start-up      %.1f MB (%.2f x the file), peak during start-up %.1f MB (%.2f x)\n", r0 / 1024, r0 * 1024 / bytes, p0 / 1024, p0 * 1024 / bytes
   printf "RSS while tracking      max %.1f MB (%.2f x), at the end %.1f MB\n", r1 / 1024, r1 * 1024 / bytes, r2 / 1024
