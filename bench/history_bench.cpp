@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "bench/allocation_count.h"
 #include "bench/generated_history.h"
 #include "ledger/clock.h"
 #include "ledger/history_codec.h"
@@ -57,6 +58,22 @@ void BM_EncodeOneMoreSpan(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeOneMoreSpan)->Arg(10'000)->Arg(250'000)->Unit(benchmark::kMillisecond);
 
+// The reader alone, on bytes already in memory.
+void BM_Decode(benchmark::State& state) {
+    const std::string text = encodeHistory(historyOf(static_cast<std::size_t>(state.range(0))));
+    for (auto _ : state) {
+        ledger l;
+        l.Version = 0;
+        if (status failed = decodeHistory(text, l)) {
+            state.SkipWithError(failed->text.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(l.History.size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_Decode)->Arg(10'000)->Arg(250'000)->Unit(benchmark::kMillisecond);
+
 void BM_Load(benchmark::State& state) {
     benchFolder folder;
     const std::string path = folder.file("history.json");
@@ -72,6 +89,7 @@ void BM_Load(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(loaded.value().History.size());
     }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
 }
 BENCHMARK(BM_Load)->Arg(10'000)->Arg(250'000)->Unit(benchmark::kMillisecond);
 
@@ -81,12 +99,17 @@ void BM_Save(benchmark::State& state) {
     const std::string path = folder.file("history.json");
     const ledger l = historyOf(static_cast<std::size_t>(state.range(0)));
     historyEncoder encoder;
+    (void)save(l, path, encoder);  // the first save fills the encoder's cache
+    const std::size_t allocationsBefore = allocationCount();
     for (auto _ : state) {
         if (status failed = save(l, path, encoder)) {
             state.SkipWithError(failed->text.c_str());
             return;
         }
     }
+    state.counters["allocations"] = benchmark::Counter(
+        static_cast<double>(allocationCount() - allocationsBefore) / static_cast<double>(state.iterations()));
+    state.counters["MB"] = static_cast<double>(fs::file_size(path)) / 1e6;
 }
 BENCHMARK(BM_Save)->Arg(10'000)->Arg(250'000)->Unit(benchmark::kMillisecond);
 

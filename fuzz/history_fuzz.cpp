@@ -1,13 +1,16 @@
-// Any bytes into the history reader. Whatever decodes must be written in a form that reads back
-// to the same ledger: encode, decode, encode again gives the same bytes, and the caching encoder
-// agrees with a fresh encoding.
+// Any bytes into the history reader. The direct reader and the general one must agree on every
+// input (except that only the direct one reads numbers beyond a double's range under unknown
+// keys). Whatever decodes must be written in a form that reads back to the same ledger: encode,
+// decode, encode again gives the same bytes, and the caching encoder agrees with a fresh encoding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "ledger/history_codec.h"
+#include "ledger/history_direct_reader.h"
 
 namespace {
 
@@ -21,6 +24,22 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace lumbrel;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    ledger direct;
+    direct.Version = 0;
+    const bool directRead = readHistoryDirect(bytes, direct);
+    ledger general;
+    general.Version = 0;
+    const status generalFailed = decodeHistoryGeneral(bytes, general);
+    if (directRead && !generalFailed && encodeHistory(direct) != encodeHistory(general)) {
+        mismatch("the two readers read different ledgers", bytes);
+    }
+    if (directRead && generalFailed && !generalFailed->text.starts_with("number overflow")) {
+        mismatch("the direct reader read what the general reader refuses", generalFailed->text + "\n" + std::string(bytes));
+    }
+    if (!directRead && !generalFailed) {
+        mismatch("the direct reader refused what the general reader reads", bytes);
+    }
+
     ledger first;
     first.Version = 0;
     if (decodeHistory(bytes, first)) {

@@ -14,21 +14,29 @@ namespace lumbrel {
 // The whole text of `l`. Cannot fail.
 std::string encodeHistory(const ledger& l);
 
-// Encodes like encodeHistory, keeping the text of closed spans between calls: a closed span never
-// changes, so each save serialises only the spans closed since the previous one. Relies on
-// History being append-only; a shorter History than last time starts the cache afresh.
+// Encodes like encodeHistory, keeping the text between calls: a closed span never changes, so
+// each save serialises only the spans closed since the previous one and rewrites the short tail
+// after them in place. One buffer holds the whole text, so a save hands it to the file as it is:
+// no second copy of the text, and no allocation unless the text outgrows its room. Relies on
+// History being append-only; a shorter History than last time starts the text afresh.
 class historyEncoder {
 public:
     const std::string& encode(const ledger& l);  // valid until the next call
 private:
-    std::string closedText_;       // "{...},{...}" of History[0, closedCount_)
+    std::string text_;             // the last text given: head, closed spans, tail
+    std::size_t headSize_ = 0;     // through History's opening bracket, or its null or []
+    std::size_t closedSize_ = 0;   // the text of History[0, closedCount_) after the head
     std::size_t closedCount_ = 0;
-    std::string out_;
+    bool historyOpen_ = false;     // History is written as an array with elements
+    std::string head_;             // the head as it should be now, kept for its capacity
 };
 
 // Decodes a history file's bytes into `into` (which the caller sets up empty: Version 0). The
 // error's text is the JSON reader's own description; the caller adds its prefix.
 status decodeHistory(std::string_view bytes, ledger& into);
+// The general JSON reader alone, which decodeHistory uses for the files that its direct reader
+// gives up on. It refuses numbers beyond a double's range even under unknown keys.
+status decodeHistoryGeneral(std::string_view bytes, ledger& into);
 
 // Appends the JSON string form of `text` (with quotes) as the history file writes strings.
 void appendJsonString(std::string& out, std::string_view text);

@@ -1,5 +1,6 @@
-// Reads a history file's bytes straight into a ledger through the JSON reader's event interface:
-// no document tree, so a year of spans is read in one pass without a second copy in memory.
+// Reads a history file's bytes into a ledger through the general JSON reader's event interface,
+// for the files that the direct reader gives up on: damaged ones, whose problem this reader
+// names, and any sound one that the direct reader should have read but did not.
 #include <array>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -7,6 +8,8 @@
 #include <variant>
 
 #include "ledger/history_codec.h"
+#include "ledger/history_direct_reader.h"
+#include "ledger/history_fields.h"
 #include "ledger/json_text_repair.h"
 #include "ledger/unicode.h"
 
@@ -23,26 +26,9 @@ constexpr int maxDepth = 64;
 // Long tokens (a string cut off by the end of the file) would otherwise be quoted whole.
 constexpr std::size_t maxErrorLength = 240;
 
-constexpr std::array<std::string_view, 6> rootFields = {"Version", "Tasks", "History",
-                                                        "Current", "SessionStart", "NextTaskID"};
-constexpr std::array<std::string_view, 3> taskFields = {"ID", "Name", "Weekly"};
-constexpr std::array<std::string_view, 6> entryFields = {"Start", "End", "TaskID", "TaskName", "App", "Kind"};
-
-// Exact spelling first, then without regard to letter case; -1 when no field matches.
-int findField(std::string_view key, std::span<const std::string_view> names) {
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == key) {
-            return static_cast<int>(i);
-        }
-    }
-    const std::string folded = caseFold(key);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (caseFold(names[i]) == folded) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
+constexpr auto& rootFields = historyFields::root;
+constexpr auto& taskFields = historyFields::task;
+constexpr auto& entryFields = historyFields::entry;
 
 // The reader's message without its "[json.exception.parse_error.101] " tag, cut to a readable
 // length at a code point boundary.
@@ -176,9 +162,9 @@ public:
 
     bool key(std::string& name) {
         switch (place_) {
-            case place::root: slot_ = rootSlot(findField(name, rootFields)); break;
-            case place::task: slot_ = taskSlot(findField(name, taskFields)); break;
-            case place::entry: slot_ = entrySlot(findField(name, entryFields)); break;
+            case place::root: slot_ = rootSlot(historyFields::find(name, rootFields)); break;
+            case place::task: slot_ = taskSlot(historyFields::find(name, taskFields)); break;
+            case place::entry: slot_ = entrySlot(historyFields::find(name, entryFields)); break;
             default: break;
         }
         return true;
@@ -431,6 +417,17 @@ private:
 }  // namespace
 
 status decodeHistory(std::string_view bytes, ledger& into) {
+    // Almost every file is sound and read directly; the general reader reads the rest, and
+    // describes what is wrong in its own words.
+    const ledger setUp = into;
+    if (readHistoryDirect(bytes, into)) {
+        return std::nullopt;
+    }
+    into = setUp;
+    return decodeHistoryGeneral(bytes, into);
+}
+
+status decodeHistoryGeneral(std::string_view bytes, ledger& into) {
     // The reader would skip a byte-order mark silently; the file format has none.
     if (bytes.starts_with("\xEF\xBB\xBF")) {
         return error{"a byte-order mark is not allowed at the start of the history"};

@@ -185,24 +185,29 @@ std::string encodeHistory(const ledger& l) {
 }
 
 const std::string& historyEncoder::encode(const ledger& l) {
-    if (l.History.size() < closedCount_) {
-        closedText_.clear();
+    head_.clear();
+    const bool historyOpen = appendHead(head_, l);
+    if (text_.empty() || l.History.size() < closedCount_ || historyOpen != historyOpen_) {
+        text_.clear();
+        text_.reserve(estimatedSize(l, estimatedHistorySize(l)));
+        text_ = head_;
+        headSize_ = head_.size();
+        closedSize_ = 0;
         closedCount_ = 0;
+        historyOpen_ = historyOpen;
+    } else if (std::string_view(text_).substr(0, headSize_) != head_) {
+        // A task was added, renamed or removed: the text moves within its own buffer.
+        text_.replace(0, headSize_, head_);
+        headSize_ = head_.size();
     }
-    if (closedCount_ == 0) {
-        closedText_.reserve(estimatedHistorySize(l));
-    }
-    appendEntries(closedText_, l.History.items, closedCount_, l.History.size());
-    closedCount_ = l.History.size();
-
-    out_.clear();
-    out_.reserve(estimatedSize(l, closedText_.size()));
-    const bool historyOpen = appendHead(out_, l);
+    text_.resize(headSize_ + closedSize_);  // drops the previous tail
     if (historyOpen) {
-        out_ += closedText_;
+        appendEntries(text_, l.History.items, closedCount_, l.History.size());
     }
-    appendTail(out_, l, historyOpen);
-    return out_;
+    closedCount_ = l.History.size();
+    closedSize_ = text_.size() - headSize_;
+    appendTail(text_, l, historyOpen);
+    return text_;
 }
 
 }  // namespace lumbrel

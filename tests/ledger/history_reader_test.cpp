@@ -158,6 +158,10 @@ TEST(HistoryReader, KeysMatchInAnyLetterCaseAndUnknownKeysAreIgnored) {
          R"("Neg":-99999999999999999999,"Deep":[[[[[]]]]],"Tasks":[{"ID":1,"Hue":[true,false],"Name":"A",)"
          R"("Weekly":false,"Note":{}}],"Flag":true,"Nil":null})",
          ledgerText(R"([{"ID":1,"Name":"A","Weekly":false}])")},
+        {"numbers beyond a double's range under unknown keys",
+         R"({"Version":1,"Huge":1e999,"Tiny":-1E+400,"Small":1e-999,"Long":)" + std::string(400, '7') +
+             R"(,"Nested":[{"x":-9e99999},[123456789012345678901234567890e400]],"Tasks":[{"ID":2,"Far":1.5e309}]})",
+         ledgerText(R"([{"ID":2,"Name":"","Weekly":false}])")},
         {"unknown keys inside spans",
          R"({"Version":1,"History":[{"Start":"2025-03-04T09:00:00Z","Mood":{"x":[1.5]},"Kind":"Idle"}]})",
          ledgerText("null", R"([{"Start":"2025-03-04T09:00:00Z","End":"0001-01-01T00:00:00Z","TaskID":0,)"
@@ -236,8 +240,8 @@ TEST(HistoryReader, ErrorsNameThePlaceAndTheProblem) {
         {"February 30th", R"({"Current":{"End":"2025-02-30T00:00:00Z"}})", "Current.End: not an RFC 3339 instant"},
         {"an instant without zone", R"({"Current":{"Start":"2025-03-04T09:00:00"}})",
          "Current.Start: not an RFC 3339 instant"},
-        // The reader refuses numbers beyond the range of a double wherever they stand.
-        {"a number too large for the reader", R"({"Version":1,"Unknown":1e999})", "number overflow parsing '1e999'"},
+        // Beyond a double's range under a known key: the general reader's own description.
+        {"a number too large for a double", R"({"Version":1e999})", "number overflow parsing '1e999'"},
         {"a number as the kind", R"({"Current":{"Kind":1}})", "Current.Kind: expected a string"},
     };
     for (const auto& c : cases) {

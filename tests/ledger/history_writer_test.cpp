@@ -162,6 +162,12 @@ TEST(HistoryEncoder, MatchesAFreshEncodingAfterEveryChange) {
     l.finish();
     expectFresh("session finished, task added");
     expectFresh("nothing changed");
+    l.switchTo(instant::utc(march4 + 100), kind::active, "c.exe");
+    l.finish();
+    ASSERT_TRUE(l.removeTask(l.Tasks[0].ID));
+    expectFresh("a span closed while the task before it was removed");
+    ASSERT_FALSE(l.addTask("A much longer name than the one before it", false));
+    expectFresh("a longer list of tasks");
 }
 
 TEST(HistoryEncoder, AShorterHistoryStartsAfresh) {

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# CPU and resident memory of the real tracker under Wine with a long history.
+#
+#   bench/wine/wine_tracker_figures.sh [--build-dir DIR] [--spans N] [--seconds S]
+#
+# Generates a history of N spans (default 250,000) in a Wine prefix of its own, starts the
+# tracker from the windows preset's build on a virtual display, reads its resident memory once
+# the main window is up, starts a session (Start posted as a click would), samples CPU time and
+# resident memory of the tracker process from /proc every half second for S seconds (default
+# 60), shows the Hours report, and prints the figures. The tracker is asked to quit at the end.
+set -uo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$root/build/windows
+spans=250000
+seconds=60
+while [ $# -gt 0 ]; do
+  case $1 in
+    --build-dir) build=$(cd "$2" && pwd); shift ;;
+    --spans) spans=$2; shift ;;
+    --seconds) seconds=$2; shift ;;
+    *) echo "unknown argument: $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+tracker_exe="$build/shell/Orvane Lumbrel by Mirt.exe"
+if [ ! -f "$tracker_exe" ]; then
+  echo "$tracker_exe is missing; build the windows preset's tracker first" >&2
+  exit 1
+fi
+wine=$(command -v wine64 || command -v wine)
+export WINEPREFIX=$build/figures-wineprefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+work=$build/figures
+mkdir -p "$work"
+
+# The tool that clicks: WM_COMMAND posted to the main window.
+poster=$work/post_command.exe
+if [ ! "$poster" -nt "$root/bench/wine/post_command.cpp" ]; then
+  x86_64-w64-mingw32-g++ -O2 -static -o "$poster" "$root/bench/wine/post_command.cpp" || exit 1
+fi
+click() { timeout 90 "$wine" "$poster" "$1"; }
+start_general=100
+hours_view=104
+quit=116
+
+source "$root/scripts/virtual_display.sh"
+tracker_pid=""
+cleanup() {
+  [ -n "$tracker_pid" ] && click "$quit"
+  timeout 30 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null
+  stop_virtual_display
+}
+trap cleanup EXIT
+start_virtual_display
+
+if [ ! -f "$WINEPREFIX/.lumbrel-figures-ready" ]; then
+  mkdir -p "$WINEPREFIX"
+  timeout 120 "$wine" wineboot --init >/dev/null 2>&1
+  timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  timeout 60 wineserver -w
+  touch "$WINEPREFIX/.lumbrel-figures-ready"
+fi
+
+folder="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Mirt/Orvane Lumbrel"
+mkdir -p "$folder"
+rm -f "$folder"/*
+python3 "$root/bench/wine/generate_history.py" "$spans" "$folder/history.json" || exit 1
+file_bytes=$(stat -c %s "$folder/history.json")
+
+# Wine starts the program in a process of its own whose command line names the executable.
+launched=$(date +%s.%N)
+"$wine" "$tracker_exe" &
+for _ in $(seq 600); do
+  # The launcher (comm wine or wine64) and the program itself both name it; only the program's
+  # process carries the tracker's memory. The prefix tells this run's tracker from others'.
+  for pid in $(pgrep -u "$(id -u)" -f 'Orvane Lumbrel by Mirt.exe'); do
+    case $(cat "/proc/$pid/comm" 2>/dev/null) in
+      wine|wine64|wine-preloader|wine64-preloader) continue ;;
+    esac
+    if grep -qz "^WINEPREFIX=$WINEPREFIX\$" "/proc/$pid/environ" 2>/dev/null; then
+      tracker_pid=$pid
+    fi
+  done
+  [ -n "$tracker_pid" ] && break
+  sleep 0.1
+done
+if [ -z "$tracker_pid" ]; then
+  echo "the tracker's process did not appear" >&2
+  exit 1
+fi
+
+rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$tracker_pid/status"; }
+peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$tracker_pid/status"; }
+# utime + stime in clock ticks: fields 14 and 15, counted after the name in parentheses, which
+# holds spaces.
+cpu_ticks() { sed 's/.*) //' "/proc/$tracker_pid/stat" | awk '{ print $12 + $13 }'; }
+ticks_per_second=$(getconf CLK_TCK)
+
+click 0 >/dev/null  # nothing: waits until the main window is there
+window_up=$(date +%s.%N)
+sleep 1
+startup_rss=$(rss_kb)
+startup_peak=$(peak_kb)
+
+click "$start_general" || { echo "could not start a session" >&2; exit 1; }
+cpu_before=$(cpu_ticks)
+max_rss=0
+samples=$((seconds * 2))
+for _ in $(seq "$samples"); do
+  sleep 0.5
+  now=$(rss_kb)
+  [ -n "$now" ] && [ "$now" -gt "$max_rss" ] && max_rss=$now
+done
+cpu_after=$(cpu_ticks)
+tracking_rss=$(rss_kb)
+
+click "$hours_view"
+sleep 2
+report_rss=$(rss_kb)
+overall_peak=$(peak_kb)
+
+awk -v spans="$spans" -v bytes="$file_bytes" -v s="$seconds" -v t0="$cpu_before" -v t1="$cpu_after" \
+    -v hz="$ticks_per_second" -v r0="$startup_rss" -v p0="$startup_peak" -v r1="$max_rss" \
+    -v r2="$tracking_rss" -v r3="$report_rss" -v p1="$overall_peak" -v up="$(echo "$window_up - $launched" | bc)" 'BEGIN {
+  mb = bytes / 1e6
+  cpu = (t1 - t0) / hz
+  printf "history                 %d spans, %.1f MB\n", spans, mb
+  printf "start-up to the window  %.2f s (launch of Wine included; polled every 0.1 s)\n", up
+  printf "CPU while tracking      %.2f s over %d s = %.2f %% of a core\n", cpu, s, 100 * cpu / s
+  printf "RSS after start-up      %.1f MB (%.2f x the file), peak during start-up %.1f MB (%.2f x)\n", r0 / 1024, r0 * 1024 / bytes, p0 / 1024, p0 * 1024 / bytes
+  printf "RSS while tracking      max %.1f MB (%.2f x), at the end %.1f MB\n", r1 / 1024, r1 * 1024 / bytes, r2 / 1024
+  printf "RSS showing Hours       %.1f MB (%.2f x)\n", r3 / 1024, r3 * 1024 / bytes
+  printf "peak RSS of the run     %.1f MB (%.2f x)\n", p1 / 1024, p1 * 1024 / bytes
+}'

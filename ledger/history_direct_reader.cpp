@@ -1,0 +1,552 @@
+// Written by hand rather than with a fast JSON library: simdjson, packaged in Debian, ships only
+// a Linux shared library (no build for the static Windows executable), and a reader that knows
+// the file's shape skips every tree, tape and event in between the bytes and the ledger. It stays
+// as safe as the general reader because it decides nothing the general reader would decide
+// differently: every problem, however small, hands the file back to the general reader.
+#include "ledger/history_direct_reader.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "ledger/history_fields.h"
+#include "ledger/unicode.h"
+
+namespace lumbrel {
+
+namespace {
+
+// The same bound as the general reader's: the ledger needs three levels.
+constexpr int maxDepth = 64;
+
+// {"Start":"0001-01-01T00:00:00Z","End":"0001-01-01T00:00:00Z","TaskID":0,"TaskName":"",...
+constexpr std::size_t smallestSpanBytes = 100;
+
+// Bytes that end a run of plain string bytes: the closing quotation mark, an escape, a control
+// character (refused) and the start of a multi-byte sequence (checked for validity).
+constexpr std::array<bool, 256> endsPlainRun = [] {
+    std::array<bool, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        table[b] = b < 0x20 || b >= 0x80 || b == '"' || b == '\\';
+    }
+    return table;
+}();
+
+constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+bool isHighSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool isLowSurrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+template <class T>
+void restartList(recordList<T>& list, bool everHeld) {
+    list.items.clear();
+    list.everHeld = everHeld;
+}
+
+class directReader {
+public:
+    directReader(std::string_view bytes, ledger& into)
+        : at_(bytes.data()), end_(bytes.data() + bytes.size()), l_(into) {}
+
+    bool read() {
+        skipSpace();
+        if (!peek('{') || !enter()) {
+            return false;
+        }
+        if (!readObject([this](int field) { return readRootMember(field); }, historyFields::root)) {
+            return false;
+        }
+        skipSpace();
+        // The general reader takes a NUL byte for the end of the text, and so reads files that a
+        // lost write padded with zeros after their end.
+        return at_ == end_ || *at_ == '\0';
+    }
+
+private:
+    void skipSpace() {
+        while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) {
+            ++at_;
+        }
+    }
+
+    bool peek(char c) const { return at_ != end_ && *at_ == c; }
+
+    bool take(char c) {
+        if (!peek(c)) {
+            return false;
+        }
+        ++at_;
+        return true;
+    }
+
+    bool takeWord(std::string_view word) {
+        if (static_cast<std::size_t>(end_ - at_) < word.size() || std::memcmp(at_, word.data(), word.size()) != 0) {
+            return false;
+        }
+        at_ += word.size();
+        return true;
+    }
+
+    // Counts a level on the way into an object or array at `at_`, and steps over its bracket.
+    bool enter() {
+        ++at_;
+        return ++depth_ <= maxDepth;
+    }
+
+    // The members of an object whose brace was entered, through its closing brace; each value is
+    // handed to `readMember` with the index of its key among `names` (-1 for an unknown key).
+    template <class memberReader>
+    bool readObject(memberReader&& readMember, std::span<const std::string_view> names) {
+        skipSpace();
+        if (!take('}')) {
+            std::size_t expected = 0;  // files hold the keys in the written order
+            for (;;) {
+                std::string_view key;
+                if (!readString(key_, key)) {
+                    return false;
+                }
+                int field = -1;
+                if (expected < names.size() && key == names[expected]) {
+                    field = static_cast<int>(expected);
+                } else if (!names.empty()) {
+                    field = historyFields::find(key, names);
+                }
+                expected = static_cast<std::size_t>(field + 1);
+                skipSpace();
+                if (!take(':')) {
+                    return false;
+                }
+                skipSpace();
+                if (!readMember(field)) {
+                    return false;
+                }
+                skipSpace();
+                if (take(',')) {
+                    skipSpace();
+                    continue;
+                }
+                if (!take('}')) {
+                    return false;
+                }
+                break;
+            }
+        }
+        --depth_;
+        return true;
+    }
+
+    // The elements of an array whose bracket was entered, through its closing bracket.
+    template <class elementReader>
+    bool readArray(elementReader&& readElement) {
+        skipSpace();
+        if (!take(']')) {
+            for (;;) {
+                if (!readElement()) {
+                    return false;
+                }
+                skipSpace();
+                if (take(',')) {
+                    skipSpace();
+                    continue;
+                }
+                if (!take(']')) {
+                    return false;
+                }
+                break;
+            }
+        }
+        --depth_;
+        return true;
+    }
+
+    // Moves `at_` to the first byte that ends a run of plain string bytes, or to the end. Eight
+    // bytes at a time while none of them is a quotation mark, a backslash, a control character
+    // or a byte of a multi-byte sequence.
+    void skipPlainRun() {
+        constexpr std::uint64_t ones = 0x0101010101010101ull;
+        constexpr std::uint64_t highs = 0x8080808080808080ull;
+        const auto hasZeroByte = [](std::uint64_t w) { return (w - ones) & ~w & highs; };
+        while (end_ - at_ >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, at_, 8);
+            const std::uint64_t special = hasZeroByte(word ^ (ones * '"')) | hasZeroByte(word ^ (ones * '\\')) |
+                                          ((word - ones * 0x20) & ~word & highs) | (word & highs);
+            if (special != 0) {
+                break;
+            }
+            at_ += 8;
+        }
+        while (at_ != end_ && !endsPlainRun[static_cast<unsigned char>(*at_)]) {
+            ++at_;
+        }
+    }
+
+    // A string at `at_`. Without escapes and multi-byte sequences (almost every string of a
+    // history) `text` points into the file; otherwise the decoded text is built in `scratch`.
+    bool readString(std::string& scratch, std::string_view& text) {
+        if (!take('"')) {
+            return false;
+        }
+        const char* start = at_;
+        skipPlainRun();
+        if (at_ == end_) {
+            return false;
+        }
+        if (*at_ == '"') {
+            text = std::string_view(start, static_cast<std::size_t>(at_ - start));
+            ++at_;
+            return true;
+        }
+        scratch.assign(start, at_);
+        if (!readStringRest(scratch)) {
+            return false;
+        }
+        text = scratch;
+        return true;
+    }
+
+    // The rest of a string after its first escape or non-ASCII byte, decoded into `out`. Bytes
+    // that are not valid UTF-8 and escapes of lone surrogates become U+FFFD, as the general
+    // reader reads them.
+    bool readStringRest(std::string& out) {
+        for (;;) {
+            const char* run = at_;
+            skipPlainRun();
+            out.append(run, at_);
+            if (at_ == end_) {
+                return false;
+            }
+            const auto b = static_cast<unsigned char>(*at_);
+            if (b == '"') {
+                ++at_;
+                return true;
+            }
+            if (b < 0x20) {
+                return false;
+            }
+            if (b >= 0x80) {
+                std::size_t length = 0;
+                nextCodePoint(std::string_view(at_, static_cast<std::size_t>(end_ - at_)), length);
+                if (length == 1) {
+                    out += replacementCharacter;
+                } else {
+                    out.append(at_, length);
+                }
+                at_ += length;
+                continue;
+            }
+            if (!readEscape(out)) {
+                return false;
+            }
+        }
+    }
+
+    // An escape at `at_` (its backslash), appended to `out` decoded.
+    bool readEscape(std::string& out) {
+        if (end_ - at_ < 2) {
+            return false;
+        }
+        const char kind = at_[1];
+        at_ += 2;
+        switch (kind) {
+            case '"': out += '"'; return true;
+            case '\\': out += '\\'; return true;
+            case '/': out += '/'; return true;
+            case 'b': out += '\b'; return true;
+            case 'f': out += '\f'; return true;
+            case 'n': out += '\n'; return true;
+            case 'r': out += '\r'; return true;
+            case 't': out += '\t'; return true;
+            case 'u': break;
+            default: return false;
+        }
+        const int unit = readHex4(at_);
+        if (unit < 0) {
+            return false;
+        }
+        at_ += 4;
+        char32_t c = static_cast<char32_t>(unit);
+        if (isHighSurrogate(c)) {
+            const int low = end_ - at_ >= 6 && at_[0] == '\\' && at_[1] == 'u' ? readHex4(at_ + 2) : -1;
+            if (low >= 0 && isLowSurrogate(static_cast<char32_t>(low))) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+                at_ += 6;
+            } else {
+                c = 0xFFFD;
+            }
+        } else if (isLowSurrogate(c)) {
+            c = 0xFFFD;
+        }
+        appendUtf8(out, c);
+        return true;
+    }
+
+    // The four hexadecimal digits at `at`, or -1.
+    int readHex4(const char* at) const {
+        if (end_ - at < 4) {
+            return -1;
+        }
+        int value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int digit = hexValue(at[i]);
+            if (digit < 0) {
+                return -1;
+            }
+            value = value * 16 + digit;
+        }
+        return value;
+    }
+
+    // A number of any size by the JSON grammar, for a value that is ignored.
+    bool skipNumber() {
+        take('-');
+        if (take('0')) {
+        } else if (at_ != end_ && isDigit(*at_)) {
+            skipDigits();
+        } else {
+            return false;
+        }
+        if (take('.') && !skipDigits()) {
+            return false;
+        }
+        if (take('e') || take('E')) {
+            if (!take('+')) {
+                take('-');
+            }
+            if (!skipDigits()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // False when there was no digit.
+    bool skipDigits() {
+        const char* start = at_;
+        while (at_ != end_ && isDigit(*at_)) {
+            ++at_;
+        }
+        return at_ != start;
+    }
+
+    // An integer field: null, or an integer without fraction or exponent in 64 bits.
+    bool readInteger(std::int64_t& into) {
+        if (peek('n')) {
+            into = 0;
+            return takeWord("null");
+        }
+        const bool negative = take('-');
+        if (at_ == end_ || !isDigit(*at_)) {
+            return false;
+        }
+        std::uint64_t magnitude = 0;
+        bool overflow = false;
+        if (!take('0')) {
+            while (at_ != end_ && isDigit(*at_)) {
+                const auto digit = static_cast<std::uint64_t>(*at_ - '0');
+                overflow = overflow || magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10;
+                magnitude = magnitude * 10 + digit;
+                ++at_;
+            }
+        }
+        if (overflow || peek('.') || peek('e') || peek('E')) {
+            return false;
+        }
+        constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        if (negative) {
+            if (magnitude > largest + 1) {
+                return false;
+            }
+            into = static_cast<std::int64_t>(0 - magnitude);  // two's complement, exact at the limit
+            return true;
+        }
+        if (magnitude > largest) {
+            return false;
+        }
+        into = static_cast<std::int64_t>(magnitude);
+        return true;
+    }
+
+    bool readFlag(bool& into) {
+        if (peek('t')) {
+            into = true;
+            return takeWord("true");
+        }
+        if (peek('f')) {
+            into = false;
+            return takeWord("false");
+        }
+        into = false;
+        return takeWord("null");
+    }
+
+    bool readText(std::string& into) {
+        if (peek('n')) {
+            into.clear();
+            return takeWord("null");
+        }
+        std::string_view text;
+        if (!readString(text_, text)) {
+            return false;
+        }
+        into.assign(text);
+        return true;
+    }
+
+    bool readInstant(instant& into) {
+        if (peek('n')) {
+            into = instant::zero();
+            return takeWord("null");
+        }
+        std::string_view text;
+        if (!readString(text_, text)) {
+            return false;
+        }
+        // Spans lie back to back: a span's Start is most often the text of the End before it.
+        if (text == lastInstantText_) {
+            into = lastInstant_;
+            return true;
+        }
+        const auto parsed = parseRfc3339(text);
+        if (!parsed) {
+            return false;
+        }
+        into = *parsed;
+        lastInstantText_.assign(text);
+        lastInstant_ = *parsed;
+        return true;
+    }
+
+    // The value of an unknown key: read by the grammar and dropped.
+    bool skipValue() {
+        if (at_ == end_) {
+            return false;
+        }
+        switch (*at_) {
+            case '{':
+                return enter() && readObject([this](int) { return skipValue(); }, {});
+            case '[':
+                return enter() && readArray([this] { return skipValue(); });
+            case '"': {
+                std::string_view ignored;
+                return readString(text_, ignored);
+            }
+            case 't': return takeWord("true");
+            case 'f': return takeWord("false");
+            case 'n': return takeWord("null");
+            default: return skipNumber();
+        }
+    }
+
+    // Tasks or History: null, or an array whose elements are objects or null.
+    template <class T, class recordReader>
+    bool readList(recordList<T>& list, recordReader&& readRecord) {
+        if (peek('n')) {
+            restartList(list, false);
+            return takeWord("null");
+        }
+        if (!peek('[') || !enter()) {
+            return false;
+        }
+        restartList(list, true);
+        return readArray([&] {
+            T& record = list.items.emplace_back();
+            if (peek('n')) {
+                return takeWord("null");
+            }
+            return peek('{') && enter() && readRecord(record);
+        });
+    }
+
+    bool readTask(task& t) {
+        return readObject(
+            [&](int field) {
+                switch (field) {
+                    case 0: return readInteger(t.ID);
+                    case 1: return readText(t.Name);
+                    case 2: return readFlag(t.Weekly);
+                    default: return skipValue();
+                }
+            },
+            historyFields::task);
+    }
+
+    bool readEntry(entry& e) {
+        return readObject(
+            [&](int field) {
+                switch (field) {
+                    case 0: return readInstant(e.Start);
+                    case 1: return readInstant(e.End);
+                    case 2: return readInteger(e.TaskID);
+                    case 3: return readText(e.TaskName);
+                    case 4: return readText(e.App);
+                    case 5: return readText(e.Kind);
+                    default: return skipValue();
+                }
+            },
+            historyFields::entry);
+    }
+
+    bool readCurrent() {
+        if (peek('n')) {
+            l_.Current.reset();
+            return takeWord("null");
+        }
+        if (!peek('{') || !enter()) {
+            return false;
+        }
+        return readEntry(l_.Current.emplace());
+    }
+
+    bool readRootMember(int field) {
+        switch (field) {
+            case 0: return readInteger(l_.Version);
+            case 1: return readList(l_.Tasks, [this](task& t) { return readTask(t); });
+            case 2:
+                // A written span takes at least this many bytes: room for every span in one
+                // allocation, of which only the part filled is ever touched.
+                if (peek('[')) {
+                    l_.History.items.reserve(static_cast<std::size_t>(end_ - at_) / smallestSpanBytes);
+                }
+                return readList(l_.History, [this](entry& e) { return readEntry(e); });
+            case 3: return readCurrent();
+            case 4: return readInstant(l_.SessionStart);
+            case 5: return readInteger(l_.NextTaskID);
+            default: return skipValue();
+        }
+    }
+
+    const char* at_;
+    const char* end_;
+    ledger& l_;
+    int depth_ = 0;
+    std::string key_;   // a key that needed decoding
+    std::string text_;  // a value that needed decoding
+    std::string lastInstantText_;  // the last instant read, and its text
+    instant lastInstant_;
+};
+
+}  // namespace
+
+bool readHistoryDirect(std::string_view bytes, ledger& into) {
+    return directReader(bytes, into).read();
+}
+
+}  // namespace lumbrel
