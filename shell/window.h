@@ -87,7 +87,8 @@ public:
     void begin(const task& t);
     void pause();
     void stop();
-    void markAway();
+    // Turns the open span Away and raises `awayFlag` (`suspended` or `locked`) before saving.
+    void markAway(bool& awayFlag);
     void sample(const instant& now);
     void checkpoint();
 

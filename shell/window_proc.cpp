@@ -60,11 +60,10 @@ lresult window::windowProc(handle target, std::uint32_t message, wparam w, lpara
         os.setBkColor(static_cast<handle>(w), win::backgroundColour);
         return static_cast<lresult>(brush);
     case win::wmPowerBroadcast:
-        // Away is marked while sampling is still allowed; the flag is cleared before the sample
-        // that follows, or that sample would be skipped.
+        // Away is marked while sampling is still allowed, and raises the flag itself; the flag is
+        // cleared before the sample that follows, or that sample would be skipped.
         if (w == win::pbtApmSuspend) {
-            markAway();
-            suspended = true;
+            markAway(suspended);
         } else if (w == win::pbtApmResumeSuspend || w == win::pbtApmResumeAutomatic) {
             suspended = false;
             sample(clock.now());
@@ -72,8 +71,7 @@ lresult window::windowProc(handle target, std::uint32_t message, wparam w, lpara
         return 1;
     case win::wmWtsSessionChange:
         if (w == win::wtsSessionLock) {
-            markAway();
-            locked = true;
+            markAway(locked);
         } else if (w == win::wtsSessionUnlock) {
             locked = false;
             sample(clock.now());
