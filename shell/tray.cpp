@@ -76,13 +76,17 @@ void window::trayMenu() {
 }
 
 void window::quit() {
-    sample(clock.now());
-    ledger.finish();
-    if (!persist(true)) {
-        // Everything stays so that the user can retry; the session stays ended.
-        renderTimer();
-        return;
-    }
+    // A session begun inside the failure box of the save (the mini timer keeps working) is ended
+    // and saved too: the program never ends with a span open in the file.
+    do {
+        sample(clock.now());
+        ledger.finish();
+        if (!persist(true)) {
+            // Everything stays so that the user can retry; the session stays ended.
+            renderTimer();
+            return;
+        }
+    } while (ledger.Current);
     if (trayAdded) {
         trayIcon removal;
         removal.Window = hwnd;

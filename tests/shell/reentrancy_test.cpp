@@ -114,6 +114,30 @@ TEST_F(reentrancy, aRetryThatSucceedsWhileTheBoxIsOpenLetsQuitFinish) {
     EXPECT_TRUE(os.at(w.hwnd).destroyed) << "the save succeeded before persist gave its answer";
 }
 
+TEST_F(reentrancy, aSessionBegunInTheMiniTimerWhileQuitsSaveFailedIsEndedBeforeTheProgramEnds) {
+    // 09:00 begin   09:00:01 tick   09:00:02 Quit: the save fails and its box stays open while
+    //   the disk recovers, 09:00:03 Start in the mini timer (saved with its span open), 09:00:04 tick
+    // the box closes: the second session is ended at its last sample and saved before the end.
+    tickAfter(seconds(1));
+    failSaves();
+    os.whileBoxOpen = [&](const messageBoxCall&) {
+        files.replaceFails.reset();
+        clock.advance(seconds(1));
+        w.windowProc(w.mini, wmCommand, ids::miniStart, 0);
+        ASSERT_NE(savedHistory().find("\"Current\":{"), std::string::npos) << "begin saves its open span";
+        tickAfter(seconds(1));
+    };
+    clock.advance(seconds(1));
+    click(ids::quit);
+    EXPECT_TRUE(os.at(w.hwnd).destroyed);
+    EXPECT_FALSE(w.ledger.Current);
+    const std::string saved = savedHistory();
+    EXPECT_NE(saved.find("\"Current\":null"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"End\":\"2025-03-04T09:00:04Z\""), std::string::npos) << saved;
+    EXPECT_EQ(timeline::spans(w.ledger), (std::vector<std::string>{"Active notepad 09:00:00..09:00:02",
+                                                                   "Active notepad 09:00:03..09:00:04"}));
+}
+
 TEST_F(reentrancy, aTickDuringACommandsBoxSamplesAndRenders) {
     w.ledger.addTask("Inbox", false);
     w.renderTasks();
