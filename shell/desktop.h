@@ -113,6 +113,9 @@ public:
     virtual handle createMutex(const std::u16string& name, std::uint32_t& lastError) = 0;
     virtual void closeHandle(handle h) = 0;
     virtual handle findWindow(const std::u16string& className) = 0;
+    // AllowSetForegroundWindow: lets that process take the foreground, which Windows otherwise
+    // keeps for the process the user last worked in.
+    virtual bool allowSetForegroundWindow(std::uint32_t processId) = 0;
     virtual bool postMessage(handle window, std::uint32_t message, wparam w, lparam l) = 0;
 
     // Drawing resources and DPI.

@@ -96,6 +96,11 @@ handle win32Desktop::findWindow(const std::u16string& className) {
     return toHandle(FindWindowW(apiText(className), nullptr));
 }
 
+// Succeeds only while this process may set the foreground itself (it was just started by the user).
+bool win32Desktop::allowSetForegroundWindow(std::uint32_t processId) {
+    return AllowSetForegroundWindow(processId) != 0;
+}
+
 bool win32Desktop::postMessage(handle window, std::uint32_t message, wparam w, lparam l) {
     return PostMessageW(hwnd(window), message, w, l) != 0;
 }

@@ -38,6 +38,7 @@ public:
     handle createMutex(const std::u16string& name, std::uint32_t& lastError) override;
     void closeHandle(handle h) override;
     handle findWindow(const std::u16string& className) override;
+    bool allowSetForegroundWindow(std::uint32_t processId) override;
     bool postMessage(handle window, std::uint32_t message, wparam w, lparam l) override;
 
     void setProcessDpiAware() override;

@@ -136,6 +136,12 @@ int runTracker(desktop& os, clockSource& clock, fileOps& files, settings s) {
     const ownedHandle mutex(os, created, &desktop::closeHandle);
     if (lastError == win::errorAlreadyExists) {
         if (const handle other = os.findWindow(wide(windowClassName))) {
+            // The user started this instance, so it may take the foreground; the first one may
+            // not, and its main window would stay behind whatever is in front. This instance
+            // hands its right on before asking.
+            if (const std::uint32_t firstInstance = os.windowProcessId(other)) {
+                os.allowSetForegroundWindow(firstInstance);
+            }
             os.postMessage(other, messages::showRequest, 0, 0);
         }
         return 0;

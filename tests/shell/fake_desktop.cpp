@@ -173,6 +173,11 @@ handle fakeDesktop::findWindow(const std::u16string& className) {
     return otherInstanceWindow;
 }
 
+bool fakeDesktop::allowSetForegroundWindow(std::uint32_t pid) {
+    record("allowSetForegroundWindow", pid);
+    return true;
+}
+
 bool fakeDesktop::postMessage(handle window, std::uint32_t message, wparam w, lparam l) {
     record("postMessage", nameOf(window), message, w, l);
     return true;

@@ -222,23 +222,32 @@ TEST_F(startup, theHistoryMayLiveUnderAppData) {
 }
 
 TEST_F(startup, aSecondInstancePostsAShowRequestAndEndsSilently) {
+    // The first instance may come to the front only when this one, which the user just started,
+    // allows it before asking.
     const struct {
         const char* label;
         handle firstInstance;
-        std::vector<std::string> posted;
+        std::uint32_t itsProcess;
+        std::vector<std::string> calls;
     } cases[] = {
-        {"the first instance's window is found", 0x5150, {"postMessage h20816 32770 0 0"}},
-        {"no window of the class yet", 0, {}},
+        {"the first instance's window is found",
+         0x5150,
+         5150,
+         {"findWindow Mirt.OrvaneLumbrel.2", "allowSetForegroundWindow 5150", "postMessage h20816 32770 0 0"}},
+        {"its process cannot be told", 0x5150, 0, {"findWindow Mirt.OrvaneLumbrel.2", "postMessage h20816 32770 0 0"}},
+        {"no window of the class yet", 0, 0, {"findWindow Mirt.OrvaneLumbrel.2"}},
     };
     for (const auto& c : cases) {
         fakeDesktop desk;
         desk.environment = os.environment;
         desk.mutexLastError = 183;
         desk.otherInstanceWindow = c.firstInstance;
+        if (c.itsProcess != 0) {
+            desk.windowPids[c.firstInstance] = c.itsProcess;
+        }
         files.write(historyFile, "not read by a second instance");
         EXPECT_EQ(runTracker(desk, clock, files), 0) << c.label;
-        EXPECT_EQ(desk.calls("findWindow"), std::vector<std::string>{"findWindow Mirt.OrvaneLumbrel.2"}) << c.label;
-        EXPECT_EQ(desk.calls("postMessage"), c.posted) << c.label;
+        EXPECT_EQ(desk.calls({"findWindow", "allowSetForegroundWindow", "postMessage"}), c.calls) << c.label;
         EXPECT_TRUE(desk.boxes.empty()) << c.label;
         EXPECT_TRUE(desk.windows.empty()) << c.label;
         EXPECT_EQ(desk.log.back(), "closeHandle 119") << c.label;

@@ -260,6 +260,8 @@ TEST_F(realDesktop, ForegroundWindowOfOurOwnProcess) {
     EXPECT_EQ(os.windowProcessId(foreground), os.currentProcessId());
     EXPECT_EQ(os.currentProcessId(), GetCurrentProcessId());
     EXPECT_EQ(os.windowProcessId(0), 0u);  // no window, no process
+    // The process in front may hand its right to the foreground on, as a second start does.
+    EXPECT_TRUE(os.allowSetForegroundWindow(os.windowProcessId(foreground)));
 }
 
 TEST_F(realDesktop, TrayIconCanBeAddedAndRemoved) {
