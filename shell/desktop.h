@@ -150,7 +150,8 @@ public:
     virtual void setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) = 0;
     virtual void postQuitMessage(int code) = 0;
 
-    // Message loop.
+    // Message loop. An exception that a window procedure let escape comes out of these three, after
+    // the message has had its handling.
     virtual int getMessage(winMessage& msg) = 0;  // GetMessageW's result as a signed 32-bit number
     virtual bool isDialogMessage(handle dialog, winMessage& msg) = 0;
     virtual void translateAndDispatch(winMessage& msg) = 0;

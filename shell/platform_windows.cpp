@@ -230,20 +230,24 @@ void win32Desktop::postQuitMessage(int code) { PostQuitMessage(code); }
 // 0 for WM_QUIT, -1 on failure.
 int win32Desktop::getMessage(winMessage& msg) {
     MSG m{};
-    const BOOL got = GetMessageW(&m, nullptr, 0, 0);
+    const BOOL got = GetMessageW(&m, nullptr, 0, 0);  // sent messages are handled inside
+    rethrowEscapedException();
     msg = fromMSG(m);
     return got;
 }
 
 bool win32Desktop::isDialogMessage(handle dialog, winMessage& msg) {
     MSG m = toMSG(msg);
-    return IsDialogMessageW(hwnd(dialog), &m) != 0;
+    const bool handled = IsDialogMessageW(hwnd(dialog), &m) != 0;
+    rethrowEscapedException();
+    return handled;
 }
 
 void win32Desktop::translateAndDispatch(winMessage& msg) {
     const MSG m = toMSG(msg);
     TranslateMessage(&m);
     DispatchMessageW(&m);
+    rethrowEscapedException();
 }
 
 sessionNotifications win32Desktop::registerSessionNotification(handle window) {

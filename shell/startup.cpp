@@ -1,6 +1,7 @@
 // The program: start-up with its single-instance rule, the message loop, and the clean-up after it.
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 
 #include "ledger/sha256.h"
@@ -108,6 +109,22 @@ bool createWindows(window& w) {
     return true;
 }
 
+// The windows, the message loop, and the clean-up after it.
+int showWindowsAndRun(window& w) {
+    if (!createWindows(w)) {
+        return 0;
+    }
+    const sessionNoticeRegistration sessionNotices(w.os, w.hwnd);
+    w.installTray();
+    w.renderView();
+    w.os.showWindow(w.hwnd, win::swShow);
+    w.showMini();
+    w.renderTimer();
+    w.os.setTimer(w.hwnd, tickTimer, tickMilliseconds);
+    runMessageLoop(w);
+    return 0;
+}
+
 }  // namespace
 
 std::string mutexName(std::string_view historyPath) {
@@ -157,18 +174,15 @@ int runTracker(desktop& os, clockSource& clock, fileOps& files, settings s) {
     }
     w.ledger = std::move(loaded.value());
 
-    if (!createWindows(w)) {
-        return 0;
+    // The one outer handler: from here on the ledger in memory is the history, so what it holds
+    // is saved before the program ends; the mutex is still held while that happens.
+    try {
+        return showWindowsAndRun(w);
+    } catch (const std::exception& fault) {
+        return w.endAfterFault(fault.what());
+    } catch (...) {
+        return w.endAfterFault("unknown error");
     }
-    const sessionNoticeRegistration sessionNotices(os, w.hwnd);
-    w.installTray();
-    w.renderView();
-    os.showWindow(w.hwnd, win::swShow);
-    w.showMini();
-    w.renderTimer();
-    os.setTimer(w.hwnd, tickTimer, tickMilliseconds);
-    runMessageLoop(w);
-    return 0;
 }
 
 }  // namespace lumbrel

@@ -75,6 +75,16 @@ void window::trayMenu() {
     }
 }
 
+void window::removeTrayIcon() {
+    if (!trayAdded) {
+        return;
+    }
+    trayIcon removal;
+    removal.Window = hwnd;
+    removal.ID = trayIconId;
+    os.notifyIcon(win::nimDelete, removal);
+}
+
 void window::quit() {
     // A session begun inside the failure box of the save (the mini timer keeps working) is ended
     // and saved too: the program never ends with a span open in the file.
@@ -87,12 +97,7 @@ void window::quit() {
             return;
         }
     } while (ledger.Current);
-    if (trayAdded) {
-        trayIcon removal;
-        removal.Window = hwnd;
-        removal.ID = trayIconId;
-        os.notifyIcon(win::nimDelete, removal);
-    }
+    removeTrayIcon();
     if (mini != 0) {
         os.destroyWindow(mini);
     }

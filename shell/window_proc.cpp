@@ -20,10 +20,17 @@ std::uint32_t highWord(std::uintptr_t v) {
 }  // namespace
 
 lresult window::windowProc(handle target, std::uint32_t message, wparam w, lparam l) {
+    if (halted) {
+        // Nothing runs again while the program ends; a close still destroys nothing.
+        return message == win::wmClose ? 0 : os.defWindowProc(target, message, w, l);
+    }
     switch (message) {
     case win::wmDestroy:
         if (target == hwnd) {
             os.postQuitMessage(0);
+        } else if (target == mini) {
+            // Whatever destroyed it, the next showMini makes a new one rather than using a dead handle.
+            mini = 0;
         }
         return 0;
     case win::wmClose:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 #include "ledger/history_codec.h"
 #include "shell/single_instance.h"
@@ -370,6 +371,77 @@ TEST_F(startup, quittingThroughTheLoopSavesAndReleasesInOrder) {
     EXPECT_EQ(ending, (std::vector<std::string>{"notifyIcon 0 main 1", "notifyIcon 2 main 1", "destroyWindow mini",
                                                 "destroyWindow main", "postQuitMessage 0",
                                                 "unregisterSessionNotification main", "closeHandle 119"}));
+}
+
+TEST_F(startup, aFaultInAHandlerSavesTellsTheUserAndEndsNonZero) {
+    // Start General, a tick, then a message whose handling throws. The program closes the
+    // open span, saves, takes the icon away, says why it ends, and only then lets the mutex go.
+    const std::string ends = "Orvane Lumbrel by Mirt ran into an unexpected error and has to close. ";
+    const struct {
+        const char* label;
+        bool saveFails;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"the save works", false, {ends + "Your tracking history was saved.\n\nhandler failed"}},
+        {"the save fails",
+         true,
+         {"Could not save your tracking history. Keep the app open and retry.\n\nAccess is denied.",
+          ends + "The last changes could not be saved.\n\nhandler failed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fakeDesktop desk;
+        testFiles disk;
+        desk.environment = os.environment;
+        window* running = nullptr;
+        desk.whenLoopStarts = [&] {
+            running = dynamic_cast<window*>(desk.handler);
+            desk.queue.push_back(queued(desk.mainWindow(), wmCommand, ids::startGeneral));
+            desk.queue.push_back(queued(desk.mainWindow(), wmTimer, 1));
+            desk.queue.push_back(queued(desk.mainWindow(), wmTimer, 1));
+        };
+        int dispatched = 0;
+        desk.beforeDispatch = [&](const winMessage&) {
+            clock.advance(std::chrono::seconds(1));
+            if (++dispatched == 3) {
+                if (c.saveFails) {
+                    disk.replaceFails = error{"Access is denied."};
+                }
+                throw std::runtime_error("handler failed");
+            }
+        };
+        std::size_t samplesInBoxes = 0;
+        desk.whileBoxOpen = [&](const messageBoxCall&) {
+            // Ticks and a close inside the boxes run nothing of the broken program.
+            const std::size_t before = desk.calls("lastInputTick").size();
+            running->windowProc(running->hwnd, wmTimer, 1, 0);
+            EXPECT_EQ(running->windowProc(running->hwnd, 16, 0, 0), 0);  // WM_CLOSE
+            samplesInBoxes += desk.calls("lastInputTick").size() - before;
+        };
+
+        EXPECT_NE(runTracker(desk, clock, disk), 0);
+        std::vector<std::string> told;
+        for (const messageBoxCall& box : desk.boxes) {
+            told.push_back(box.text);
+            EXPECT_EQ(box.flags, 16u);
+        }
+        EXPECT_EQ(told, c.boxes);
+        EXPECT_EQ(samplesInBoxes, 0u);
+        EXPECT_TRUE(desk.at(desk.mainWindow()).visible) << "nothing was collapsed or destroyed";
+        EXPECT_FALSE(desk.at(desk.mainWindow()).destroyed);
+        const std::vector<std::string> ending = desk.calls({"notifyIcon", "messageBox", "closeHandle"});
+        ASSERT_GE(ending.size(), 3u);
+        EXPECT_EQ(ending[ending.size() - 3], "notifyIcon 2 main 1") << "the icon goes before the last box";
+        EXPECT_TRUE(ending[ending.size() - 2].starts_with("messageBox 0 16 " + ends));
+        EXPECT_EQ(desk.log.back(), "closeHandle 119") << "the mutex is let go last";
+        const std::string saved = disk.read(historyFile);
+        if (c.saveFails) {
+            EXPECT_NE(saved.find("\"Current\":{"), std::string::npos) << "the last good save stays: " << saved;
+        } else {
+            EXPECT_NE(saved.find("\"Current\":null"), std::string::npos) << saved;
+            EXPECT_NE(saved.find("\"Kind\":\"Active\""), std::string::npos) << saved;
+        }
+    }
 }
 
 TEST_F(startup, aShowRequestRestoresTheFirstInstance) {
