@@ -155,6 +155,10 @@ public:
     virtual int getMessage(winMessage& msg) = 0;  // GetMessageW's result as a signed 32-bit number
     virtual bool isDialogMessage(handle dialog, winMessage& msg) = 0;
     virtual void translateAndDispatch(winMessage& msg) = 0;
+    // GetAncestor(GA_ROOT): the top-level window a window belongs to; 0 for no window.
+    virtual handle rootWindow(handle window) = 0;
+    // GetFocus: the window of this thread with the keyboard focus; 0 when none has it.
+    virtual handle focusWindow() = 0;
 
     // Session notifications (wtsapi32.dll is optional).
     virtual sessionNotifications registerSessionNotification(handle window) = 0;

@@ -250,6 +250,10 @@ void win32Desktop::translateAndDispatch(winMessage& msg) {
     rethrowEscapedException();
 }
 
+handle win32Desktop::rootWindow(handle window) { return toHandle(GetAncestor(hwnd(window), GA_ROOT)); }
+
+handle win32Desktop::focusWindow() { return toHandle(GetFocus()); }
+
 sessionNotifications win32Desktop::registerSessionNotification(handle window) {
     if (!wtsapiTried_) {
         wtsapiTried_ = true;

@@ -71,6 +71,8 @@ public:
     int getMessage(winMessage& msg) override;
     bool isDialogMessage(handle dialog, winMessage& msg) override;
     void translateAndDispatch(winMessage& msg) override;
+    handle rootWindow(handle window) override;
+    handle focusWindow() override;
 
     sessionNotifications registerSessionNotification(handle window) override;
     void unregisterSessionNotification(handle window) override;

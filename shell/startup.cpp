@@ -46,10 +46,10 @@ private:
 void runMessageLoop(window& w) {
     winMessage message;
     while (w.os.getMessage(message) > 0) {
-        // Tab and arrow keys move between the controls of the window the user sees: the mini
-        // timer while it is visible, else the main window.
-        const handle dialog = w.mini != 0 && w.user32Visible(w.mini) ? w.mini : w.hwnd;
-        if (w.os.isDialogMessage(dialog, message)) {
+        // Tab, Shift+Tab, the arrow keys and Enter act within the window the message is for:
+        // the top-level window of the control with the focus, the main window or the mini timer.
+        const handle dialog = message.Window != 0 ? w.os.rootWindow(message.Window) : 0;
+        if (dialog != 0 && (dialog == w.hwnd || dialog == w.mini) && w.os.isDialogMessage(dialog, message)) {
             continue;
         }
         w.os.translateAndDispatch(message);

@@ -17,6 +17,37 @@ std::uint32_t highWord(std::uintptr_t v) {
     return static_cast<std::uint32_t>((v >> 16) & 0xFFFF);
 }
 
+bool inMiniTimer(int id) {
+    return id >= ids::miniSession && id <= ids::miniOpen;
+}
+
+bool isPushButton(int id) {
+    return (id >= ids::miniStart && id <= ids::miniOpen) || (id >= ids::startGeneral && id <= ids::quit);
+}
+
+// The button that Enter presses in `dialog`: the focused push button, or Add Task while the name
+// field has the focus; 0 for none. Neither window is a dialog with a default button, so the
+// navigation asks here.
+int enterButton(const window& w, handle dialog) {
+    const handle focus = w.os.focusWindow();
+    if (focus == 0) {
+        return 0;
+    }
+    for (const auto& [id, c] : w.controls) {
+        if (c.HWND != focus) {
+            continue;
+        }
+        if (inMiniTimer(id) != (dialog == w.mini)) {
+            return 0;
+        }
+        if (id == ids::taskName) {
+            return ids::addTask;
+        }
+        return isPushButton(id) ? id : 0;
+    }
+    return 0;
+}
+
 }  // namespace
 
 lresult window::windowProc(handle target, std::uint32_t message, wparam w, lparam l) {
@@ -100,6 +131,11 @@ lresult window::windowProc(handle target, std::uint32_t message, wparam w, lpara
         return 0;
     case messages::showRequest:
         open();
+        return 0;
+    case win::dmGetDefId:
+        if (const int id = enterButton(*this, target)) {
+            return static_cast<lresult>((win::dcHasDefId << 16) | static_cast<std::uint32_t>(id));
+        }
         return 0;
     default:
         break;

@@ -432,7 +432,37 @@ int fakeDesktop::getMessage(winMessage& msg) {
 
 bool fakeDesktop::isDialogMessage(handle dialog, winMessage& msg) {
     record("isDialogMessage", nameOf(dialog), msg.Message);
-    return dialogMessages.contains(msg.Message);
+    // Only messages for the dialog itself or one of its descendants are dialog keys.
+    if (!dialogMessages.contains(msg.Message) || msg.Window == 0 || rootWindow(msg.Window) != dialog) {
+        return false;
+    }
+    constexpr std::uint32_t wmKeyDown = 256;
+    constexpr wparam vkReturn = 13;
+    if (msg.Message == wmKeyDown && msg.WParam == vkReturn && handler && ourClass(dialog)) {
+        const auto answer = static_cast<std::uintptr_t>(handler->windowProc(dialog, 0x400, 0, 0));  // DM_GETDEFID
+        const wparam pressed = (answer >> 16) == 0x534B ? (answer & 0xFFFF) : 1;                    // DC_HASDEFID, IDOK
+        handler->windowProc(dialog, 273, pressed, 0);                                               // WM_COMMAND
+    }
+    return true;
+}
+
+handle fakeDesktop::rootWindow(handle window) {
+    auto found = windows.find(window);
+    if (found == windows.end()) {
+        return 0;
+    }
+    while (found->second.shape.Parent != 0) {
+        const handle parent = found->second.shape.Parent;
+        found = windows.find(parent);
+        if (found == windows.end()) {
+            return parent;
+        }
+    }
+    return found->first;
+}
+
+handle fakeDesktop::focusWindow() {
+    return focused;
 }
 
 void fakeDesktop::translateAndDispatch(winMessage& msg) {

@@ -97,7 +97,10 @@ public:
     int endOfQueue = 0;            // GetMessageW's result once the queue is empty: 0 (WM_QUIT) or -1
     std::function<void()> whenLoopStarts;  // run on the first GetMessageW call
     std::function<void(const winMessage&)> beforeDispatch;  // time passing between messages
-    std::set<std::uint32_t> dialogMessages;  // messages IsDialogMessageW takes
+    // Messages IsDialogMessageW takes, as it does only for the dialog and its descendants. Enter
+    // (WM_KEYDOWN, VK_RETURN) then presses the button that DM_GETDEFID names, else IDOK.
+    std::set<std::uint32_t> dialogMessages;
+    handle focused = 0;  // what GetFocus gives
 
     // ---- Record -------------------------------------------------------------------------------
     std::vector<std::string> log;
@@ -166,6 +169,8 @@ public:
     int getMessage(winMessage& msg) override;
     bool isDialogMessage(handle dialog, winMessage& msg) override;
     void translateAndDispatch(winMessage& msg) override;
+    handle rootWindow(handle window) override;
+    handle focusWindow() override;
     sessionNotifications registerSessionNotification(handle window) override;
     void unregisterSessionNotification(handle window) override;
     int messageBox(handle owner, const std::u16string& text, const std::u16string& caption,

@@ -325,33 +325,82 @@ TEST_F(startup, theLoopDispatchesUntilQuitOrError) {
     }
 }
 
-TEST_F(startup, dialogKeysGoToTheWindowTheUserSees) {
+TEST_F(startup, dialogKeysActInTheWindowTheyAreFor) {
+    // The mini timer is on screen the whole run; keys for the main window's controls still move
+    // and act there.
     const struct {
         const char* label;
-        bool miniCreates;
+        std::function<handle(fakeDesktop&)> target;
         bool miniHidden;
-        std::string dialog;
+        std::vector<std::string> dialogCalls;
+        bool dispatched;
     } cases[] = {
-        {"the mini timer is visible", true, false, "isDialogMessage mini 256"},
-        {"the mini timer is hidden", true, true, "isDialogMessage main 256"},
-        {"there is no mini timer", false, false, "isDialogMessage main 256"},
+        {"a control of the main window, the mini timer visible",
+         [](fakeDesktop& d) { return d.control(ids::pause); }, false, {"isDialogMessage main 256"}, false},
+        {"the main window itself", [](fakeDesktop& d) { return d.mainWindow(); }, false, {"isDialogMessage main 256"},
+         false},
+        {"a control of the mini timer", [](fakeDesktop& d) { return d.control(ids::miniStop); }, false,
+         {"isDialogMessage mini 256"}, false},
+        {"a control of the main window, the mini timer hidden",
+         [](fakeDesktop& d) { return d.control(ids::taskName); }, true, {"isDialogMessage main 256"}, false},
+        {"a window that is not the tracker's", [](fakeDesktop&) { return handle{0x7777}; }, false, {}, true},
+        {"no window", [](fakeDesktop&) { return handle{0}; }, false, {}, true},
     };
     for (const auto& c : cases) {
         fakeDesktop desk;
         desk.environment = os.environment;
-        if (!c.miniCreates) {
-            desk.refuseWindow = [](const windowSpec& s) { return s.Title == u"Lumbrel"; };
-        }
         desk.dialogMessages = {wmKeyDown};
         desk.whenLoopStarts = [&] {
             if (c.miniHidden) {
                 desk.showWindow(desk.miniWindow(), 0);
             }
-            desk.queue.push_back(queued(desk.mainWindow(), wmKeyDown, 9, 0));
+            desk.queue.push_back(queued(c.target(desk), wmKeyDown, 9, 0));  // Tab
         };
         runTracker(desk, clock, files);
-        EXPECT_EQ(desk.calls("isDialogMessage"), std::vector<std::string>{c.dialog}) << c.label;
-        EXPECT_TRUE(desk.calls("translateAndDispatch").empty()) << c.label << ": handled as a dialog key";
+        EXPECT_EQ(desk.calls("isDialogMessage"), c.dialogCalls) << c.label;
+        EXPECT_EQ(desk.calls("translateAndDispatch").size(), c.dispatched ? 1u : 0u) << c.label;
+    }
+}
+
+TEST_F(startup, enterPressesTheFocusedButtonOrAddsTheNamedTask) {
+    constexpr wparam enter = 13;
+    const struct {
+        const char* label;
+        int focus;
+        bool miniHidden;
+        bool sessionOpen;
+        std::size_t tasks;
+    } cases[] = {
+        {"Start General in the main window, the mini timer visible", ids::startGeneral, false, true, 0},
+        {"Start in the mini timer", ids::miniStart, false, true, 0},
+        {"the name field adds the task", ids::taskName, false, false, 1},
+        {"the Weekly check box presses nothing", ids::weekly, false, false, 0},
+        {"Start General, the mini timer hidden", ids::startGeneral, true, true, 0},
+    };
+    for (const auto& c : cases) {
+        fakeDesktop desk;
+        testFiles disk;
+        desk.environment = os.environment;
+        desk.dialogMessages = {wmKeyDown};
+        bool sessionOpen = false;
+        std::size_t tasks = 0;
+        desk.whenLoopStarts = [&] {
+            if (c.miniHidden) {
+                desk.showWindow(desk.miniWindow(), 0);
+            }
+            desk.type(desk.control(ids::taskName), u"Inbox");
+            desk.focused = desk.control(c.focus);
+            desk.queue.push_back(queued(desk.focused, wmKeyDown, enter, 0));
+            desk.queue.push_back(queued(desk.mainWindow(), wmTimer, 1, 0));
+        };
+        desk.beforeDispatch = [&](const winMessage&) {
+            const window& running = *dynamic_cast<window*>(desk.handler);
+            sessionOpen = running.ledger.Current.has_value();
+            tasks = running.ledger.Tasks.size();
+        };
+        runTracker(desk, clock, disk);
+        EXPECT_EQ(sessionOpen, c.sessionOpen) << c.label;
+        EXPECT_EQ(tasks, c.tasks) << c.label;
     }
 }
 
