@@ -146,6 +146,9 @@ public:
     virtual bool destroyWindow(handle window) = 0;
     virtual lresult defWindowProc(handle window, std::uint32_t message, wparam w, lparam l) = 0;
     virtual void setTextColor(handle dc, std::uint32_t colorref) = 0;
+    // SetWindowTheme of uxtheme.dll; empty texts draw the control without visual styles. False
+    // also when uxtheme.dll is missing.
+    virtual bool setWindowTheme(handle window, const std::u16string& subAppName, const std::u16string& subIdList) = 0;
     virtual void setBkColor(handle dc, std::uint32_t colorref) = 0;
     virtual void setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) = 0;
     virtual void postQuitMessage(int code) = 0;

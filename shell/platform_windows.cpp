@@ -219,6 +219,17 @@ lresult win32Desktop::defWindowProc(handle window, std::uint32_t message, wparam
 
 void win32Desktop::setTextColor(handle dc, std::uint32_t colorref) { SetTextColor(as<HDC>(dc), colorref); }
 
+bool win32Desktop::setWindowTheme(handle window, const std::u16string& subAppName, const std::u16string& subIdList) {
+    if (!uxthemeTried_) {
+        uxthemeTried_ = true;
+        // Only from the system folder, as wtsapi32.dll.
+        uxtheme_ = libraryHandle{LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)};
+    }
+    using setWindowThemeProc = HRESULT WINAPI(HWND, LPCWSTR, LPCWSTR);
+    auto* setTheme = procedure<setWindowThemeProc>(uxtheme_.get(), "SetWindowTheme");
+    return setTheme != nullptr && SUCCEEDED(setTheme(hwnd(window), apiText(subAppName), apiText(subIdList)));
+}
+
 void win32Desktop::setBkColor(handle dc, std::uint32_t colorref) { SetBkColor(as<HDC>(dc), colorref); }
 
 void win32Desktop::setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) {

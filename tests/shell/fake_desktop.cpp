@@ -399,6 +399,11 @@ void fakeDesktop::setTextColor(handle dc, std::uint32_t colorref) {
     record("setTextColor", dc, colorref);
 }
 
+bool fakeDesktop::setWindowTheme(handle window, const std::u16string& subAppName, const std::u16string& subIdList) {
+    record("setWindowTheme", nameOf(window), u"\"" + subAppName + u"\"", u"\"" + subIdList + u"\"");
+    return windows.contains(window);
+}
+
 void fakeDesktop::setBkColor(handle dc, std::uint32_t colorref) {
     record("setBkColor", dc, colorref);
 }
