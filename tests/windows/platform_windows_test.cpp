@@ -61,11 +61,14 @@ TEST_F(realDesktop, AnExceptionFromAHandlerComesOutOfTheMessageLoopAndAClosesDes
     // throws what the handler threw.
     EXPECT_TRUE(os.setWindowText(main, u"After a throw"));
     EXPECT_EQ(os.windowText(main, 64), u"After a throw");
+    // A message in the queue, so that the loop's step returns even when nothing is thrown.
+    os.postMessage(main, WM_NULL, 0, 0);
     EXPECT_THROW(os.getMessage(msg), std::runtime_error);
 
     // The default handling of a close would destroy the window.
     os.sendMessage(main, WM_CLOSE, 0, 0);
     EXPECT_TRUE(IsWindow(reinterpret_cast<HWND>(main)));
+    os.postMessage(main, WM_NULL, 0, 0);
     EXPECT_THROW(os.getMessage(msg), std::runtime_error);
 
     // A posted message throws out of its dispatch, and leaves no quit message behind that would
