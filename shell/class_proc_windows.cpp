@@ -1,6 +1,7 @@
 #include "shell/class_proc_windows.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,12 @@ messageHandler* handlerOf(HWND window) {
     return nullptr;
 }
 
+// The first exception that escaped a handler, until the message loop throws it again.
+std::exception_ptr& escaped() {
+    static std::exception_ptr first;
+    return first;
+}
+
 }  // namespace
 
 void bindClass(ATOM atom, messageHandler* handler) {
@@ -39,16 +46,37 @@ void unbindClass(ATOM atom) {
     std::erase_if(bindings(), [atom](const auto& binding) { return binding.first == atom; });
 }
 
-// Nothing may unwind through user32's frames: whatever the handler throws ends here, and the
-// message gets the default handling instead.
+// Nothing may unwind through user32's frames: whatever the handler throws is kept here and thrown
+// again by the message loop, where the program saves and ends. The quit message ends every modal
+// loop (a message box, the tray menu) on the way there. Meanwhile the message gets the default
+// handling, except a close: by default that destroys the window, and with it the main window the
+// final save still needs, or leaves the record holding the handle of a destroyed mini timer.
 LRESULT CALLBACK classProc(HWND window, UINT message, WPARAM w, LPARAM l) noexcept {
     try {
         if (messageHandler* handler = handlerOf(window)) {
             return handler->windowProc(reinterpret_cast<handle>(window), message, w, l);
         }
     } catch (...) {
+        if (!escaped()) {
+            escaped() = std::current_exception();
+        }
+        PostQuitMessage(1);
+        if (message == WM_CLOSE) {
+            return 0;
+        }
     }
     return DefWindowProcW(window, message, w, l);
+}
+
+void rethrowEscapedException() {
+    if (!escaped()) {
+        return;
+    }
+    // The quit message posted with it has done its work; left pending, it would close at once
+    // the box that tells the user.
+    MSG quit;
+    PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    std::rethrow_exception(std::exchange(escaped(), nullptr));
 }
 
 }  // namespace lumbrel

@@ -15,4 +15,8 @@ void unbindClass(ATOM atom);
 
 LRESULT CALLBACK classProc(HWND window, UINT message, WPARAM w, LPARAM l) noexcept;
 
+// Throws the first exception that a handler let escape since the last call, if any: the message
+// loop calls this after each step, so the exception reaches the program's own frames.
+void rethrowEscapedException();
+
 }  // namespace lumbrel

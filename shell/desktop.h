@@ -113,6 +113,9 @@ public:
     virtual handle createMutex(const std::u16string& name, std::uint32_t& lastError) = 0;
     virtual void closeHandle(handle h) = 0;
     virtual handle findWindow(const std::u16string& className) = 0;
+    // AllowSetForegroundWindow: lets that process take the foreground, which Windows otherwise
+    // keeps for the process the user last worked in.
+    virtual bool allowSetForegroundWindow(std::uint32_t processId) = 0;
     virtual bool postMessage(handle window, std::uint32_t message, wparam w, lparam l) = 0;
 
     // Drawing resources and DPI.
@@ -143,14 +146,22 @@ public:
     virtual bool destroyWindow(handle window) = 0;
     virtual lresult defWindowProc(handle window, std::uint32_t message, wparam w, lparam l) = 0;
     virtual void setTextColor(handle dc, std::uint32_t colorref) = 0;
+    // SetWindowTheme of uxtheme.dll; empty texts draw the control without visual styles. False
+    // also when uxtheme.dll is missing.
+    virtual bool setWindowTheme(handle window, const std::u16string& subAppName, const std::u16string& subIdList) = 0;
     virtual void setBkColor(handle dc, std::uint32_t colorref) = 0;
     virtual void setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) = 0;
     virtual void postQuitMessage(int code) = 0;
 
-    // Message loop.
+    // Message loop. An exception that a window procedure let escape comes out of these three, after
+    // the message has had its handling.
     virtual int getMessage(winMessage& msg) = 0;  // GetMessageW's result as a signed 32-bit number
     virtual bool isDialogMessage(handle dialog, winMessage& msg) = 0;
     virtual void translateAndDispatch(winMessage& msg) = 0;
+    // GetAncestor(GA_ROOT): the top-level window a window belongs to; 0 for no window.
+    virtual handle rootWindow(handle window) = 0;
+    // GetFocus: the window of this thread with the keyboard focus; 0 when none has it.
+    virtual handle focusWindow() = 0;
 
     // Session notifications (wtsapi32.dll is optional).
     virtual sessionNotifications registerSessionNotification(handle window) = 0;

@@ -76,6 +76,10 @@ void window::setup() {
     element(hwnd, ids::taskName, "EDIT", "", 20, 397, 246, 30, nameFieldStyle);
     sendText(ids::taskName, win::emSetCueBanner, "Name for a recurring task");
     element(hwnd, ids::weekly, "BUTTON", "Weekly", 275, 397, 75, 30, checkBoxStyle);
+    // A check box drawn with visual styles takes its text colour from the theme, not from
+    // WM_CTLCOLORSTATIC: "Weekly" would be dark on the dark background. Unthemed, it is drawn
+    // in the colours the window procedure gives, like the static texts.
+    os.setWindowTheme(controlHandle(*this, ids::weekly), u"", u"");
     element(hwnd, ids::addTask, "BUTTON", "Add Task", 356, 397, 88, 30, pushButton);
     element(hwnd, ids::deleteTask, "BUTTON", "Delete", 450, 397, 89, 30, pushButton);
     element(hwnd, ids::startTask, "BUTTON", "Start Task", 545, 397, 123, 30, pushButton);

@@ -96,6 +96,11 @@ handle win32Desktop::findWindow(const std::u16string& className) {
     return toHandle(FindWindowW(apiText(className), nullptr));
 }
 
+// Succeeds only while this process may set the foreground itself (it was just started by the user).
+bool win32Desktop::allowSetForegroundWindow(std::uint32_t processId) {
+    return AllowSetForegroundWindow(processId) != 0;
+}
+
 bool win32Desktop::postMessage(handle window, std::uint32_t message, wparam w, lparam l) {
     return PostMessageW(hwnd(window), message, w, l) != 0;
 }
@@ -214,6 +219,17 @@ lresult win32Desktop::defWindowProc(handle window, std::uint32_t message, wparam
 
 void win32Desktop::setTextColor(handle dc, std::uint32_t colorref) { SetTextColor(as<HDC>(dc), colorref); }
 
+bool win32Desktop::setWindowTheme(handle window, const std::u16string& subAppName, const std::u16string& subIdList) {
+    if (!uxthemeTried_) {
+        uxthemeTried_ = true;
+        // Only from the system folder, as wtsapi32.dll.
+        uxtheme_ = libraryHandle{LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)};
+    }
+    using setWindowThemeProc = HRESULT WINAPI(HWND, LPCWSTR, LPCWSTR);
+    auto* setTheme = procedure<setWindowThemeProc>(uxtheme_.get(), "SetWindowTheme");
+    return setTheme != nullptr && SUCCEEDED(setTheme(hwnd(window), apiText(subAppName), apiText(subIdList)));
+}
+
 void win32Desktop::setBkColor(handle dc, std::uint32_t colorref) { SetBkColor(as<HDC>(dc), colorref); }
 
 void win32Desktop::setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) {
@@ -225,21 +241,29 @@ void win32Desktop::postQuitMessage(int code) { PostQuitMessage(code); }
 // 0 for WM_QUIT, -1 on failure.
 int win32Desktop::getMessage(winMessage& msg) {
     MSG m{};
-    const BOOL got = GetMessageW(&m, nullptr, 0, 0);
+    const BOOL got = GetMessageW(&m, nullptr, 0, 0);  // sent messages are handled inside
+    rethrowEscapedException();
     msg = fromMSG(m);
     return got;
 }
 
 bool win32Desktop::isDialogMessage(handle dialog, winMessage& msg) {
     MSG m = toMSG(msg);
-    return IsDialogMessageW(hwnd(dialog), &m) != 0;
+    const bool handled = IsDialogMessageW(hwnd(dialog), &m) != 0;
+    rethrowEscapedException();
+    return handled;
 }
 
 void win32Desktop::translateAndDispatch(winMessage& msg) {
     const MSG m = toMSG(msg);
     TranslateMessage(&m);
     DispatchMessageW(&m);
+    rethrowEscapedException();
 }
+
+handle win32Desktop::rootWindow(handle window) { return toHandle(GetAncestor(hwnd(window), GA_ROOT)); }
+
+handle win32Desktop::focusWindow() { return toHandle(GetFocus()); }
 
 sessionNotifications win32Desktop::registerSessionNotification(handle window) {
     if (!wtsapiTried_) {

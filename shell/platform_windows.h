@@ -38,6 +38,7 @@ public:
     handle createMutex(const std::u16string& name, std::uint32_t& lastError) override;
     void closeHandle(handle h) override;
     handle findWindow(const std::u16string& className) override;
+    bool allowSetForegroundWindow(std::uint32_t processId) override;
     bool postMessage(handle window, std::uint32_t message, wparam w, lparam l) override;
 
     void setProcessDpiAware() override;
@@ -63,6 +64,7 @@ public:
     bool destroyWindow(handle window) override;
     lresult defWindowProc(handle window, std::uint32_t message, wparam w, lparam l) override;
     void setTextColor(handle dc, std::uint32_t colorref) override;
+    bool setWindowTheme(handle window, const std::u16string& subAppName, const std::u16string& subIdList) override;
     void setBkColor(handle dc, std::uint32_t colorref) override;
     void setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) override;
     void postQuitMessage(int code) override;
@@ -70,6 +72,8 @@ public:
     int getMessage(winMessage& msg) override;
     bool isDialogMessage(handle dialog, winMessage& msg) override;
     void translateAndDispatch(winMessage& msg) override;
+    handle rootWindow(handle window) override;
+    handle focusWindow() override;
 
     sessionNotifications registerSessionNotification(handle window) override;
     void unregisterSessionNotification(handle window) override;
@@ -95,6 +99,9 @@ private:
     // wtsapi32.dll, loaded on first need and kept for the rest of the run; absent is allowed.
     libraryHandle wtsapi_;
     bool wtsapiTried_ = false;
+    // uxtheme.dll likewise.
+    libraryHandle uxtheme_;
+    bool uxthemeTried_ = false;
 };
 
 }  // namespace lumbrel

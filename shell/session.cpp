@@ -59,14 +59,19 @@ void window::stop() {
     renderView();
 }
 
-void window::markAway() {
+void window::markAway(bool& awayFlag) {
     if (!ledger.Current) {
+        awayFlag = true;
         return;
     }
     sample(clock.now());
     if (!isPaused(ledger)) {
         ledger.switchTo(ledger.Current->End, kind::away, "");
     }
+    // Raised after the sample above, which it would stop, and before the save, whose failure box
+    // runs a message loop: the resume or unlock notice handled inside that box clears the flag,
+    // and nothing may raise it again once the box has closed.
+    awayFlag = true;
     persist(true);
 }
 

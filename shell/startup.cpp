@@ -1,6 +1,7 @@
 // The program: start-up with its single-instance rule, the message loop, and the clean-up after it.
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 
 #include "ledger/sha256.h"
@@ -45,10 +46,10 @@ private:
 void runMessageLoop(window& w) {
     winMessage message;
     while (w.os.getMessage(message) > 0) {
-        // Tab and arrow keys move between the controls of the window the user sees: the mini
-        // timer while it is visible, else the main window.
-        const handle dialog = w.mini != 0 && w.user32Visible(w.mini) ? w.mini : w.hwnd;
-        if (w.os.isDialogMessage(dialog, message)) {
+        // Tab, Shift+Tab, the arrow keys and Enter act within the window the message is for:
+        // the top-level window of the control with the focus, the main window or the mini timer.
+        const handle dialog = message.Window != 0 ? w.os.rootWindow(message.Window) : 0;
+        if (dialog != 0 && (dialog == w.hwnd || dialog == w.mini) && w.os.isDialogMessage(dialog, message)) {
             continue;
         }
         w.os.translateAndDispatch(message);
@@ -108,6 +109,22 @@ bool createWindows(window& w) {
     return true;
 }
 
+// The windows, the message loop, and the clean-up after it.
+int showWindowsAndRun(window& w) {
+    if (!createWindows(w)) {
+        return 0;
+    }
+    const sessionNoticeRegistration sessionNotices(w.os, w.hwnd);
+    w.installTray();
+    w.renderView();
+    w.os.showWindow(w.hwnd, win::swShow);
+    w.showMini();
+    w.renderTimer();
+    w.os.setTimer(w.hwnd, tickTimer, tickMilliseconds);
+    runMessageLoop(w);
+    return 0;
+}
+
 }  // namespace
 
 std::string mutexName(std::string_view historyPath) {
@@ -136,6 +153,12 @@ int runTracker(desktop& os, clockSource& clock, fileOps& files, settings s) {
     const ownedHandle mutex(os, created, &desktop::closeHandle);
     if (lastError == win::errorAlreadyExists) {
         if (const handle other = os.findWindow(wide(windowClassName))) {
+            // The user started this instance, so it may take the foreground; the first one may
+            // not, and its main window would stay behind whatever is in front. This instance
+            // hands its right on before asking.
+            if (const std::uint32_t firstInstance = os.windowProcessId(other)) {
+                os.allowSetForegroundWindow(firstInstance);
+            }
             os.postMessage(other, messages::showRequest, 0, 0);
         }
         return 0;
@@ -151,18 +174,15 @@ int runTracker(desktop& os, clockSource& clock, fileOps& files, settings s) {
     }
     w.ledger = std::move(loaded.value());
 
-    if (!createWindows(w)) {
-        return 0;
+    // The one outer handler: from here on the ledger in memory is the history, so what it holds
+    // is saved before the program ends; the mutex is still held while that happens.
+    try {
+        return showWindowsAndRun(w);
+    } catch (const std::exception& fault) {
+        return w.endAfterFault(fault.what());
+    } catch (...) {
+        return w.endAfterFault("unknown error");
     }
-    const sessionNoticeRegistration sessionNotices(os, w.hwnd);
-    w.installTray();
-    w.renderView();
-    os.showWindow(w.hwnd, win::swShow);
-    w.showMini();
-    w.renderTimer();
-    os.setTimer(w.hwnd, tickTimer, tickMilliseconds);
-    runMessageLoop(w);
-    return 0;
 }
 
 }  // namespace lumbrel

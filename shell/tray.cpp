@@ -75,20 +75,29 @@ void window::trayMenu() {
     }
 }
 
-void window::quit() {
-    sample(clock.now());
-    ledger.finish();
-    if (!persist(true)) {
-        // Everything stays so that the user can retry; the session stays ended.
-        renderTimer();
+void window::removeTrayIcon() {
+    if (!trayAdded) {
         return;
     }
-    if (trayAdded) {
-        trayIcon removal;
-        removal.Window = hwnd;
-        removal.ID = trayIconId;
-        os.notifyIcon(win::nimDelete, removal);
-    }
+    trayIcon removal;
+    removal.Window = hwnd;
+    removal.ID = trayIconId;
+    os.notifyIcon(win::nimDelete, removal);
+}
+
+void window::quit() {
+    // A session begun inside the failure box of the save (the mini timer keeps working) is ended
+    // and saved too: the program never ends with a span open in the file.
+    do {
+        sample(clock.now());
+        ledger.finish();
+        if (!persist(true)) {
+            // Everything stays so that the user can retry; the session stays ended.
+            renderTimer();
+            return;
+        }
+    } while (ledger.Current);
+    removeTrayIcon();
     if (mini != 0) {
         os.destroyWindow(mini);
     }

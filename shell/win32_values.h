@@ -24,6 +24,7 @@ inline constexpr std::uint32_t wmLButtonDblClk = 515;
 inline constexpr std::uint32_t wmRButtonUp = 517;
 inline constexpr std::uint32_t wmPowerBroadcast = 536;
 inline constexpr std::uint32_t wmWtsSessionChange = 689;
+inline constexpr std::uint32_t dmGetDefId = 0x400;  // WM_USER: asked by dialog navigation on Enter
 
 // Power and session notices (wParam).
 inline constexpr std::uintptr_t pbtApmSuspend = 4;
@@ -45,6 +46,7 @@ inline constexpr std::uint32_t lbGetCurSel = 392;
 inline constexpr std::uint32_t emSetCueBanner = 0x1501;
 inline constexpr std::uint32_t cbnSelChange = 1;
 inline constexpr std::intptr_t bstChecked = 1;
+inline constexpr std::uint32_t dcHasDefId = 0x534B;  // high word of a DM_GETDEFID answer that names a button
 
 // ShowWindow commands.
 inline constexpr int swHide = 0;

@@ -71,6 +71,8 @@ public:
     int view = 0;
     int periodKind = 0;
     std::int64_t offset = 0;
+    // Set once a fault has stopped the program: every message then gets the default handling.
+    bool halted = false;
 
     // Platform helpers.
     int alert(handle owner, std::string_view text, std::uint32_t flags);
@@ -87,7 +89,8 @@ public:
     void begin(const task& t);
     void pause();
     void stop();
-    void markAway();
+    // Turns the open span Away and raises `awayFlag` (`suspended` or `locked`) before saving.
+    void markAway(bool& awayFlag);
     void sample(const instant& now);
     void checkpoint();
 
@@ -101,6 +104,10 @@ public:
     // Window procedure.
     lresult windowProc(handle window, std::uint32_t message, wparam w, lparam l) override;
 
+    // After an exception escaped a handler: saves what was tracked, takes the tray icon away and
+    // tells the user why the program ends. Gives the exit code.
+    int endAfterFault(std::string_view what);
+
     // Mini timer.
     bool showMini();
     bool collapse();
@@ -110,6 +117,7 @@ public:
     void installTray();
     void trayMenu();
     void quit();
+    void removeTrayIcon();  // when it was added
 
     // Main window layout and controls.
     void element(handle parent, int id, std::string_view className, std::string_view initialText, int x, int y,
@@ -140,7 +148,8 @@ public:
     bool savePathTold = true;
 };
 
-// The program: start-up, the message loop, and the clean-up after it. Returns the exit code (0).
+// The program: start-up, the message loop, and the clean-up after it. Returns the exit code: 0,
+// or non-zero when a fault ended it.
 int runTracker(desktop& d, clockSource& c, fileOps& files, settings s = {});
 
 }  // namespace lumbrel

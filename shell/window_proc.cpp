@@ -17,13 +17,51 @@ std::uint32_t highWord(std::uintptr_t v) {
     return static_cast<std::uint32_t>((v >> 16) & 0xFFFF);
 }
 
+bool inMiniTimer(int id) {
+    return id >= ids::miniSession && id <= ids::miniOpen;
+}
+
+bool isPushButton(int id) {
+    return (id >= ids::miniStart && id <= ids::miniOpen) || (id >= ids::startGeneral && id <= ids::quit);
+}
+
+// The button that Enter presses in `dialog`: the focused push button, or Add Task while the name
+// field has the focus; 0 for none. Neither window is a dialog with a default button, so the
+// navigation asks here.
+int enterButton(const window& w, handle dialog) {
+    const handle focus = w.os.focusWindow();
+    if (focus == 0) {
+        return 0;
+    }
+    for (const auto& [id, c] : w.controls) {
+        if (c.HWND != focus) {
+            continue;
+        }
+        if (inMiniTimer(id) != (dialog == w.mini)) {
+            return 0;
+        }
+        if (id == ids::taskName) {
+            return ids::addTask;
+        }
+        return isPushButton(id) ? id : 0;
+    }
+    return 0;
+}
+
 }  // namespace
 
 lresult window::windowProc(handle target, std::uint32_t message, wparam w, lparam l) {
+    if (halted) {
+        // Nothing runs again while the program ends; a close still destroys nothing.
+        return message == win::wmClose ? 0 : os.defWindowProc(target, message, w, l);
+    }
     switch (message) {
     case win::wmDestroy:
         if (target == hwnd) {
             os.postQuitMessage(0);
+        } else if (target == mini) {
+            // Whatever destroyed it, the next showMini makes a new one rather than using a dead handle.
+            mini = 0;
         }
         return 0;
     case win::wmClose:
@@ -60,11 +98,10 @@ lresult window::windowProc(handle target, std::uint32_t message, wparam w, lpara
         os.setBkColor(static_cast<handle>(w), win::backgroundColour);
         return static_cast<lresult>(brush);
     case win::wmPowerBroadcast:
-        // Away is marked while sampling is still allowed; the flag is cleared before the sample
-        // that follows, or that sample would be skipped.
+        // Away is marked while sampling is still allowed, and raises the flag itself; the flag is
+        // cleared before the sample that follows, or that sample would be skipped.
         if (w == win::pbtApmSuspend) {
-            markAway();
-            suspended = true;
+            markAway(suspended);
         } else if (w == win::pbtApmResumeSuspend || w == win::pbtApmResumeAutomatic) {
             suspended = false;
             sample(clock.now());
@@ -72,8 +109,7 @@ lresult window::windowProc(handle target, std::uint32_t message, wparam w, lpara
         return 1;
     case win::wmWtsSessionChange:
         if (w == win::wtsSessionLock) {
-            markAway();
-            locked = true;
+            markAway(locked);
         } else if (w == win::wtsSessionUnlock) {
             locked = false;
             sample(clock.now());
@@ -95,6 +131,11 @@ lresult window::windowProc(handle target, std::uint32_t message, wparam w, lpara
         return 0;
     case messages::showRequest:
         open();
+        return 0;
+    case win::dmGetDefId:
+        if (const int id = enterButton(*this, target)) {
+            return static_cast<lresult>((win::dcHasDefId << 16) | static_cast<std::uint32_t>(id));
+        }
         return 0;
     default:
         break;

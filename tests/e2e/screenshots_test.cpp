@@ -66,6 +66,76 @@ void keepPicture(HWND window, const wchar_t* name) {
     EXPECT_FALSE(saveBitmap(picture.value(), artifactsFolder() / name));
 }
 
+// Wine's own light theme switched on for the programs started while it lives: with visual styles
+// the standard controls draw themselves as they do on Windows. The theme is read when a program
+// starts.
+class lightTheme {
+public:
+    lightTheme() {
+        const struct {
+            const wchar_t* name;
+            const wchar_t* value;
+        } values[] = {
+            {L"DllName", L"C:\\windows\\resources\\themes\\light\\light.msstyles"},
+            {L"ColorName", L"Blue"},
+            {L"SizeName", L"NormalSize"},
+            {L"ThemeActive", L"1"},
+        };
+        for (const auto& v : values) {
+            const auto bytes = static_cast<DWORD>((wcslen(v.value) + 1) * sizeof(wchar_t));
+            ok_ = ok_ && RegSetKeyValueW(HKEY_CURRENT_USER, key, v.name, REG_SZ, v.value, bytes) == ERROR_SUCCESS;
+        }
+    }
+    ~lightTheme() { RegSetKeyValueW(HKEY_CURRENT_USER, key, L"ThemeActive", REG_SZ, L"0", 2 * sizeof(wchar_t)); }
+    lightTheme(const lightTheme&) = delete;
+    lightTheme& operator=(const lightTheme&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    static constexpr const wchar_t* key = L"Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager";
+    bool ok_ = true;
+};
+
+// How many pixels of `control` have exactly `colour` in a picture of its top-level window.
+size_t pixelsOf(const image& picture, HWND window, HWND control, COLORREF colour) {
+    RECT outer{};
+    RECT inner{};
+    GetWindowRect(window, &outer);
+    GetWindowRect(control, &inner);
+    size_t found = 0;
+    for (LONG y = inner.top - outer.top; y < inner.bottom - outer.top && y < picture.height; ++y) {
+        for (LONG x = inner.left - outer.left; x < inner.right - outer.left && x < picture.width; ++x) {
+            found += picture.at(x, y) == colour ? 1 : 0;
+        }
+    }
+    return found;
+}
+
+TEST(Screenshots, WeeklyStaysReadableWithVisualStyles) {
+    const lightTheme theme;
+    ASSERT_TRUE(theme.ok());
+    // uxtheme.dll reads the setting when it loads; this process loads it only now.
+    HMODULE uxtheme = LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    ASSERT_TRUE(uxtheme);
+    using isThemeActiveProc = BOOL WINAPI();
+    auto* isThemeActive =
+        reinterpret_cast<isThemeActiveProc*>(reinterpret_cast<void (*)()>(GetProcAddress(uxtheme, "IsThemeActive")));
+    ASSERT_TRUE(isThemeActive);
+    EXPECT_TRUE(isThemeActive()) << "the light theme did not take";
+    tracker app(L"themed");
+    ASSERT_FALSE(writeBytes(app.historyPath(), twoWeeksOfHistory()));
+    ASSERT_TRUE(app.start());
+    ASSERT_EQ(listRows(app.control(ids::taskList)).size(), 3u);
+    lumbrel::result<image> picture = captureSettled(app.main());
+    ASSERT_TRUE(picture) << picture.err().text;
+    // On Windows a themed check box takes its text colour from the theme: dark on the dark
+    // background. Wine's themed controls honour the colour given either way, so here this checks
+    // the look the user gets with the theme on.
+    EXPECT_GT(pixelsOf(picture.value(), app.main(), app.control(ids::weekly), staticText), 0u)
+        << "\"Weekly\" is not drawn in the light text colour";
+    keepPicture(app.main(), L"main-tasks-light-theme.bmp");
+}
+
 TEST(Screenshots, MainWindowAndMiniTimer) {
     tracker app(L"screenshots");
     ASSERT_FALSE(writeBytes(app.historyPath(), twoWeeksOfHistory()));

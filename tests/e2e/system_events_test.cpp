@@ -6,6 +6,8 @@
 #include "shell/ids.h"
 #include "tests/e2e/calendar.h"
 #include "tests/e2e/driver/control_io.h"
+#include "tests/e2e/driver/files.h"
+#include "tests/e2e/driver/message_box.h"
 #include "tests/e2e/driver/system_notices.h"
 #include "tests/e2e/driver/tray_menu.h"
 #include "tests/e2e/ledger_checks.h"
@@ -96,6 +98,61 @@ TEST(SystemEvents, SuspendAndLockCountAsAway) {
         if (kindsOf(*stopped).size() > 1) {
             EXPECT_EQ((*stopped)["History"][1]["App"], "");
         }
+    }
+}
+
+// Holds for the whole of `span`: none of the polls saw `probe` fail.
+template <class Probe>
+bool holdsFor(milliseconds span, Probe probe) {
+    return !pollUntil([&] { return !probe(); }, span);
+}
+
+TEST(SystemEvents, TheWayBackInsideTheBoxOfAFailedAwaySaveIsKept) {
+    struct notice {
+        const char* label;
+        UINT message;
+        WPARAM leave;
+        WPARAM back;
+    };
+    const notice cases[] = {
+        {"lock, unlock", WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, WTS_SESSION_UNLOCK},
+        {"suspend, resume", WM_POWERBROADCAST, PBT_APMSUSPEND, PBT_APMRESUMESUSPEND},
+    };
+    for (const notice& c : cases) {
+        SCOPED_TRACE(c.label);
+        tracker app(L"away-save-fails");
+        ASSERT_TRUE(app.start());
+        ASSERT_TRUE(app.startGeneralSession());
+        ASSERT_TRUE(app.history().nextSave());
+        lumbrel::result<ownedHandle> held = holdOpen(app.historyPath());
+        ASSERT_TRUE(held) << held.err().text;
+
+        // Posted: the handler does not return while the box about the failed save is open.
+        PostMessageW(app.main(), c.message, c.leave, 0);
+        const std::optional<messageBox> box = app.waitForBox();
+        ASSERT_TRUE(box);
+        // The ticks inside the box render the status but take no sample while the machine is away.
+        EXPECT_TRUE(showsState(app, "Away / General tracking"));
+        EXPECT_TRUE(holdsFor(2500ms, [&] { return app.state() == "Away / General tracking"; }))
+            << "the status reads \"" << app.text(ids::status).value_or("") << "\"";
+
+        // The way back arrives while the box is still open.
+        EXPECT_TRUE(sendWithTimeout(app.main(), c.message, c.back));
+        EXPECT_TRUE(showsState(app, "Active / General tracking"));
+        answer(*box, IDOK);
+
+        // Sampling goes on after the box has closed: the session time keeps counting.
+        const std::optional<std::string> session = app.text(ids::miniSession);
+        EXPECT_TRUE(pollUntil([&] { return app.text(ids::miniSession) != session; }, 5s))
+            << "sampling stopped at " << session.value_or("");
+
+        held.value().reset();
+        app.click(ids::stop);
+        const std::optional<json> stopped =
+            app.history().waitFor([](const json& l) { return openKind(l).empty(); }, 20s);
+        ASSERT_TRUE(stopped);
+        EXPECT_EQ(kindsOf(*stopped), (std::vector<std::string>{"Active", "Away", "Active"}));
+        EXPECT_TRUE(spansFollowEachOther(*stopped));
     }
 }
 

@@ -173,6 +173,11 @@ handle fakeDesktop::findWindow(const std::u16string& className) {
     return otherInstanceWindow;
 }
 
+bool fakeDesktop::allowSetForegroundWindow(std::uint32_t pid) {
+    record("allowSetForegroundWindow", pid);
+    return true;
+}
+
 bool fakeDesktop::postMessage(handle window, std::uint32_t message, wparam w, lparam l) {
     record("postMessage", nameOf(window), message, w, l);
     return true;
@@ -394,6 +399,11 @@ void fakeDesktop::setTextColor(handle dc, std::uint32_t colorref) {
     record("setTextColor", dc, colorref);
 }
 
+bool fakeDesktop::setWindowTheme(handle window, const std::u16string& subAppName, const std::u16string& subIdList) {
+    record("setWindowTheme", nameOf(window), u"\"" + subAppName + u"\"", u"\"" + subIdList + u"\"");
+    return windows.contains(window);
+}
+
 void fakeDesktop::setBkColor(handle dc, std::uint32_t colorref) {
     record("setBkColor", dc, colorref);
 }
@@ -427,7 +437,37 @@ int fakeDesktop::getMessage(winMessage& msg) {
 
 bool fakeDesktop::isDialogMessage(handle dialog, winMessage& msg) {
     record("isDialogMessage", nameOf(dialog), msg.Message);
-    return dialogMessages.contains(msg.Message);
+    // Only messages for the dialog itself or one of its descendants are dialog keys.
+    if (!dialogMessages.contains(msg.Message) || msg.Window == 0 || rootWindow(msg.Window) != dialog) {
+        return false;
+    }
+    constexpr std::uint32_t wmKeyDown = 256;
+    constexpr wparam vkReturn = 13;
+    if (msg.Message == wmKeyDown && msg.WParam == vkReturn && handler && ourClass(dialog)) {
+        const auto answer = static_cast<std::uintptr_t>(handler->windowProc(dialog, 0x400, 0, 0));  // DM_GETDEFID
+        const wparam pressed = (answer >> 16) == 0x534B ? (answer & 0xFFFF) : 1;                    // DC_HASDEFID, IDOK
+        handler->windowProc(dialog, 273, pressed, 0);                                               // WM_COMMAND
+    }
+    return true;
+}
+
+handle fakeDesktop::rootWindow(handle window) {
+    auto found = windows.find(window);
+    if (found == windows.end()) {
+        return 0;
+    }
+    while (found->second.shape.Parent != 0) {
+        const handle parent = found->second.shape.Parent;
+        found = windows.find(parent);
+        if (found == windows.end()) {
+            return parent;
+        }
+    }
+    return found->first;
+}
+
+handle fakeDesktop::focusWindow() {
+    return focused;
 }
 
 void fakeDesktop::translateAndDispatch(winMessage& msg) {

@@ -97,7 +97,10 @@ public:
     int endOfQueue = 0;            // GetMessageW's result once the queue is empty: 0 (WM_QUIT) or -1
     std::function<void()> whenLoopStarts;  // run on the first GetMessageW call
     std::function<void(const winMessage&)> beforeDispatch;  // time passing between messages
-    std::set<std::uint32_t> dialogMessages;  // messages IsDialogMessageW takes
+    // Messages IsDialogMessageW takes, as it does only for the dialog and its descendants. Enter
+    // (WM_KEYDOWN, VK_RETURN) then presses the button that DM_GETDEFID names, else IDOK.
+    std::set<std::uint32_t> dialogMessages;
+    handle focused = 0;  // what GetFocus gives
 
     // ---- Record -------------------------------------------------------------------------------
     std::vector<std::string> log;
@@ -136,6 +139,7 @@ public:
     handle createMutex(const std::u16string& name, std::uint32_t& lastError) override;
     void closeHandle(handle h) override;
     handle findWindow(const std::u16string& className) override;
+    bool allowSetForegroundWindow(std::uint32_t processId) override;
     bool postMessage(handle window, std::uint32_t message, wparam w, lparam l) override;
     void setProcessDpiAware() override;
     std::uint32_t dpiForSystem() override;
@@ -159,12 +163,15 @@ public:
     bool destroyWindow(handle window) override;
     lresult defWindowProc(handle window, std::uint32_t message, wparam w, lparam l) override;
     void setTextColor(handle dc, std::uint32_t colorref) override;
+    bool setWindowTheme(handle window, const std::u16string& subAppName, const std::u16string& subIdList) override;
     void setBkColor(handle dc, std::uint32_t colorref) override;
     void setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) override;
     void postQuitMessage(int code) override;
     int getMessage(winMessage& msg) override;
     bool isDialogMessage(handle dialog, winMessage& msg) override;
     void translateAndDispatch(winMessage& msg) override;
+    handle rootWindow(handle window) override;
+    handle focusWindow() override;
     sessionNotifications registerSessionNotification(handle window) override;
     void unregisterSessionNotification(handle window) override;
     int messageBox(handle owner, const std::u16string& text, const std::u16string& caption,

@@ -53,6 +53,13 @@ TEST_F(layout, setupCreatesEveryControlInOrderAtItsPlace) {
     EXPECT_EQ(w.reportControls, (std::vector<int>{118, 110, 111, 112, 113, 6}));
 }
 
+TEST_F(layout, theWeeklyCheckBoxAloneIsDrawnWithoutVisualStyles) {
+    // Themed, a check box ignores the text colour of WM_CTLCOLORSTATIC and its label would be dark
+    // on the dark background.
+    buildWindow(w, os, true);
+    EXPECT_EQ(os.calls("setWindowTheme"), std::vector<std::string>{"setWindowTheme #5 \"\" \"\""});
+}
+
 TEST_F(layout, positionsAndSizesScaleWithTheDpi) {
     w.dpi = 120;
     setUpWindow(false);

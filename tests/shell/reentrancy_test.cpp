@@ -51,6 +51,56 @@ TEST_F(reentrancy, aForcedSaveFailingDuringTheBoxOpensASecondOne) {
     EXPECT_TRUE(w.locked);
 }
 
+TEST_F(reentrancy, theWayBackArrivingWhileTheAwaySavesBoxIsOpenIsKept) {
+    // 09:00 begin   09:00:04 away; the save fails and its box stays open while:
+    //                 09:00:20 tick (still away: nothing sampled)
+    //                 09:30:00 back, the user is here     09:30:01 tick
+    //               the box closes                         09:30:02 tick
+    // [Active--------)[Away----------------------------------)[Active ...
+    constexpr std::uint32_t wmPowerBroadcast = 536;
+    const struct {
+        const char* label;
+        std::uint32_t message;
+        wparam leave;
+        wparam back;
+        bool window::*flag;
+    } cases[] = {
+        {"suspend, resume", wmPowerBroadcast, 4, 7, &window::suspended},
+        {"lock, unlock", wmWtsSessionChange, 7, 8, &window::locked},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fakeDesktop desk;
+        testFiles disk;
+        window record{desk, clock, disk};
+        buildWindow(record, desk, true);
+        desk.tick = 10'000'000;
+        desk.lastInput = 10'000'000;  // the user is at the machine whenever the probe looks
+        clock.set("09:00:00");
+        record.begin(task{});
+        disk.replaceFails = error{"Access is denied."};
+        desk.whileBoxOpen = [&](const messageBoxCall&) {
+            clock.set("09:00:20");
+            record.windowProc(record.hwnd, wmTimer, 1, 0);
+            EXPECT_EQ(record.ledger.Current->End, timeline::at("09:00:04")) << "sampled while away";
+            clock.set("09:30:00");
+            record.windowProc(record.hwnd, c.message, c.back, 0);
+            clock.set("09:30:01");
+            record.windowProc(record.hwnd, wmTimer, 1, 0);
+        };
+        clock.set("09:00:04");
+        record.windowProc(record.hwnd, c.message, c.leave, 0);
+        EXPECT_EQ(desk.boxes.size(), 1u);
+        EXPECT_FALSE(record.*c.flag) << "the way back was lost when the box closed";
+        desk.whileBoxOpen = nullptr;
+        clock.set("09:30:02");
+        record.windowProc(record.hwnd, wmTimer, 1, 0);
+        EXPECT_EQ(timeline::spans(record.ledger),
+                  (std::vector<std::string>{"Active Unknown application 09:00:00..09:00:04", "Away 09:00:04..09:30:00",
+                                            "Active Unknown application 09:30:00..09:30:02 open"}));
+    }
+}
+
 TEST_F(reentrancy, aRetryThatSucceedsWhileTheBoxIsOpenLetsQuitFinish) {
     tickAfter(seconds(1));
     failSaves();
@@ -62,6 +112,30 @@ TEST_F(reentrancy, aRetryThatSucceedsWhileTheBoxIsOpenLetsQuitFinish) {
     EXPECT_EQ(os.boxes.size(), 1u);
     EXPECT_FALSE(w.saveErr);
     EXPECT_TRUE(os.at(w.hwnd).destroyed) << "the save succeeded before persist gave its answer";
+}
+
+TEST_F(reentrancy, aSessionBegunInTheMiniTimerWhileQuitsSaveFailedIsEndedBeforeTheProgramEnds) {
+    // 09:00 begin   09:00:01 tick   09:00:02 Quit: the save fails and its box stays open while
+    //   the disk recovers, 09:00:03 Start in the mini timer (saved with its span open), 09:00:04 tick
+    // the box closes: the second session is ended at its last sample and saved before the end.
+    tickAfter(seconds(1));
+    failSaves();
+    os.whileBoxOpen = [&](const messageBoxCall&) {
+        files.replaceFails.reset();
+        clock.advance(seconds(1));
+        w.windowProc(w.mini, wmCommand, ids::miniStart, 0);
+        ASSERT_NE(savedHistory().find("\"Current\":{"), std::string::npos) << "begin saves its open span";
+        tickAfter(seconds(1));
+    };
+    clock.advance(seconds(1));
+    click(ids::quit);
+    EXPECT_TRUE(os.at(w.hwnd).destroyed);
+    EXPECT_FALSE(w.ledger.Current);
+    const std::string saved = savedHistory();
+    EXPECT_NE(saved.find("\"Current\":null"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"End\":\"2025-03-04T09:00:04Z\""), std::string::npos) << saved;
+    EXPECT_EQ(timeline::spans(w.ledger), (std::vector<std::string>{"Active notepad 09:00:00..09:00:02",
+                                                                   "Active notepad 09:00:03..09:00:04"}));
 }
 
 TEST_F(reentrancy, aTickDuringACommandsBoxSamplesAndRenders) {

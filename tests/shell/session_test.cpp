@@ -25,6 +25,7 @@ protected:
     void SetUp() override { setUpWindow(); }
 
     void play(const std::vector<step>& steps) {
+        bool away = false;
         for (const step& s : steps) {
             clock.set(s.time);
             idleFor(seconds(s.idleSeconds));
@@ -33,7 +34,7 @@ protected:
             case act::sample: w.sample(clock.now()); break;
             case act::pause: w.pause(); break;
             case act::stop: w.stop(); break;
-            case act::markAway: w.markAway(); break;
+            case act::markAway: w.markAway(away); break;
             case act::suspend: w.suspended = true; break;
             case act::resume: w.suspended = false; break;
             case act::probeFails: os.lastInputReadable = false; break;
@@ -147,7 +148,7 @@ TEST_F(session, whatEachOperationSavesAndRenders) {
         {"begin", [](window& r) { r.begin(task{}); }, true, true},
         {"pause", [](window& r) { r.pause(); }, true, false},
         {"stop", [](window& r) { r.stop(); }, true, true},
-        {"markAway", [](window& r) { r.markAway(); }, true, false},
+        {"markAway", [](window& r) { bool away = false; r.markAway(away); }, true, false},
         {"checkpoint", [](window& r) { r.checkpoint(); }, true, false},
         {"sample", [](window& r) { r.sample(r.clock.now()); }, false, false},
     };
@@ -167,7 +168,9 @@ TEST_F(session, whatEachOperationSavesAndRenders) {
 TEST_F(session, withoutASessionPauseAndMarkAwayDoNothingButStopStillSaves) {
     w.ledger.SessionStart = timeline::at("08:00:00");
     w.pause();
-    w.markAway();
+    bool away = false;
+    w.markAway(away);
+    EXPECT_TRUE(away) << "the machine is away whether or not a session runs";
     EXPECT_TRUE(os.log.empty()) << "no sample, no save, no render";
     EXPECT_TRUE(files.created.empty());
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 #include "ledger/history_codec.h"
 #include "shell/single_instance.h"
@@ -229,23 +230,32 @@ TEST_F(startup, theHistoryMayLiveUnderAppData) {
 }
 
 TEST_F(startup, aSecondInstancePostsAShowRequestAndEndsSilently) {
+    // The first instance may come to the front only when this one, which the user just started,
+    // allows it before asking.
     const struct {
         const char* label;
         handle firstInstance;
-        std::vector<std::string> posted;
+        std::uint32_t itsProcess;
+        std::vector<std::string> calls;
     } cases[] = {
-        {"the first instance's window is found", 0x5150, {"postMessage h20816 32770 0 0"}},
-        {"no window of the class yet", 0, {}},
+        {"the first instance's window is found",
+         0x5150,
+         5150,
+         {"findWindow Mirt.OrvaneLumbrel.2", "allowSetForegroundWindow 5150", "postMessage h20816 32770 0 0"}},
+        {"its process cannot be told", 0x5150, 0, {"findWindow Mirt.OrvaneLumbrel.2", "postMessage h20816 32770 0 0"}},
+        {"no window of the class yet", 0, 0, {"findWindow Mirt.OrvaneLumbrel.2"}},
     };
     for (const auto& c : cases) {
         fakeDesktop desk;
         desk.environment = os.environment;
         desk.mutexLastError = 183;
         desk.otherInstanceWindow = c.firstInstance;
+        if (c.itsProcess != 0) {
+            desk.windowPids[c.firstInstance] = c.itsProcess;
+        }
         files.write(historyFile, "not read by a second instance");
         EXPECT_EQ(runTracker(desk, clock, files), 0) << c.label;
-        EXPECT_EQ(desk.calls("findWindow"), std::vector<std::string>{"findWindow Mirt.OrvaneLumbrel.2"}) << c.label;
-        EXPECT_EQ(desk.calls("postMessage"), c.posted) << c.label;
+        EXPECT_EQ(desk.calls({"findWindow", "allowSetForegroundWindow", "postMessage"}), c.calls) << c.label;
         EXPECT_TRUE(desk.boxes.empty()) << c.label;
         EXPECT_TRUE(desk.windows.empty()) << c.label;
         EXPECT_EQ(desk.log.back(), "closeHandle 119") << c.label;
@@ -322,33 +332,82 @@ TEST_F(startup, theLoopDispatchesUntilQuitOrError) {
     }
 }
 
-TEST_F(startup, dialogKeysGoToTheWindowTheUserSees) {
+TEST_F(startup, dialogKeysActInTheWindowTheyAreFor) {
+    // The mini timer is on screen the whole run; keys for the main window's controls still move
+    // and act there.
     const struct {
         const char* label;
-        bool miniCreates;
+        std::function<handle(fakeDesktop&)> target;
         bool miniHidden;
-        std::string dialog;
+        std::vector<std::string> dialogCalls;
+        bool dispatched;
     } cases[] = {
-        {"the mini timer is visible", true, false, "isDialogMessage mini 256"},
-        {"the mini timer is hidden", true, true, "isDialogMessage main 256"},
-        {"there is no mini timer", false, false, "isDialogMessage main 256"},
+        {"a control of the main window, the mini timer visible",
+         [](fakeDesktop& d) { return d.control(ids::pause); }, false, {"isDialogMessage main 256"}, false},
+        {"the main window itself", [](fakeDesktop& d) { return d.mainWindow(); }, false, {"isDialogMessage main 256"},
+         false},
+        {"a control of the mini timer", [](fakeDesktop& d) { return d.control(ids::miniStop); }, false,
+         {"isDialogMessage mini 256"}, false},
+        {"a control of the main window, the mini timer hidden",
+         [](fakeDesktop& d) { return d.control(ids::taskName); }, true, {"isDialogMessage main 256"}, false},
+        {"a window that is not the tracker's", [](fakeDesktop&) { return handle{0x7777}; }, false, {}, true},
+        {"no window", [](fakeDesktop&) { return handle{0}; }, false, {}, true},
     };
     for (const auto& c : cases) {
         fakeDesktop desk;
         desk.environment = os.environment;
-        if (!c.miniCreates) {
-            desk.refuseWindow = [](const windowSpec& s) { return s.Title == u"Lumbrel"; };
-        }
         desk.dialogMessages = {wmKeyDown};
         desk.whenLoopStarts = [&] {
             if (c.miniHidden) {
                 desk.showWindow(desk.miniWindow(), 0);
             }
-            desk.queue.push_back(queued(desk.mainWindow(), wmKeyDown, 9, 0));
+            desk.queue.push_back(queued(c.target(desk), wmKeyDown, 9, 0));  // Tab
         };
         runTracker(desk, clock, files);
-        EXPECT_EQ(desk.calls("isDialogMessage"), std::vector<std::string>{c.dialog}) << c.label;
-        EXPECT_TRUE(desk.calls("translateAndDispatch").empty()) << c.label << ": handled as a dialog key";
+        EXPECT_EQ(desk.calls("isDialogMessage"), c.dialogCalls) << c.label;
+        EXPECT_EQ(desk.calls("translateAndDispatch").size(), c.dispatched ? 1u : 0u) << c.label;
+    }
+}
+
+TEST_F(startup, enterPressesTheFocusedButtonOrAddsTheNamedTask) {
+    constexpr wparam enter = 13;
+    const struct {
+        const char* label;
+        int focus;
+        bool miniHidden;
+        bool sessionOpen;
+        std::size_t tasks;
+    } cases[] = {
+        {"Start General in the main window, the mini timer visible", ids::startGeneral, false, true, 0},
+        {"Start in the mini timer", ids::miniStart, false, true, 0},
+        {"the name field adds the task", ids::taskName, false, false, 1},
+        {"the Weekly check box presses nothing", ids::weekly, false, false, 0},
+        {"Start General, the mini timer hidden", ids::startGeneral, true, true, 0},
+    };
+    for (const auto& c : cases) {
+        fakeDesktop desk;
+        testFiles disk;
+        desk.environment = os.environment;
+        desk.dialogMessages = {wmKeyDown};
+        bool sessionOpen = false;
+        std::size_t tasks = 0;
+        desk.whenLoopStarts = [&] {
+            if (c.miniHidden) {
+                desk.showWindow(desk.miniWindow(), 0);
+            }
+            desk.type(desk.control(ids::taskName), u"Inbox");
+            desk.focused = desk.control(c.focus);
+            desk.queue.push_back(queued(desk.focused, wmKeyDown, enter, 0));
+            desk.queue.push_back(queued(desk.mainWindow(), wmTimer, 1, 0));
+        };
+        desk.beforeDispatch = [&](const winMessage&) {
+            const window& running = *dynamic_cast<window*>(desk.handler);
+            sessionOpen = running.ledger.Current.has_value();
+            tasks = running.ledger.Tasks.size();
+        };
+        runTracker(desk, clock, disk);
+        EXPECT_EQ(sessionOpen, c.sessionOpen) << c.label;
+        EXPECT_EQ(tasks, c.tasks) << c.label;
     }
 }
 
@@ -368,6 +427,77 @@ TEST_F(startup, quittingThroughTheLoopSavesAndReleasesInOrder) {
     EXPECT_EQ(ending, (std::vector<std::string>{"notifyIcon 0 main 1", "notifyIcon 2 main 1", "destroyWindow mini",
                                                 "destroyWindow main", "postQuitMessage 0",
                                                 "unregisterSessionNotification main", "closeHandle 119"}));
+}
+
+TEST_F(startup, aFaultInAHandlerSavesTellsTheUserAndEndsNonZero) {
+    // Start General, a tick, then a message whose handling throws. The program closes the
+    // open span, saves, takes the icon away, says why it ends, and only then lets the mutex go.
+    const std::string ends = "Orvane Lumbrel by Mirt ran into an unexpected error and has to close. ";
+    const struct {
+        const char* label;
+        bool saveFails;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"the save works", false, {ends + "Your tracking history was saved.\n\nhandler failed"}},
+        {"the save fails",
+         true,
+         {"Could not save your tracking history. Keep the app open and retry.\n\nAccess is denied.",
+          ends + "The last changes could not be saved.\n\nhandler failed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fakeDesktop desk;
+        testFiles disk;
+        desk.environment = os.environment;
+        window* running = nullptr;
+        desk.whenLoopStarts = [&] {
+            running = dynamic_cast<window*>(desk.handler);
+            desk.queue.push_back(queued(desk.mainWindow(), wmCommand, ids::startGeneral));
+            desk.queue.push_back(queued(desk.mainWindow(), wmTimer, 1));
+            desk.queue.push_back(queued(desk.mainWindow(), wmTimer, 1));
+        };
+        int dispatched = 0;
+        desk.beforeDispatch = [&](const winMessage&) {
+            clock.advance(std::chrono::seconds(1));
+            if (++dispatched == 3) {
+                if (c.saveFails) {
+                    disk.replaceFails = error{"Access is denied."};
+                }
+                throw std::runtime_error("handler failed");
+            }
+        };
+        std::size_t samplesInBoxes = 0;
+        desk.whileBoxOpen = [&](const messageBoxCall&) {
+            // Ticks and a close inside the boxes run nothing of the broken program.
+            const std::size_t before = desk.calls("lastInputTick").size();
+            running->windowProc(running->hwnd, wmTimer, 1, 0);
+            EXPECT_EQ(running->windowProc(running->hwnd, 16, 0, 0), 0);  // WM_CLOSE
+            samplesInBoxes += desk.calls("lastInputTick").size() - before;
+        };
+
+        EXPECT_NE(runTracker(desk, clock, disk), 0);
+        std::vector<std::string> told;
+        for (const messageBoxCall& box : desk.boxes) {
+            told.push_back(box.text);
+            EXPECT_EQ(box.flags, 16u);
+        }
+        EXPECT_EQ(told, c.boxes);
+        EXPECT_EQ(samplesInBoxes, 0u);
+        EXPECT_TRUE(desk.at(desk.mainWindow()).visible) << "nothing was collapsed or destroyed";
+        EXPECT_FALSE(desk.at(desk.mainWindow()).destroyed);
+        const std::vector<std::string> ending = desk.calls({"notifyIcon", "messageBox", "closeHandle"});
+        ASSERT_GE(ending.size(), 3u);
+        EXPECT_EQ(ending[ending.size() - 3], "notifyIcon 2 main 1") << "the icon goes before the last box";
+        EXPECT_TRUE(ending[ending.size() - 2].starts_with("messageBox 0 16 " + ends));
+        EXPECT_EQ(desk.log.back(), "closeHandle 119") << "the mutex is let go last";
+        const std::string saved = disk.read(historyFile);
+        if (c.saveFails) {
+            EXPECT_NE(saved.find("\"Current\":{"), std::string::npos) << "the last good save stays: " << saved;
+        } else {
+            EXPECT_NE(saved.find("\"Current\":null"), std::string::npos) << saved;
+            EXPECT_NE(saved.find("\"Kind\":\"Active\""), std::string::npos) << saved;
+        }
+    }
 }
 
 TEST_F(startup, aShowRequestRestoresTheFirstInstance) {

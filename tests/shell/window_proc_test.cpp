@@ -30,8 +30,14 @@ protected:
 };
 
 TEST_F(windowProc, destroyingTheMainWindowEndsTheLoop) {
+    const handle destroyedMini = w.mini;
     EXPECT_EQ(sendToMini(wmDestroy), 0);
-    EXPECT_FALSE(os.quitPosted) << "the mini timer's destruction does nothing";
+    EXPECT_FALSE(os.quitPosted) << "the mini timer's destruction does not end the program";
+    EXPECT_EQ(w.mini, 0u) << "the record kept a destroyed window";
+    w.open();
+    EXPECT_NE(w.mini, 0u);
+    EXPECT_NE(w.mini, destroyedMini) << "a new mini timer is made";
+    EXPECT_TRUE(os.at(w.mini).visible);
     EXPECT_EQ(send(wmDestroy), 0);
     EXPECT_EQ(os.calls("postQuitMessage"), std::vector<std::string>{"postQuitMessage 0"});
     EXPECT_TRUE(os.calls("defWindowProc").empty());

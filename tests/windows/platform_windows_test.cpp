@@ -48,20 +48,43 @@ TEST_F(realDesktop, TheClassProcedureHandsEveryMessageToTheHandler) {
     EXPECT_EQ(last.l, -9);
 }
 
-TEST_F(realDesktop, AHandlerThatThrowsGetsTheDefaultHandlingAndKeepsReceiving) {
+TEST_F(realDesktop, AnExceptionFromAHandlerComesOutOfTheMessageLoopAndAClosesDestroysNothing) {
+    constexpr std::uint32_t throwing = WM_APP + 6;
     handler.reply = [](std::uint32_t message) -> std::optional<lresult> {
-        if (message == WM_SETTEXT) {
+        if (message == WM_SETTEXT || message == WM_CLOSE || message == throwing) {
             throw std::runtime_error("handler failed");
         }
         return std::nullopt;
     };
-    // DefWindowProcW stored the text although the handler gave up on it.
+    winMessage msg;
+    // DefWindowProcW stored the text although the handler gave up on it; the loop's next step
+    // throws what the handler threw.
     EXPECT_TRUE(os.setWindowText(main, u"After a throw"));
     EXPECT_EQ(os.windowText(main, 64), u"After a throw");
+    // A message in the queue, so that the loop's step returns even when nothing is thrown.
+    os.postMessage(main, WM_NULL, 0, 0);
+    EXPECT_THROW(os.getMessage(msg), std::runtime_error);
+
+    // The default handling of a close would destroy the window.
+    os.sendMessage(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(reinterpret_cast<HWND>(main)));
+    os.postMessage(main, WM_NULL, 0, 0);
+    EXPECT_THROW(os.getMessage(msg), std::runtime_error);
+
+    // A posted message throws out of its dispatch, and leaves no quit message behind that would
+    // close the box telling the user at once.
+    os.postMessage(main, throwing, 0, 0);
+    while (os.getMessage(msg) > 0 && msg.Message != throwing) {
+        os.translateAndDispatch(msg);
+    }
+    ASSERT_EQ(msg.Message, throwing);
+    EXPECT_THROW(os.translateAndDispatch(msg), std::runtime_error);
+    MSG left;
+    EXPECT_FALSE(PeekMessageW(&left, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
 
     handler.seen.clear();
     os.sendMessage(main, probe, 1, 2);
-    EXPECT_TRUE(handler.saw(main, probe));
+    EXPECT_TRUE(handler.saw(main, probe)) << "the handler keeps receiving";
 }
 
 TEST_F(realDesktop, AClassWithoutAHandlerOrWithATakenNameIsRefused) {
@@ -260,6 +283,8 @@ TEST_F(realDesktop, ForegroundWindowOfOurOwnProcess) {
     EXPECT_EQ(os.windowProcessId(foreground), os.currentProcessId());
     EXPECT_EQ(os.currentProcessId(), GetCurrentProcessId());
     EXPECT_EQ(os.windowProcessId(0), 0u);  // no window, no process
+    // The process in front may hand its right to the foreground on, as a second start does.
+    EXPECT_TRUE(os.allowSetForegroundWindow(os.windowProcessId(foreground)));
 }
 
 TEST_F(realDesktop, TrayIconCanBeAddedAndRemoved) {
