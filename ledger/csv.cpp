@@ -80,14 +80,17 @@ status makeCSV(byteSink& out, const spanView& spans, const instant& start, const
     std::string record;
     // A failed write is kept by the buffer, which then ignores the rest; flush() reports it.
     writeRecord(buffered, record, {"Start", "End", "Seconds", "Task", "Application", "Status"});
-    for (const entry& e : spans) {
-        const clippedSpan clipped = overlap(e, start, end);
-        if (clipped.empty()) {
-            continue;
+    for (const spanRange& range : spans.overlapping(start, end)) {
+        for (std::size_t i = range.first; i < range.last; ++i) {
+            const entry& e = spans[i];
+            const clippedSpan clipped = overlap(e, start, end);
+            if (clipped.empty()) {
+                continue;
+            }
+            writeRecord(buffered, record,
+                        {formatRfc3339Seconds(toLocal(clipped.start)), formatRfc3339Seconds(toLocal(clipped.end)),
+                         seconds(clipped.length()), spreadsheetText(label(e)), spreadsheetText(e.App), e.Kind});
         }
-        writeRecord(buffered, record,
-                    {formatRfc3339Seconds(toLocal(clipped.start)), formatRfc3339Seconds(toLocal(clipped.end)),
-                     seconds(clipped.length()), spreadsheetText(label(e)), spreadsheetText(e.App), e.Kind});
     }
     return buffered.flush();
 }

@@ -79,7 +79,23 @@ void ledger::finish() {
 }
 
 spanView ledger::entries() const {
-    return spanView(History.items, Current);
+    closedOrder.update(History.items);
+    return spanView(History.items, Current, &closedOrder);
+}
+
+std::array<spanRange, 3> spanView::overlapping(const instant& start, const instant& end) const {
+    std::array<spanRange, 3> ranges{};
+    const spanRanges closedRanges =
+        order_ ? order_->overlapping(*closed_, start, end) : spanRanges{{spanRange{0, closed_->size()}}, 1};
+    std::copy(closedRanges.begin(), closedRanges.end(), ranges.begin());
+    if (open_) {
+        ranges[2] = spanRange{closed_->size(), closed_->size() + 1};
+    }
+    return ranges;
+}
+
+spanRanges spanView::endingFrom(const instant& t) const {
+    return order_ ? order_->endingFrom(*closed_, t) : spanRanges{{spanRange{0, closed_->size()}}, 1};
 }
 
 }  // namespace lumbrel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "ledger/date_text.h"
@@ -35,17 +36,25 @@ void appendHeader(std::vector<std::string>& lines, const spanView& spans, const 
 }
 
 // Clipped Active time of the period, summed by `keyOf` of each span. Keys are exact byte strings.
+// Summed under views into the spans first: a month holds thousands of spans but few names.
 template <class KeyOf>
 std::map<std::string, duration> activeTimeBy(const spanView& spans, const periodBounds& period, KeyOf keyOf) {
+    std::unordered_map<std::string_view, duration> byView;
+    for (const spanRange& range : spans.overlapping(period.start, period.end)) {
+        for (std::size_t i = range.first; i < range.last; ++i) {
+            const entry& e = spans[i];
+            if (e.Kind != kind::active) {
+                continue;
+            }
+            const clippedSpan clipped = overlap(e, period.start, period.end);
+            if (!clipped.empty()) {
+                byView[keyOf(e)] += clipped.length();
+            }
+        }
+    }
     std::map<std::string, duration> sums;
-    for (const entry& e : spans) {
-        if (e.Kind != kind::active) {
-            continue;
-        }
-        const clippedSpan clipped = overlap(e, period.start, period.end);
-        if (!clipped.empty()) {
-            sums[std::string(keyOf(e))] += clipped.length();
-        }
+    for (const auto& [key, total] : byView) {
+        sums.emplace(std::string(key), total);
     }
     return sums;
 }
@@ -74,25 +83,33 @@ void appendAppUsage(std::vector<std::string>& lines, const spanView& spans, cons
     appendRows(lines, summaryRows(activeTimeBy(spans, period, [](const entry& e) { return std::string_view(e.App); })));
 }
 
+// One row for a span that overlaps the period; nothing for one that does not.
+void appendActivityRow(std::vector<std::string>& lines, const entry& e, const periodBounds& period,
+                       std::size_t& rows) {
+    const clippedSpan clipped = overlap(e, period.start, period.end);
+    if (clipped.empty()) {
+        return;
+    }
+    const std::string length = elapsed(clipped.length());
+    std::string row = monthDayTime(toLocal(clipped.start));
+    for (const std::string_view field : {std::string_view(length), std::string_view(e.Kind), label(e),
+                                         std::string_view(e.App)}) {
+        row += "    ";
+        row += field;
+    }
+    lines.push_back(std::move(row));
+    ++rows;
+}
+
 void appendActivity(std::vector<std::string>& lines, const spanView& spans, const periodBounds& period) {
     lines.emplace_back("Latest activity in this period");
     // Spans are appended as they close and the open one comes last: newest first is backwards.
     std::size_t rows = 0;
-    for (std::size_t i = spans.size(); i-- > 0 && rows < activityRowLimit;) {
-        const entry& e = spans[i];
-        const clippedSpan clipped = overlap(e, period.start, period.end);
-        if (clipped.empty()) {
-            continue;
+    const auto ranges = spans.overlapping(period.start, period.end);
+    for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
+        for (std::size_t i = range->last; i-- > range->first && rows < activityRowLimit;) {
+            appendActivityRow(lines, spans[i], period, rows);
         }
-        const std::string length = elapsed(clipped.length());
-        std::string row = monthDayTime(toLocal(clipped.start));
-        for (const std::string_view field : {std::string_view(length), std::string_view(e.Kind), label(e),
-                                             std::string_view(e.App)}) {
-            row += "    ";
-            row += field;
-        }
-        lines.push_back(std::move(row));
-        ++rows;
     }
     if (rows == 0) {
         lines.emplace_back("No activity in this period.");

@@ -1,0 +1,130 @@
+#include "ledger/span_order.h"
+
+#include <algorithm>
+#include <ranges>
+
+#include "ledger/ledger.h"
+
+namespace lumbrel {
+
+bool wallBefore(const instant& a, const instant& b) {
+    return a.unixSeconds != b.unixSeconds ? a.unixSeconds < b.unixSeconds : a.nanos < b.nanos;
+}
+
+bool sameReading(const instant& a, const instant& b) {
+    return a.unixSeconds == b.unixSeconds && a.nanos == b.nanos && a.hasMono == b.hasMono &&
+           (!a.hasMono || a.mono == b.mono);
+}
+
+namespace {
+
+// The two instants compare the same way by the rule of instants as by their wall clocks.
+bool wallAgrees(const instant& a, const instant& b) {
+    return (a < b) == wallBefore(a, b) && (b < a) == wallBefore(b, a);
+}
+
+bool hasReading(const entry& e) {
+    return e.Start.hasMono || e.End.hasMono;
+}
+
+bool fullyTimed(const entry& e) {
+    return e.Start.hasMono && e.End.hasMono;
+}
+
+// The first index in [first, last) where `before` stops holding; `before` holds on a prefix.
+template <class Before>
+std::size_t partitionPoint(std::size_t first, std::size_t last, Before before) {
+    const auto indices = std::views::iota(first, last);
+    return *std::ranges::partition_point(indices, before);
+}
+
+// The spans of [first, last) that can overlap [start, end), when their Ends and Starts never go
+// back in the order in which they compare with both bounds: those ending after `start` and
+// starting before `end`.
+spanRange search(const std::vector<entry>& closed, std::size_t first, std::size_t last, const instant& start,
+                 const instant& end) {
+    const std::size_t from = partitionPoint(first, last, [&](std::size_t i) { return !(start < closed[i].End); });
+    const std::size_t to = partitionPoint(from, last, [&](std::size_t i) { return closed[i].Start < end; });
+    return {from, to};
+}
+
+std::size_t firstEndingFrom(const std::vector<entry>& closed, std::size_t first, std::size_t last, const instant& t) {
+    return partitionPoint(first, last, [&](std::size_t i) { return closed[i].End < t; });
+}
+
+}  // namespace
+
+void spanOrder::update(const std::vector<entry>& closed) {
+    const bool replaced = closed.size() < checked_ ||
+                          (checked_ > 0 && !(sameReading(closed[checked_ - 1].Start, lastStart_) &&
+                                             sameReading(closed[checked_ - 1].End, lastEnd_)));
+    if (replaced) {
+        *this = spanOrder{};
+    }
+    for (std::size_t i = checked_; i < closed.size(); ++i) {
+        const entry& e = closed[i];
+        if (wallBefore(e.End, e.Start) || !wallAgrees(e.Start, e.End)) {
+            wallOrdered_ = false;
+        }
+        if (i > 0 && (wallBefore(e.Start, closed[i - 1].Start) || wallBefore(e.End, closed[i - 1].End))) {
+            wallOrdered_ = false;
+        }
+        if (!fullyTimed(e)) {
+            // The timed spans so far, and this one, now belong to the prefix.
+            if (monoFrom_ < i || hasReading(e)) {
+                plainPrefix_ = false;
+            }
+            monoFrom_ = i + 1;
+            monoOrdered_ = true;
+        } else if (i > monoFrom_ && (e.Start < closed[i - 1].Start || e.End < closed[i - 1].End)) {
+            monoOrdered_ = false;
+        }
+    }
+    checked_ = closed.size();
+    if (checked_ > 0) {
+        lastStart_ = closed.back().Start;
+        lastEnd_ = closed.back().End;
+    }
+}
+
+// Why the search is exact: it needs every comparison a full scan makes (each bound against each
+// span's ends, a span's Start against its End, and the two bounds) to follow one total order in
+// which the span ends never go back. Bounds without monotonic readings compare with every span by
+// the wall clock, so the wall order serves once each span's own ends agree with it. Bounds with
+// readings compare by them with the timed spans at the end, and by the wall clock with the plain
+// spans before them, where only the two bounds themselves must agree with the wall clock.
+spanRanges spanOrder::overlapping(const std::vector<entry>& closed, const instant& start, const instant& end) const {
+    spanRanges ranges;
+    const std::size_t n = closed.size();
+    if (n != checked_ || start.hasMono != end.hasMono) {
+        ranges.add({0, n});
+        return ranges;
+    }
+    if (!start.hasMono) {
+        ranges.add(wallOrdered_ ? search(closed, 0, n, start, end) : spanRange{0, n});
+        return ranges;
+    }
+    const bool prefixSearchable = wallOrdered_ && plainPrefix_ && wallAgrees(start, end);
+    ranges.add(prefixSearchable ? search(closed, 0, monoFrom_, start, end) : spanRange{0, monoFrom_});
+    ranges.add(monoOrdered_ ? search(closed, monoFrom_, n, start, end) : spanRange{monoFrom_, n});
+    return ranges;
+}
+
+spanRanges spanOrder::endingFrom(const std::vector<entry>& closed, const instant& t) const {
+    spanRanges ranges;
+    const std::size_t n = closed.size();
+    if (n != checked_) {
+        ranges.add({0, n});
+        return ranges;
+    }
+    if (!t.hasMono) {
+        ranges.add({wallOrdered_ ? firstEndingFrom(closed, 0, n, t) : 0, n});
+        return ranges;
+    }
+    const bool prefixSearchable = wallOrdered_ && plainPrefix_;
+    ranges.add({prefixSearchable ? firstEndingFrom(closed, 0, monoFrom_, t) : 0, monoFrom_});
+    ranges.add({monoOrdered_ ? firstEndingFrom(closed, monoFrom_, n, t) : monoFrom_, n});
+    return ranges;
+}
+
+}  // namespace lumbrel
