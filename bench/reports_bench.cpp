@@ -45,41 +45,42 @@ void totalsOfToday(benchmark::State& state) {
 }
 BENCHMARK(totalsOfToday)->Unit(benchmark::kMillisecond);
 
-// The Hours view of a month: one scan for the header, one per day row, one for the tasks.
+// The month views: argument 0 is the month so far (five days), -1 the whole month before it.
+// The Hours view: the header's totals, one per day row, one for the tasks.
 void hoursReportOfAMonth(benchmark::State& state) {
     const spanView view = heavyYear();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(joinLines(reportLines(view, monthPeriod, 0, hoursView, benchNow()), "\r\n"));
+        benchmark::DoNotOptimize(joinLines(reportLines(view, monthPeriod, state.range(0), hoursView, benchNow()), "\r\n"));
     }
 }
-BENCHMARK(hoursReportOfAMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(hoursReportOfAMonth)->Arg(0)->Arg(-1)->Unit(benchmark::kMillisecond);
 
 void appUsageReportOfAMonth(benchmark::State& state) {
     const spanView view = heavyYear();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(joinLines(reportLines(view, monthPeriod, 0, appUsageView, benchNow()), "\r\n"));
+        benchmark::DoNotOptimize(joinLines(reportLines(view, monthPeriod, state.range(0), appUsageView, benchNow()), "\r\n"));
     }
 }
-BENCHMARK(appUsageReportOfAMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(appUsageReportOfAMonth)->Arg(0)->Arg(-1)->Unit(benchmark::kMillisecond);
 
 void activityReportOfAMonth(benchmark::State& state) {
     const spanView view = heavyYear();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(joinLines(reportLines(view, monthPeriod, 0, activityView, benchNow()), "\r\n"));
+        benchmark::DoNotOptimize(joinLines(reportLines(view, monthPeriod, state.range(0), activityView, benchNow()), "\r\n"));
     }
 }
-BENCHMARK(activityReportOfAMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(activityReportOfAMonth)->Arg(0)->Arg(-1)->Unit(benchmark::kMillisecond);
 
 void csvOfAMonth(benchmark::State& state) {
     const spanView view = heavyYear();
-    const periodBounds month = bounds(monthPeriod, benchNow(), 0);
+    const periodBounds month = bounds(monthPeriod, benchNow(), state.range(0));
     discardSink sink;
     for (auto _ : state) {
         benchmark::DoNotOptimize(makeCSV(sink, view, month.start, month.end));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(sink.written));
 }
-BENCHMARK(csvOfAMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(csvOfAMonth)->Arg(0)->Arg(-1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lumbrel::bench

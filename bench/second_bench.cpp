@@ -3,6 +3,7 @@
 // is visited.
 #include <benchmark/benchmark.h>
 
+#include "bench/decade.h"
 #include "bench/generated_history.h"
 #include "ledger/clock.h"
 #include "ledger/periods.h"
@@ -31,7 +32,7 @@ void BM_OneSecond(benchmark::State& state) {
         benchmark::DoNotOptimize(day.active + session.active);
     }
 }
-BENCHMARK(BM_OneSecond)->Arg(10'000)->Arg(250'000)->Arg(2'500'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneSecond)->Arg(10'000)->Arg(250'000)->Apply(withDecade)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace lumbrel::bench

@@ -63,7 +63,7 @@ void spanOrder::update(const std::vector<entry>& closed) {
     }
     for (std::size_t i = checked_; i < closed.size(); ++i) {
         const entry& e = closed[i];
-        if (wallBefore(e.End, e.Start) || !wallAgrees(e.Start, e.End)) {
+        if (wallBefore(e.End, e.Start)) {
             wallOrdered_ = false;
         }
         if (i > 0 && (wallBefore(e.Start, closed[i - 1].Start) || wallBefore(e.End, closed[i - 1].End))) {
@@ -87,12 +87,14 @@ void spanOrder::update(const std::vector<entry>& closed) {
     }
 }
 
-// Why the search is exact: it needs every comparison a full scan makes (each bound against each
-// span's ends, a span's Start against its End, and the two bounds) to follow one total order in
-// which the span ends never go back. Bounds without monotonic readings compare with every span by
-// the wall clock, so the wall order serves once each span's own ends agree with it. Bounds with
-// readings compare by them with the timed spans at the end, and by the wall clock with the plain
-// spans before them, where only the two bounds themselves must agree with the wall clock.
+// Why the search is exact: a span it leaves out ends no later than `start` or starts no earlier
+// than `end` in the order it searched by, and a full scan must find its overlap empty too. Bounds
+// without monotonic readings compare with every span by the wall clock, and so do the bounds
+// themselves; a span's own Start and End may compare by their readings, which only matters when
+// the wall clock has them the wrong way round, and such a span makes the list unordered. Bounds
+// with readings compare by them with the timed spans at the end, all in one order; with the plain
+// spans before those they compare by the wall clock, while the two bounds compare by their
+// readings, so the wall clock must order the bounds the same way.
 spanRanges spanOrder::overlapping(const std::vector<entry>& closed, const instant& start, const instant& end) const {
     spanRanges ranges;
     const std::size_t n = closed.size();

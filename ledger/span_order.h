@@ -60,7 +60,7 @@ private:
     // Two orders are tracked: the wall clock's over the whole list (for bounds without a
     // monotonic reading, such as calendar midnights), and the monotonic one over the spans at the
     // end that this run's clock timed (for bounds that have one, such as the session's start).
-    bool wallOrdered_ = true;   // Start and End never go back; each span's own ends agree
+    bool wallOrdered_ = true;   // Start and End never go back, nor End before its Start
     bool plainPrefix_ = true;   // no span before monoFrom_ has a monotonic reading
     bool monoOrdered_ = true;   // Start and End never go back from monoFrom_ on
     std::size_t monoFrom_ = 0;  // first of the trailing spans timed with monotonic readings
