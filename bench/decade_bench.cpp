@@ -56,10 +56,14 @@ void decadeLoad(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(fs::file_size(file.path)) / 1e6;
 }
 
-// A save as autosave makes it, warm encoder included.
+// A save as autosave makes it: the encoder is warm from the save before.
 void decadeSave(benchmark::State& state) {
     const decadeFile file;
     historyEncoder encoder;
+    if (status failed = save(decade(), file.path, encoder)) {
+        state.SkipWithError(failed->text.c_str());
+        return;
+    }
     for (auto _ : state) {
         if (status failed = save(decade(), file.path, encoder)) {
             state.SkipWithError(failed->text.c_str());
