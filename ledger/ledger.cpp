@@ -83,13 +83,10 @@ spanView ledger::entries() const {
     return spanView(History.items, Current, &closedOrder);
 }
 
-std::array<spanRange, 3> spanView::overlapping(const instant& start, const instant& end) const {
-    std::array<spanRange, 3> ranges{};
-    const spanRanges closedRanges =
-        order_ ? order_->overlapping(*closed_, start, end) : spanRanges{{spanRange{0, closed_->size()}}, 1};
-    std::copy(closedRanges.begin(), closedRanges.end(), ranges.begin());
+spanRanges spanView::overlapping(const instant& start, const instant& end) const {
+    spanRanges ranges = order_ ? order_->overlapping(*closed_, start, end) : spanRanges{{spanRange{0, closed_->size()}}, 1};
     if (open_) {
-        ranges[2] = spanRange{closed_->size(), closed_->size() + 1};
+        ranges.add(spanRange{closed_->size(), closed_->size() + 1});
     }
     return ranges;
 }

@@ -75,7 +75,7 @@ public:
     bool hasOpen() const { return open_.has_value(); }
     // Index ranges, in order, outside which every span's overlap with [start, end) is empty: the
     // closed spans the order finds (all of them without an order) and the open span.
-    std::array<spanRange, 3> overlapping(const instant& start, const instant& end) const;
+    spanRanges overlapping(const instant& start, const instant& end) const;
     // The closed spans whose End is not before `t` lie in these ranges (all of them without an order).
     spanRanges endingFrom(const instant& t) const;
 

@@ -105,8 +105,8 @@ void appendActivity(std::vector<std::string>& lines, const spanView& spans, cons
     lines.emplace_back("Latest activity in this period");
     // Spans are appended as they close and the open one comes last: newest first is backwards.
     std::size_t rows = 0;
-    const auto ranges = spans.overlapping(period.start, period.end);
-    for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
+    const spanRanges ranges = spans.overlapping(period.start, period.end);
+    for (const spanRange* range = ranges.end(); range-- != ranges.begin();) {
         for (std::size_t i = range->last; i-- > range->first && rows < activityRowLimit;) {
             appendActivityRow(lines, spans[i], period, rows);
         }

@@ -66,8 +66,13 @@ void spanOrder::update(const std::vector<entry>& closed) {
         if (wallBefore(e.End, e.Start)) {
             wallOrdered_ = false;
         }
-        if (i > 0 && (wallBefore(e.Start, closed[i - 1].Start) || wallBefore(e.End, closed[i - 1].End))) {
-            wallOrdered_ = false;
+        if (wallOrdered_ &&
+            (i == 0 || wallBefore(e.Start, closed[i - 1].Start) || wallBefore(e.End, closed[i - 1].End))) {
+            if (runStarts_.size() == maxRuns) {
+                wallOrdered_ = false;
+            } else {
+                runStarts_.push_back(i);
+            }
         }
         if (!fullyTimed(e)) {
             // The timed spans so far, and this one, now belong to the prefix.
@@ -87,7 +92,7 @@ void spanOrder::update(const std::vector<entry>& closed) {
     }
 }
 
-// Why the search is exact: a span it leaves out ends no later than `start` or starts no earlier
+// Why the search is exact: within a run the span ends never go back, and a span it leaves out ends no later than `start` or starts no earlier
 // than `end` in the order it searched by, and a full scan must find its overlap empty too. Bounds
 // without monotonic readings compare with every span by the wall clock, and so do the bounds
 // themselves; a span's own Start and End may compare by their readings, which only matters when
@@ -95,6 +100,18 @@ void spanOrder::update(const std::vector<entry>& closed) {
 // with readings compare by them with the timed spans at the end, all in one order; with the plain
 // spans before those they compare by the wall clock, while the two bounds compare by their
 // readings, so the wall clock must order the bounds the same way.
+// Calls `each` with every non-empty part [from, to) of [first, last) that lies in one run.
+template <class Each>
+void spanOrder::eachRun(std::size_t first, std::size_t last, Each each) const {
+    for (std::size_t k = 0; k < runStarts_.size(); ++k) {
+        const std::size_t from = std::max(first, runStarts_[k]);
+        const std::size_t to = std::min(last, k + 1 < runStarts_.size() ? runStarts_[k + 1] : checked_);
+        if (from < to) {
+            each(from, to);
+        }
+    }
+}
+
 spanRanges spanOrder::overlapping(const std::vector<entry>& closed, const instant& start, const instant& end) const {
     spanRanges ranges;
     const std::size_t n = closed.size();
@@ -102,12 +119,22 @@ spanRanges spanOrder::overlapping(const std::vector<entry>& closed, const instan
         ranges.add({0, n});
         return ranges;
     }
+    const auto searchRuns = [&](std::size_t first, std::size_t last) {
+        eachRun(first, last, [&](std::size_t from, std::size_t to) { ranges.add(search(closed, from, to, start, end)); });
+    };
     if (!start.hasMono) {
-        ranges.add(wallOrdered_ ? search(closed, 0, n, start, end) : spanRange{0, n});
+        if (wallOrdered_) {
+            searchRuns(0, n);
+        } else {
+            ranges.add({0, n});
+        }
         return ranges;
     }
-    const bool prefixSearchable = wallOrdered_ && plainPrefix_ && wallAgrees(start, end);
-    ranges.add(prefixSearchable ? search(closed, 0, monoFrom_, start, end) : spanRange{0, monoFrom_});
+    if (wallOrdered_ && plainPrefix_ && wallAgrees(start, end)) {
+        searchRuns(0, monoFrom_);
+    } else {
+        ranges.add({0, monoFrom_});
+    }
     ranges.add(monoOrdered_ ? search(closed, monoFrom_, n, start, end) : spanRange{monoFrom_, n});
     return ranges;
 }
@@ -119,13 +146,20 @@ spanRanges spanOrder::endingFrom(const std::vector<entry>& closed, const instant
         ranges.add({0, n});
         return ranges;
     }
-    if (!t.hasMono) {
-        ranges.add({wallOrdered_ ? firstEndingFrom(closed, 0, n, t) : 0, n});
-        return ranges;
+    const auto searchRuns = [&](std::size_t first, std::size_t last) {
+        eachRun(first, last, [&](std::size_t from, std::size_t to) {
+            ranges.add({firstEndingFrom(closed, from, to, t), to});
+        });
+    };
+    const std::size_t prefixEnd = t.hasMono ? monoFrom_ : n;
+    if (wallOrdered_ && (!t.hasMono || plainPrefix_)) {
+        searchRuns(0, prefixEnd);
+    } else {
+        ranges.add({0, prefixEnd});
     }
-    const bool prefixSearchable = wallOrdered_ && plainPrefix_;
-    ranges.add({prefixSearchable ? firstEndingFrom(closed, 0, monoFrom_, t) : 0, monoFrom_});
-    ranges.add({monoOrdered_ ? firstEndingFrom(closed, monoFrom_, n, t) : monoFrom_, n});
+    if (t.hasMono) {
+        ranges.add({monoOrdered_ ? firstEndingFrom(closed, monoFrom_, n, t) : monoFrom_, n});
+    }
     return ranges;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Where a period's spans lie in the list of closed spans. Spans are appended in time order almost
 // always, so the order is checked once, span by span as they are appended or loaded, and a
-// period is then found by binary search. Where the order does not hold (a change of the system
-// clock, say) the search answers with the whole list and the caller scans it, so every figure
-// stays the same as a full scan's.
+// period is then found by binary search in each run of spans in order (a setting back of the
+// clock starts a new run). Where there is no such order the search answers with the whole list
+// and the caller scans it, so every figure stays the same as a full scan's.
 
 #include <array>
 #include <cstddef>
@@ -27,9 +27,14 @@ struct spanRange {
     bool empty() const { return first >= last; }
 };
 
-// Up to two ranges, in index order and not overlapping.
+// Where a clock was set back, a new run of spans in time order begins; so many runs mean the
+// history is not in time order at all, and searching is given up.
+inline constexpr std::size_t maxRuns = 16;
+
+// Ranges in index order, not overlapping: one per run, then the spans this run's clock timed,
+// then the open span.
 struct spanRanges {
-    std::array<spanRange, 2> parts{};
+    std::array<spanRange, maxRuns + 2> parts{};
     std::size_t count = 0;
     void add(spanRange r) {
         if (!r.empty()) {
@@ -60,7 +65,13 @@ private:
     // Two orders are tracked: the wall clock's over the whole list (for bounds without a
     // monotonic reading, such as calendar midnights), and the monotonic one over the spans at the
     // end that this run's clock timed (for bounds that have one, such as the session's start).
-    bool wallOrdered_ = true;   // Start and End never go back, nor End before its Start
+    template <class Each>
+    void eachRun(std::size_t first, std::size_t last, Each each) const;
+
+    // Runs of spans whose Start and End never go back by the wall clock, where each begins; no
+    // span ends before it starts.
+    std::vector<std::size_t> runStarts_;
+    bool wallOrdered_ = true;   // the runs hold every span, and there are at most maxRuns
     bool plainPrefix_ = true;   // no span before monoFrom_ has a monotonic reading
     bool monoOrdered_ = true;   // Start and End never go back from monoFrom_ on
     std::size_t monoFrom_ = 0;  // first of the trailing spans timed with monotonic readings

@@ -315,6 +315,41 @@ TEST(PeriodSearch, ReportsAndExportMatchTheFullScanOverRandomHistories) {
     }
 }
 
+// Each setting back of the clock starts a new run of spans in order; with many runs the search
+// gives way to the full scan, and the figures stay the same either way.
+TEST(PeriodSearch, RunsOfSpansInOrderAfterEachSettingBack) {
+    for (const int settings : {1, 5, 40}) {
+        ledger l;
+        for (int run = 0; run <= settings; ++run) {
+            // Each run goes back half an hour and adds an hour: the runs overlap one another.
+            const instant runStart = plain(at("08:00:00") + minutes(30 * run) - hours(2) * (run % 2));
+            for (int k = 0; k < 4; ++k) {
+                l.History.push_back(spanOf(runStart + minutes(15 * k), runStart + minutes(15 * k + 10),
+                                           k == 3 ? kind::idle : kind::active));
+            }
+        }
+        for (const char* from : {"00:00:00", "07:30:00", "09:05:00", "12:00:00"}) {
+            const instant start = plain(at(from));
+            const instant end = start + hours(3);
+            const std::string where = std::to_string(settings) + " settings, from " + from;
+            expectSameTotals(totals(l.entries(), start, end, -1), totals(fullScan(l), start, end, -1), where);
+            EXPECT_EQ(reportLines(l.entries(), dayPeriod, 0, activityView, at(from)),
+                      reportLines(fullScan(l), dayPeriod, 0, activityView, at(from)))
+                << where;
+        }
+    }
+}
+
+// A span that starts after the one before but ends before it (written with the clock set back
+// meanwhile) breaks the order of the Ends, though not of the Starts.
+TEST(PeriodSearch, ASpanInsideTheOneBefore) {
+    ledger l;
+    l.History.push_back(spanOf(plain(at("20:00:00") - hours(24)), plain(at("12:00:00"))));
+    l.History.push_back(spanOf(plain(at("21:00:00") - hours(24)), plain(at("21:30:00") - hours(24))));
+    const periodBounds day = bounds(dayPeriod, at("13:00:00"), 0);
+    EXPECT_EQ(totals(l.entries(), day.start, day.end, -1).active, hours(12));
+}
+
 // The order of a list is checked again when its spans are replaced in place.
 TEST(PeriodSearch, AReplacedListIsCheckedAgain) {
     ledger l;
