@@ -63,11 +63,16 @@ void spanOrder::update(const std::vector<entry>& closed) {
     }
     for (std::size_t i = checked_; i < closed.size(); ++i) {
         const entry& e = closed[i];
-        if (wallBefore(e.End, e.Start)) {
+        // A span that ends before it starts by the wall clock was written across a setting back
+        // of the clock. Read from the file it overlaps no period, wherever the search puts it;
+        // with monotonic readings its own Start may still come first, and no wall order can place
+        // it.
+        if (wallBefore(e.End, e.Start) && hasReading(e)) {
             wallOrdered_ = false;
         }
-        if (wallOrdered_ &&
-            (i == 0 || wallBefore(e.Start, closed[i - 1].Start) || wallBefore(e.End, closed[i - 1].End))) {
+        const bool newRun =
+            i == 0 || wallBefore(e.Start, closed[i - 1].Start) || wallBefore(e.End, closed[i - 1].End);
+        if (wallOrdered_ && newRun) {
             if (runStarts_.size() == maxRuns) {
                 wallOrdered_ = false;
             } else {
@@ -92,14 +97,6 @@ void spanOrder::update(const std::vector<entry>& closed) {
     }
 }
 
-// Why the search is exact: within a run the span ends never go back, and a span it leaves out ends no later than `start` or starts no earlier
-// than `end` in the order it searched by, and a full scan must find its overlap empty too. Bounds
-// without monotonic readings compare with every span by the wall clock, and so do the bounds
-// themselves; a span's own Start and End may compare by their readings, which only matters when
-// the wall clock has them the wrong way round, and such a span makes the list unordered. Bounds
-// with readings compare by them with the timed spans at the end, all in one order; with the plain
-// spans before those they compare by the wall clock, while the two bounds compare by their
-// readings, so the wall clock must order the bounds the same way.
 // Calls `each` with every non-empty part [from, to) of [first, last) that lies in one run.
 template <class Each>
 void spanOrder::eachRun(std::size_t first, std::size_t last, Each each) const {
@@ -112,6 +109,15 @@ void spanOrder::eachRun(std::size_t first, std::size_t last, Each each) const {
     }
 }
 
+// Why the search is exact: within a run the span ends never go back, and a span the search
+// leaves out ends no later than `start` or starts no earlier than `end` in the order it searched
+// by, so a full scan must find its overlap empty too. Bounds without monotonic readings compare
+// with every span by the wall clock, and so do the bounds themselves; a span's own Start and End
+// may compare by their readings, which only matters when the wall clock has them the wrong way
+// round, and such a span makes the list unordered. Bounds with readings compare by them with the
+// timed spans at the end, all in one order; with the plain spans before those they compare by the
+// wall clock, while the two bounds compare by their readings, so the wall clock must order the
+// bounds the same way.
 spanRanges spanOrder::overlapping(const std::vector<entry>& closed, const instant& start, const instant& end) const {
     spanRanges ranges;
     const std::size_t n = closed.size();

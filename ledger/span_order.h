@@ -68,8 +68,7 @@ private:
     template <class Each>
     void eachRun(std::size_t first, std::size_t last, Each each) const;
 
-    // Runs of spans whose Start and End never go back by the wall clock, where each begins; no
-    // span ends before it starts.
+    // Runs of spans whose Start and End never go back by the wall clock, where each begins.
     std::vector<std::size_t> runStarts_;
     bool wallOrdered_ = true;   // the runs hold every span, and there are at most maxRuns
     bool plainPrefix_ = true;   // no span before monoFrom_ has a monotonic reading

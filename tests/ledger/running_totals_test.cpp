@@ -350,6 +350,29 @@ TEST(PeriodSearch, ASpanInsideTheOneBefore) {
     EXPECT_EQ(totals(l.entries(), day.start, day.end, -1).active, hours(12));
 }
 
+// A span written across a setting back of the clock ends before it starts. Read from the file it
+// overlaps nothing; with its monotonic readings it still counts.
+TEST(PeriodSearch, ASpanThatEndsBeforeItStarts) {
+    for (const bool fromFile : {true, false}) {
+        ledger l;
+        l.History.push_back(spanOf(at("08:00:00"), at("09:00:00")));
+        l.History.push_back(spanOf(at("09:00:00"), wallShifted(at("09:30:00"), -hours(1))));
+        l.History.push_back(spanOf(wallShifted(at("09:30:00"), -hours(1)), wallShifted(at("10:00:00"), -hours(1))));
+        if (fromFile) {
+            for (entry& e : l.History.items) {
+                e.Start = plain(e.Start);
+                e.End = plain(e.End);
+            }
+        }
+        for (const char* from : {"00:00:00", "08:15:00", "08:45:00", "09:10:00"}) {
+            const instant start = plain(at(from));
+            const instant end = plain(at("09:20:00"));
+            expectSameTotals(totals(l.entries(), start, end, -1), totals(fullScan(l), start, end, -1),
+                             std::string(fromFile ? "from the file" : "timed") + ", from " + from);
+        }
+    }
+}
+
 // The order of a list is checked again when its spans are replaced in place.
 TEST(PeriodSearch, AReplacedListIsCheckedAgain) {
     ledger l;
