@@ -1,5 +1,6 @@
-// The figures that scan the whole history: the status line's totals every second, the report
-// views and the CSV export of a month.
+// The figures over a period of a heavy user's year: today's totals as the task list shows them,
+// the report views and the CSV export of a month. A period's spans are found by search, so none
+// of these grows with the rest of the history.
 #include <benchmark/benchmark.h>
 
 #include "bench/allocation_count.h"
@@ -16,9 +17,10 @@ const instant& benchNow() {
     return now;
 }
 
-const std::vector<entry>& heavyYear() {
+// The spans as the tracker reads them, their order checked once.
+spanView heavyYear() {
     static const ledger year = generatedHistory(heavyYearSpans, benchNow());
-    return year.History.items;
+    return year.entries();
 }
 
 class discardSink final : public byteSink {
@@ -30,9 +32,9 @@ public:
     std::size_t written = 0;
 };
 
-// Once a second: today's Active total over every span ever recorded. Must not allocate.
+// Today's Active total, as each row of the task list gets it. Must not allocate.
 void totalsOfToday(benchmark::State& state) {
-    const spanView view(heavyYear(), std::nullopt);
+    const spanView view = heavyYear();
     const periodBounds today = bounds(dayPeriod, benchNow(), 0);
     const std::size_t before = allocationCount();
     for (auto _ : state) {
@@ -40,37 +42,45 @@ void totalsOfToday(benchmark::State& state) {
     }
     state.counters["allocations per scan"] =
         static_cast<double>(allocationCount() - before) / static_cast<double>(state.iterations());
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(view.size()));
 }
 BENCHMARK(totalsOfToday)->Unit(benchmark::kMillisecond);
 
-// The Hours view of a month: one scan for the header, one per day row, one for the tasks.
+// The month views: argument 0 is the month so far (five days), -1 the whole month before it.
+// The Hours view: the header's totals, one per day row, one for the tasks.
 void hoursReportOfAMonth(benchmark::State& state) {
-    const spanView view(heavyYear(), std::nullopt);
+    const spanView view = heavyYear();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(joinLines(reportLines(view, monthPeriod, 0, hoursView, benchNow()), "\r\n"));
+        benchmark::DoNotOptimize(joinLines(reportLines(view, monthPeriod, state.range(0), hoursView, benchNow()), "\r\n"));
     }
 }
-BENCHMARK(hoursReportOfAMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(hoursReportOfAMonth)->Arg(0)->Arg(-1)->Unit(benchmark::kMillisecond);
+
+void appUsageReportOfAMonth(benchmark::State& state) {
+    const spanView view = heavyYear();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(joinLines(reportLines(view, monthPeriod, state.range(0), appUsageView, benchNow()), "\r\n"));
+    }
+}
+BENCHMARK(appUsageReportOfAMonth)->Arg(0)->Arg(-1)->Unit(benchmark::kMillisecond);
 
 void activityReportOfAMonth(benchmark::State& state) {
-    const spanView view(heavyYear(), std::nullopt);
+    const spanView view = heavyYear();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(joinLines(reportLines(view, monthPeriod, 0, activityView, benchNow()), "\r\n"));
+        benchmark::DoNotOptimize(joinLines(reportLines(view, monthPeriod, state.range(0), activityView, benchNow()), "\r\n"));
     }
 }
-BENCHMARK(activityReportOfAMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(activityReportOfAMonth)->Arg(0)->Arg(-1)->Unit(benchmark::kMillisecond);
 
 void csvOfAMonth(benchmark::State& state) {
-    const spanView view(heavyYear(), std::nullopt);
-    const periodBounds month = bounds(monthPeriod, benchNow(), 0);
+    const spanView view = heavyYear();
+    const periodBounds month = bounds(monthPeriod, benchNow(), state.range(0));
     discardSink sink;
     for (auto _ : state) {
         benchmark::DoNotOptimize(makeCSV(sink, view, month.start, month.end));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(sink.written));
 }
-BENCHMARK(csvOfAMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(csvOfAMonth)->Arg(0)->Arg(-1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lumbrel::bench

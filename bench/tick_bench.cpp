@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "bench/decade.h"
 #include "bench/generated_history.h"
 #include "bench/null_desktop.h"
 #include "shell/window.h"
@@ -56,7 +57,7 @@ void BM_TimerTick(benchmark::State& state) {
         fixture.tick();
     }
 }
-BENCHMARK(BM_TimerTick)->Arg(10'000)->Arg(250'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimerTick)->Arg(10'000)->Arg(250'000)->Apply(withDecade)->Unit(benchmark::kMicrosecond);
 
 // Every tick as it comes, the autosave of every fifth one (a real file on disk) included.
 void BM_TimerTickWithAutosave(benchmark::State& state) {

@@ -85,7 +85,20 @@ void ledger::finish() {
 }
 
 spanView ledger::entries() const {
-    return spanView(History.items, Current);
+    closedOrder.update(History.items);
+    return spanView(History.items, Current, &closedOrder);
+}
+
+spanRanges spanView::overlapping(const instant& start, const instant& end) const {
+    spanRanges ranges = order_ ? order_->overlapping(*closed_, start, end) : spanRanges{{spanRange{0, closed_->size()}}, 1};
+    if (open_) {
+        ranges.add(spanRange{closed_->size(), closed_->size() + 1});
+    }
+    return ranges;
+}
+
+spanRanges spanView::endingFrom(const instant& t) const {
+    return order_ ? order_->endingFrom(*closed_, t) : spanRanges{{spanRange{0, closed_->size()}}, 1};
 }
 
 }  // namespace lumbrel

@@ -11,6 +11,7 @@
 
 #include "ledger/instant.h"
 #include "ledger/result.h"
+#include "ledger/span_order.h"
 
 namespace lumbrel {
 
@@ -63,11 +64,20 @@ struct recordList {
 };
 
 // Every closed span followed by a copy of the open span, without copying the history: readers
-// on the once-a-second path walk this instead of a fresh list.
+// on the once-a-second path walk this instead of a fresh list. With the closed spans' order it
+// also tells where a period's spans lie.
 class spanView {
 public:
-    spanView(const std::vector<entry>& closed, std::optional<entry> open)
-        : closed_(&closed), open_(std::move(open)) {}
+    spanView(const std::vector<entry>& closed, std::optional<entry> open, const spanOrder* order = nullptr)
+        : closed_(&closed), open_(std::move(open)), order_(order) {}
+
+    const std::vector<entry>& closed() const { return *closed_; }
+    bool hasOpen() const { return open_.has_value(); }
+    // Index ranges, in order, outside which every span's overlap with [start, end) is empty: the
+    // closed spans the order finds (all of them without an order) and the open span.
+    spanRanges overlapping(const instant& start, const instant& end) const;
+    // The closed spans whose End is not before `t` lie in these ranges (all of them without an order).
+    spanRanges endingFrom(const instant& t) const;
 
     std::size_t size() const { return closed_->size() + (open_ ? 1 : 0); }
     bool empty() const { return size() == 0; }
@@ -94,6 +104,7 @@ public:
 private:
     const std::vector<entry>* closed_;
     std::optional<entry> open_;
+    const spanOrder* order_;
 };
 
 struct ledger {
@@ -103,6 +114,8 @@ struct ledger {
     std::optional<entry> Current;
     instant SessionStart;        // the zero instant when no session runs
     std::int64_t NextTaskID = 0; // the last ID handed out
+    // Whether the closed spans lie in time order, brought up to date by entries().
+    mutable spanOrder closedOrder;
 
     // Errors: "Enter a task name with 1 to 80 characters.", "A task with that name already exists.",
     // "No task can be added: this history has used every task ID."

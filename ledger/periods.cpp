@@ -60,20 +60,26 @@ clippedSpan overlap(const entry& e, const instant& start, const instant& end) {
     return clippedSpan{start < e.Start ? e.Start : start, e.End < end ? e.End : end};
 }
 
+void addShare(activeIdle& sums, const entry& e, const instant& start, const instant& end, std::int64_t taskId) {
+    if (taskId >= 0 && e.TaskID != taskId) {
+        return;
+    }
+    const clippedSpan clipped = overlap(e, start, end);
+    if (clipped.empty()) {
+        return;
+    }
+    if (e.Kind == kind::idle) {
+        sums.idle += clipped.length();
+    } else if (e.Kind == kind::active) {
+        sums.active += clipped.length();
+    }
+}
+
 activeIdle totals(const spanView& spans, const instant& start, const instant& end, std::int64_t taskId) {
     activeIdle sums;
-    for (const entry& e : spans) {
-        if (taskId >= 0 && e.TaskID != taskId) {
-            continue;
-        }
-        const clippedSpan clipped = overlap(e, start, end);
-        if (clipped.empty()) {
-            continue;
-        }
-        if (e.Kind == kind::idle) {
-            sums.idle += clipped.length();
-        } else if (e.Kind == kind::active) {
-            sums.active += clipped.length();
+    for (const spanRange& range : spans.overlapping(start, end)) {
+        for (std::size_t i = range.first; i < range.last; ++i) {
+            addShare(sums, spans[i], start, end, taskId);
         }
     }
     return sums;

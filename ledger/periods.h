@@ -41,6 +41,10 @@ struct activeIdle {
     duration idle{0};
 };
 
+// Adds the clipped "Active" or "Idle" time of one span in [start, end) to `sums`, when the span
+// belongs to `taskId` (as below).
+void addShare(activeIdle& sums, const entry& e, const instant& start, const instant& end, std::int64_t taskId);
+
 // Sums the clipped "Active" and "Idle" time of the spans in [start, end). A negative task id
 // selects every span; 0 general tracking only; a positive id that task. Allocates nothing.
 activeIdle totals(const spanView& spans, const instant& start, const instant& end, std::int64_t taskId);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "ledger/date_text.h"
@@ -75,17 +76,25 @@ void appendActivity(std::vector<std::string>& lines, const spanView& spans, cons
 }
 
 // Clipped Active time of the period, summed by `keyOf` of each span. Keys are exact byte strings.
+// Summed under views into the spans first: a month holds thousands of spans but few names.
 template <class KeyOf>
 std::map<std::string, duration> activeTimeBy(const spanView& spans, const periodBounds& period, KeyOf keyOf) {
+    std::unordered_map<std::string_view, duration> byView;
+    for (const spanRange& range : spans.overlapping(period.start, period.end)) {
+        for (std::size_t i = range.first; i < range.last; ++i) {
+            const entry& e = spans[i];
+            if (e.Kind != kind::active) {
+                continue;
+            }
+            const clippedSpan clipped = overlap(e, period.start, period.end);
+            if (!clipped.empty()) {
+                byView[keyOf(e)] += clipped.length();
+            }
+        }
+    }
     std::map<std::string, duration> sums;
-    for (const entry& e : spans) {
-        if (e.Kind != kind::active) {
-            continue;
-        }
-        const clippedSpan clipped = overlap(e, period.start, period.end);
-        if (!clipped.empty()) {
-            sums[std::string(keyOf(e))] += clipped.length();
-        }
+    for (const auto& [key, total] : byView) {
+        sums.emplace(std::string(key), total);
     }
     return sums;
 }
@@ -114,11 +123,14 @@ std::vector<dayTotals> totalsByDay(const spanView& spans, const periodBounds& pe
 std::vector<activityRow> latestActivity(const spanView& spans, const periodBounds& period) {
     std::vector<activityRow> rows;
     // Spans are appended as they close and the open one comes last: newest first is backwards.
-    for (std::size_t i = spans.size(); i-- > 0 && rows.size() < activityRowLimit;) {
-        const entry& e = spans[i];
-        const clippedSpan clipped = overlap(e, period.start, period.end);
-        if (!clipped.empty()) {
-            rows.push_back({&e, clipped});
+    const spanRanges ranges = spans.overlapping(period.start, period.end);
+    for (const spanRange* range = ranges.end(); range-- != ranges.begin();) {
+        for (std::size_t i = range->last; i-- > range->first && rows.size() < activityRowLimit;) {
+            const entry& e = spans[i];
+            const clippedSpan clipped = overlap(e, period.start, period.end);
+            if (!clipped.empty()) {
+                rows.push_back({&e, clipped});
+            }
         }
     }
     return rows;

@@ -1,5 +1,6 @@
-// Bringing the controls into line with the ledger. Nothing is cached: every call recomputes
-// from the ledger, and `text` leaves controls whose text has not changed alone.
+// Bringing the controls into line with the ledger. Every call recomputes from the ledger (the
+// timer's running totals give the figures a full scan would), and `text` leaves controls whose
+// text has not changed alone.
 
 #include <string>
 
@@ -24,13 +25,13 @@ void window::renderTimer() {
     const instant now = clock.now();
     const periodBounds today = bounds(dayPeriod, now, 0);
     const spanView spans = ledger.entries();
-    const duration todayActive = totals(spans, today.start, today.end, -1).active;
+    const duration todayActive = todayTotals.period(spans, today.start, today.end, -1).active;
 
     duration session{0};
     std::string state = "Ready";
     const bool open = ledger.Current.has_value();
     if (open) {
-        session = totals(spans, ledger.SessionStart, now, ledger.Current->TaskID).active;
+        session = sessionTotals.upTo(spans, ledger.SessionStart, now, ledger.Current->TaskID).active;
         state = ledger.Current->Kind + " / " + std::string(label(*ledger.Current));
     }
 

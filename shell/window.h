@@ -16,6 +16,7 @@
 #include "ledger/history_codec.h"
 #include "ledger/ledger.h"
 #include "ledger/result.h"
+#include "ledger/running_totals.h"
 #include "shell/desktop.h"
 
 namespace lumbrel {
@@ -146,6 +147,9 @@ public:
     std::optional<fileIdentity> savedIdentity;
     // False from the moment saves move beside the history until the user has been told where.
     bool savePathTold = true;
+    // Today's and the session's totals between ticks, so a tick visits only what changed.
+    runningTotals todayTotals;
+    runningTotals sessionTotals;
 };
 
 // The program: start-up, the message loop, and the clean-up after it. Returns the exit code: 0,

@@ -124,6 +124,12 @@ TEST(MakeCSV, SecondsOfTheClippedLength) {
         {"59.9999 s rounds up", duration(0), nanoseconds(59'999'900'000), "60.000"},
         {"only the part inside counts", hours(5), milliseconds(90'500), "90.500"},
         {"the whole 31-day period", hours(1), hours(24 * 31), "2678400.000"},
+        // At a half millisecond the double's own rounding decides, as printf's "%.3f" shows it.
+        {"half a millisecond", duration(0), nanoseconds(500'000), "0.001"},
+        {"2.5 ms", duration(0), nanoseconds(2'500'000), "0.003"},
+        {"a nanosecond above the half", duration(0), nanoseconds(1'500'500'001), "1.501"},
+        {"a nanosecond below the half", duration(0), nanoseconds(2'000'499'999), "2.000"},
+        {"ten days and half a millisecond", duration(0), hours(24 * 10) + nanoseconds(500'000), "864000.000"},
     };
     for (const auto& c : cases) {
         entry e = span({"2025-03-05T00:00:00Z", "2025-03-05T00:00:00Z"});

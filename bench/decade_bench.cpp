@@ -1,0 +1,121 @@
+// A decade of heavy use: 2,500,000 spans (about 370 MB of history file) load, save, report and
+// export without a failure, each figure about ten times the heavy year's at most (the file is ten
+// times the size). The timer tick at this size is BM_TimerTick/2500000, the second's work
+// BM_OneSecond/2500000. Registered only with LUMBREL_BENCH_DECADE set (see decade.h).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "bench/decade.h"
+#include "bench/generated_history.h"
+#include "ledger/csv.h"
+#include "ledger/periods.h"
+#include "ledger/reports.h"
+#include "ledger/store.h"
+
+namespace lumbrel::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+const instant& decadeNow() {
+    static const instant now = toLocal(instant::utc(1741183629));  // a Wednesday afternoon
+    return now;
+}
+
+const ledger& decade() {
+    static const ledger history = generatedHistory(static_cast<std::size_t>(decadeSpans), decadeNow());
+    return history;
+}
+
+struct decadeFile {
+    decadeFile() : folder(fs::temp_directory_path() / ("lumbrel-decade-" + std::to_string(randomName()))) {
+        fs::create_directories(folder);
+        path = (folder / "history.json").string();
+        failed = save(decade(), path);
+    }
+    ~decadeFile() { fs::remove_all(folder); }
+    fs::path folder;
+    std::string path;
+    status failed;
+};
+
+void decadeLoad(benchmark::State& state) {
+    const decadeFile file;
+    if (file.failed) {
+        state.SkipWithError(file.failed->text.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        result<ledger> loaded = load(file.path);
+        if (!loaded || loaded.value().History.size() != static_cast<std::size_t>(decadeSpans)) {
+            state.SkipWithError(loaded ? "spans lost" : loaded.err().text.c_str());
+            return;
+        }
+    }
+    state.counters["MB"] = static_cast<double>(fs::file_size(file.path)) / 1e6;
+}
+
+// A save as autosave makes it: the encoder is warm from the save before.
+void decadeSave(benchmark::State& state) {
+    const decadeFile file;
+    historyEncoder encoder;
+    if (status failed = save(decade(), file.path, encoder)) {
+        state.SkipWithError(failed->text.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        if (status failed = save(decade(), file.path, encoder)) {
+            state.SkipWithError(failed->text.c_str());
+            return;
+        }
+    }
+}
+
+void decadeReportOfAMonth(benchmark::State& state) {
+    const spanView view = decade().entries();
+    const int reportView = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(joinLines(reportLines(view, monthPeriod, -1, reportView, decadeNow()), "\r\n"));
+    }
+}
+
+class countingSink final : public byteSink {
+public:
+    status write(std::string_view bytes) override {
+        written += bytes.size();
+        return std::nullopt;
+    }
+    std::size_t written = 0;
+};
+
+void decadeCsvOfAMonth(benchmark::State& state) {
+    const spanView view = decade().entries();
+    const periodBounds month = bounds(monthPeriod, decadeNow(), -1);
+    countingSink sink;
+    for (auto _ : state) {
+        if (status failed = makeCSV(sink, view, month.start, month.end)) {
+            state.SkipWithError(failed->text.c_str());
+            return;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(sink.written));
+}
+
+const bool registered = [] {
+    if (!decadeRuns()) {
+        return false;
+    }
+    benchmark::RegisterBenchmark("decadeLoad", decadeLoad)->Unit(benchmark::kMillisecond)->Iterations(2);
+    benchmark::RegisterBenchmark("decadeSave", decadeSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("decadeReportOfAMonth", decadeReportOfAMonth)
+        ->Arg(hoursView)
+        ->Arg(appUsageView)
+        ->Arg(activityView)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("decadeCsvOfAMonth", decadeCsvOfAMonth)->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+}  // namespace
+}  // namespace lumbrel::bench

@@ -1,0 +1,172 @@
+#include "ledger/span_order.h"
+
+#include <algorithm>
+#include <ranges>
+
+#include "ledger/ledger.h"
+
+namespace lumbrel {
+
+bool wallBefore(const instant& a, const instant& b) {
+    return a.unixSeconds != b.unixSeconds ? a.unixSeconds < b.unixSeconds : a.nanos < b.nanos;
+}
+
+bool sameReading(const instant& a, const instant& b) {
+    return a.unixSeconds == b.unixSeconds && a.nanos == b.nanos && a.hasMono == b.hasMono &&
+           (!a.hasMono || a.mono == b.mono);
+}
+
+namespace {
+
+// The two instants compare the same way by the rule of instants as by their wall clocks.
+bool wallAgrees(const instant& a, const instant& b) {
+    return (a < b) == wallBefore(a, b) && (b < a) == wallBefore(b, a);
+}
+
+bool hasReading(const entry& e) {
+    return e.Start.hasMono || e.End.hasMono;
+}
+
+bool fullyTimed(const entry& e) {
+    return e.Start.hasMono && e.End.hasMono;
+}
+
+// The first index in [first, last) where `before` stops holding; `before` holds on a prefix.
+template <class Before>
+std::size_t partitionPoint(std::size_t first, std::size_t last, Before before) {
+    const auto indices = std::views::iota(first, last);
+    return *std::ranges::partition_point(indices, before);
+}
+
+// The spans of [first, last) that can overlap [start, end), when their Ends and Starts never go
+// back in the order in which they compare with both bounds: those ending after `start` and
+// starting before `end`.
+spanRange search(const std::vector<entry>& closed, std::size_t first, std::size_t last, const instant& start,
+                 const instant& end) {
+    const std::size_t from = partitionPoint(first, last, [&](std::size_t i) { return !(start < closed[i].End); });
+    const std::size_t to = partitionPoint(from, last, [&](std::size_t i) { return closed[i].Start < end; });
+    return {from, to};
+}
+
+std::size_t firstEndingFrom(const std::vector<entry>& closed, std::size_t first, std::size_t last, const instant& t) {
+    return partitionPoint(first, last, [&](std::size_t i) { return closed[i].End < t; });
+}
+
+}  // namespace
+
+void spanOrder::update(const std::vector<entry>& closed) {
+    const bool replaced = closed.size() < checked_ ||
+                          (checked_ > 0 && !(sameReading(closed[checked_ - 1].Start, lastStart_) &&
+                                             sameReading(closed[checked_ - 1].End, lastEnd_)));
+    if (replaced) {
+        *this = spanOrder{};
+    }
+    for (std::size_t i = checked_; i < closed.size(); ++i) {
+        const entry& e = closed[i];
+        // A span that ends before it starts by the wall clock was written across a setting back
+        // of the clock. Read from the file it overlaps no period, wherever the search puts it;
+        // with monotonic readings its own Start may still come first, and no wall order can place
+        // it.
+        if (wallBefore(e.End, e.Start) && hasReading(e)) {
+            wallOrdered_ = false;
+        }
+        const bool newRun =
+            i == 0 || wallBefore(e.Start, closed[i - 1].Start) || wallBefore(e.End, closed[i - 1].End);
+        if (wallOrdered_ && newRun) {
+            if (runStarts_.size() == maxRuns) {
+                wallOrdered_ = false;
+            } else {
+                runStarts_.push_back(i);
+            }
+        }
+        if (!fullyTimed(e)) {
+            // The timed spans so far, and this one, now belong to the prefix.
+            if (monoFrom_ < i || hasReading(e)) {
+                plainPrefix_ = false;
+            }
+            monoFrom_ = i + 1;
+            monoOrdered_ = true;
+        } else if (i > monoFrom_ && (e.Start < closed[i - 1].Start || e.End < closed[i - 1].End)) {
+            monoOrdered_ = false;
+        }
+    }
+    checked_ = closed.size();
+    if (checked_ > 0) {
+        lastStart_ = closed.back().Start;
+        lastEnd_ = closed.back().End;
+    }
+}
+
+// Calls `each` with every non-empty part [from, to) of [first, last) that lies in one run.
+template <class Each>
+void spanOrder::eachRun(std::size_t first, std::size_t last, Each each) const {
+    for (std::size_t k = 0; k < runStarts_.size(); ++k) {
+        const std::size_t from = std::max(first, runStarts_[k]);
+        const std::size_t to = std::min(last, k + 1 < runStarts_.size() ? runStarts_[k + 1] : checked_);
+        if (from < to) {
+            each(from, to);
+        }
+    }
+}
+
+// Why the search is exact: within a run the span ends never go back, and a span the search
+// leaves out ends no later than `start` or starts no earlier than `end` in the order it searched
+// by, so a full scan must find its overlap empty too. Bounds without monotonic readings compare
+// with every span by the wall clock, and so do the bounds themselves; a span's own Start and End
+// may compare by their readings, which only matters when the wall clock has them the wrong way
+// round, and such a span makes the list unordered. Bounds with readings compare by them with the
+// timed spans at the end, all in one order; with the plain spans before those they compare by the
+// wall clock, while the two bounds compare by their readings, so the wall clock must order the
+// bounds the same way.
+spanRanges spanOrder::overlapping(const std::vector<entry>& closed, const instant& start, const instant& end) const {
+    spanRanges ranges;
+    const std::size_t n = closed.size();
+    if (n != checked_ || start.hasMono != end.hasMono) {
+        ranges.add({0, n});
+        return ranges;
+    }
+    const auto searchRuns = [&](std::size_t first, std::size_t last) {
+        eachRun(first, last, [&](std::size_t from, std::size_t to) { ranges.add(search(closed, from, to, start, end)); });
+    };
+    if (!start.hasMono) {
+        if (wallOrdered_) {
+            searchRuns(0, n);
+        } else {
+            ranges.add({0, n});
+        }
+        return ranges;
+    }
+    if (wallOrdered_ && plainPrefix_ && wallAgrees(start, end)) {
+        searchRuns(0, monoFrom_);
+    } else {
+        ranges.add({0, monoFrom_});
+    }
+    ranges.add(monoOrdered_ ? search(closed, monoFrom_, n, start, end) : spanRange{monoFrom_, n});
+    return ranges;
+}
+
+spanRanges spanOrder::endingFrom(const std::vector<entry>& closed, const instant& t) const {
+    spanRanges ranges;
+    const std::size_t n = closed.size();
+    if (n != checked_) {
+        ranges.add({0, n});
+        return ranges;
+    }
+    const auto searchRuns = [&](std::size_t first, std::size_t last) {
+        eachRun(first, last, [&](std::size_t from, std::size_t to) {
+            ranges.add({firstEndingFrom(closed, from, to, t), to});
+        });
+    };
+    const std::size_t prefixEnd = t.hasMono ? monoFrom_ : n;
+    if (wallOrdered_ && (!t.hasMono || plainPrefix_)) {
+        searchRuns(0, prefixEnd);
+    } else {
+        ranges.add({0, prefixEnd});
+    }
+    if (t.hasMono) {
+        ranges.add({monoOrdered_ ? firstEndingFrom(closed, monoFrom_, n, t) : monoFrom_, n});
+    }
+    return ranges;
+}
+
+}  // namespace lumbrel
