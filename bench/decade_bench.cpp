@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "bench/counting_sink.h"
 #include "bench/decade.h"
 #include "bench/generated_history.h"
 #include "ledger/csv.h"
@@ -79,15 +80,6 @@ void decadeReportOfAMonth(benchmark::State& state) {
         benchmark::DoNotOptimize(joinLines(reportLines(view, monthPeriod, -1, reportView, decadeNow()), "\r\n"));
     }
 }
-
-class countingSink final : public byteSink {
-public:
-    status write(std::string_view bytes) override {
-        written += bytes.size();
-        return std::nullopt;
-    }
-    std::size_t written = 0;
-};
 
 void decadeCsvOfAMonth(benchmark::State& state) {
     const spanView view = decade().entries();

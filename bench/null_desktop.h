@@ -40,6 +40,10 @@ public:
     bool enableWindow(handle, bool) override { return true; }
     bool isWindowVisible(handle) override { return true; }
     bool setForegroundWindow(handle) override { return true; }
+    bool allowSetForegroundWindow(std::uint32_t) override { return true; }
+    bool setWindowTheme(handle, const std::u16string&, const std::u16string&) override { return true; }
+    handle rootWindow(handle window) override { return window; }
+    handle focusWindow() override { return 0; }
     bool destroyWindow(handle) override { return true; }
     lresult defWindowProc(handle, std::uint32_t, wparam, lparam) override { return 0; }
     void setTextColor(handle, std::uint32_t) override {}

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/allocation_count.h"
+#include "bench/counting_sink.h"
 #include "bench/generated_history.h"
 #include "ledger/csv.h"
 #include "ledger/periods.h"
@@ -22,15 +23,6 @@ spanView heavyYear() {
     static const ledger year = generatedHistory(heavyYearSpans, benchNow());
     return year.entries();
 }
-
-class discardSink final : public byteSink {
-public:
-    status write(std::string_view bytes) override {
-        written += bytes.size();
-        return std::nullopt;
-    }
-    std::size_t written = 0;
-};
 
 // Today's Active total, as each row of the task list gets it. Must not allocate.
 void totalsOfToday(benchmark::State& state) {
@@ -74,7 +66,7 @@ BENCHMARK(activityReportOfAMonth)->Arg(0)->Arg(-1)->Unit(benchmark::kMillisecond
 void csvOfAMonth(benchmark::State& state) {
     const spanView view = heavyYear();
     const periodBounds month = bounds(monthPeriod, benchNow(), state.range(0));
-    discardSink sink;
+    countingSink sink;
     for (auto _ : state) {
         benchmark::DoNotOptimize(makeCSV(sink, view, month.start, month.end));
     }
