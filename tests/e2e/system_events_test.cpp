@@ -167,14 +167,18 @@ TEST(SystemEvents, EndOfTheWindowsSessionSavesTheLastSample) {
         const std::optional<json> ledger = parseLedger(app.history().bytesNow().value_or(""));
         return ledger ? utcNanoseconds((*ledger)["Current"].value("End", "")).value_or(0) : 0;
     };
-    std::int64_t before = nowUtcNanoseconds();
+    // Within a span the written time follows the monotonic clock, which on Windows moves in
+    // steps of 10 to 16 ms: a sample taken now may read a few milliseconds behind the wall clock.
+    // A tick's sample of a second ago is far outside this margin.
+    constexpr std::int64_t clockStep = 50'000'000;
+    std::int64_t before = nowUtcNanoseconds() - clockStep;
     EXPECT_EQ(queryEndSession(app.main()), TRUE);
     EXPECT_GE(lastSample(), before);
 
     EXPECT_EQ(endSession(app.main(), false), 0);
     EXPECT_FALSE(app.history().changed()) << "WM_ENDSESSION without an ending session saved";
 
-    before = nowUtcNanoseconds();
+    before = nowUtcNanoseconds() - clockStep;
     EXPECT_EQ(endSession(app.main(), true), 0);
     EXPECT_GE(lastSample(), before);
     EXPECT_TRUE(isRunning(app.running()));
