@@ -130,7 +130,7 @@ TEST_F(tray, quitEndsTheSessionSavesAndDestroysBothWindows) {
     EXPECT_NE(saved.find("\"SessionStart\":\"0001-01-01T00:00:00Z\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("\"End\":\"2025-03-04T09:00:03Z\""), std::string::npos) << saved;
     EXPECT_EQ(os.calls({"notifyIcon", "destroyWindow", "postQuitMessage"}),
-              (std::vector<std::string>{"notifyIcon 2 main 1", "destroyWindow mini", "destroyWindow main",
+              (std::vector<std::string>{"notifyIcon " + std::to_string(win::nimDelete) + " main 1", "destroyWindow mini", "destroyWindow main",
                                         "postQuitMessage 0"}));
     const trayIcon& removal = os.tray.back().icon;
     EXPECT_EQ(removal.Flags, 0u);
