@@ -80,8 +80,10 @@ TEST_F(layout, elementCreatesSetsTheFontAndShows) {
     setUpWindow(false);
     w.element(w.hwnd, 900, "BUTTON", "Extra", 1, 2, 3, 4, win::wsTabStop);
     const handle h = ctl(900);
-    EXPECT_EQ(os.log, (std::vector<std::string>{"createWindow #900", "sendMessage #900 " + std::to_string(win::wmSetFont) + " " + std::to_string(w.font) + " 1",
-                                                "showWindow #900 " + std::to_string(win::swShow)}));
+    EXPECT_EQ(os.log, (std::vector<std::string>{
+                          "createWindow #900",
+                          "sendMessage #900 " + std::to_string(win::wmSetFont) + " " + std::to_string(w.font) + " 1",
+                          "showWindow #900 " + std::to_string(win::swShow)}));
     EXPECT_EQ(w.controls.at(900).HWND, h);
     EXPECT_EQ(w.controls.at(900).Last, "Extra");
 }

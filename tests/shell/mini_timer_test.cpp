@@ -60,7 +60,8 @@ TEST_F(miniTimer, isAToolWindowWithFiveControls) {
     }
     created.insert(created.begin(), "createWindow Lumbrel");
     EXPECT_EQ(os.calls("createWindow"), created);
-    EXPECT_EQ(os.calls("showWindow").back(), "showWindow mini " + std::to_string(win::swShowNoActivate)) << "shown without taking the focus";
+    EXPECT_EQ(os.calls("showWindow").back(), "showWindow mini " + std::to_string(win::swShowNoActivate))
+        << "shown without taking the focus";
 }
 
 TEST_F(miniTimer, isCreatedOnceAndOnlyShownWhenHidden) {
@@ -72,7 +73,8 @@ TEST_F(miniTimer, isCreatedOnceAndOnlyShownWhenHidden) {
     os.showWindow(w.mini, 0);
     os.log.clear();
     ASSERT_TRUE(w.showMini());
-    EXPECT_EQ(os.calls("showWindow"), std::vector<std::string>{"showWindow mini " + std::to_string(win::swShowNoActivate)});
+    EXPECT_EQ(os.calls("showWindow"),
+              std::vector<std::string>{"showWindow mini " + std::to_string(win::swShowNoActivate)});
     EXPECT_TRUE(os.calls("workArea").empty()) << "the user may have moved it; it stays where it is";
 }
 

@@ -13,6 +13,12 @@ namespace {
 
 using win::wmKeyDown;
 
+// A logged font's weight, character set, quality and face.
+std::string fontArguments(int weight) {
+    return std::to_string(weight) + " " + std::to_string(win::defaultCharset) + " " +
+           std::to_string(win::cleartypeQuality) + " Segoe UI";
+}
+
 class startup : public ::testing::Test {
 protected:
     fakeDesktop os;
@@ -45,9 +51,9 @@ TEST_F(startup, bringsTheProgramUpInOrder) {
         "moduleHandle",
         "loadIcon 4194304 1",
         "loadCursor 0 " + std::to_string(win::idcArrow),
-        "createSolidBrush 1511453",
-        "createFont -15 400 1 5 Segoe UI",
-        "createFont -23 700 1 5 Segoe UI",
+        "createSolidBrush " + std::to_string(win::backgroundColour),
+        "createFont -15 " + fontArguments(win::fwNormal),
+        "createFont -23 " + fontArguments(win::fwBold),
         "registerWindowMessage TaskbarCreated",
         "registerClass Mirt.OrvaneLumbrel.2",
         "adjustWindowRectEx 0 0 690 478 13238272 0",
@@ -162,7 +168,8 @@ TEST_F(startup, theDpiSizesTheWindowAndFonts) {
 TEST_F(startup, withoutItsOwnIconTheStockIconServes) {
     os.iconResourceLoads = false;
     run();
-    EXPECT_EQ(os.calls("loadIcon"), (std::vector<std::string>{"loadIcon 4194304 1", "loadIcon 0 " + std::to_string(win::idiApplication)}));
+    EXPECT_EQ(os.calls("loadIcon"),
+              (std::vector<std::string>{"loadIcon 4194304 1", "loadIcon 0 " + std::to_string(win::idiApplication)}));
     EXPECT_EQ(os.registeredClass->Icon, 0x1C0u);
     EXPECT_EQ(os.tray.at(0).icon.Icon, 0x1C0u);
 }
@@ -241,8 +248,12 @@ TEST_F(startup, aSecondInstancePostsAShowRequestAndEndsSilently) {
         {"the first instance's window is found",
          0x5150,
          5150,
-         {"findWindow Mirt.OrvaneLumbrel.2", "allowSetForegroundWindow 5150", "postMessage h20816 " + std::to_string(messages::showRequest) + " 0 0"}},
-        {"its process cannot be told", 0x5150, 0, {"findWindow Mirt.OrvaneLumbrel.2", "postMessage h20816 " + std::to_string(messages::showRequest) + " 0 0"}},
+         {"findWindow Mirt.OrvaneLumbrel.2", "allowSetForegroundWindow 5150",
+          "postMessage h20816 " + std::to_string(messages::showRequest) + " 0 0"}},
+        {"its process cannot be told",
+         0x5150,
+         0,
+         {"findWindow Mirt.OrvaneLumbrel.2", "postMessage h20816 " + std::to_string(messages::showRequest) + " 0 0"}},
         {"no window of the class yet", 0, 0, {"findWindow Mirt.OrvaneLumbrel.2"}},
     };
     for (const auto& c : cases) {
@@ -425,8 +436,9 @@ TEST_F(startup, quittingThroughTheLoopSavesAndReleasesInOrder) {
     EXPECT_NE(saved.find("\"Kind\":\"Active\""), std::string::npos) << saved;
     const std::vector<std::string> ending = os.calls(
         {"notifyIcon", "destroyWindow", "postQuitMessage", "unregisterSessionNotification", "closeHandle"});
-    EXPECT_EQ(ending, (std::vector<std::string>{"notifyIcon " + std::to_string(win::nimAdd) + " main 1", "notifyIcon " + std::to_string(win::nimDelete) + " main 1", "destroyWindow mini",
-                                                "destroyWindow main", "postQuitMessage 0",
+    EXPECT_EQ(ending, (std::vector<std::string>{"notifyIcon " + std::to_string(win::nimAdd) + " main 1",
+                                                "notifyIcon " + std::to_string(win::nimDelete) + " main 1",
+                                                "destroyWindow mini", "destroyWindow main", "postQuitMessage 0",
                                                 "unregisterSessionNotification main", "closeHandle 119"}));
 }
 
@@ -488,8 +500,10 @@ TEST_F(startup, aFaultInAHandlerSavesTellsTheUserAndEndsNonZero) {
         EXPECT_FALSE(desk.at(desk.mainWindow()).destroyed);
         const std::vector<std::string> ending = desk.calls({"notifyIcon", "messageBox", "closeHandle"});
         ASSERT_GE(ending.size(), 3u);
-        EXPECT_EQ(ending[ending.size() - 3], "notifyIcon " + std::to_string(win::nimDelete) + " main 1") << "the icon goes before the last box";
-        EXPECT_TRUE(ending[ending.size() - 2].starts_with("messageBox 0 " + std::to_string(win::mbIconError) + " " + ends));
+        EXPECT_EQ(ending[ending.size() - 3], "notifyIcon " + std::to_string(win::nimDelete) + " main 1")
+            << "the icon goes before the last box";
+        EXPECT_TRUE(
+            ending[ending.size() - 2].starts_with("messageBox 0 " + std::to_string(win::mbIconError) + " " + ends));
         EXPECT_EQ(desk.log.back(), "closeHandle 119") << "the mutex is let go last";
         const std::string saved = disk.read(historyFile);
         if (c.saveFails) {

@@ -7,6 +7,8 @@ namespace {
 
 using std::chrono::seconds;
 
+using messages::showRequest;
+using messages::trayCallback;
 using win::wmClose;
 using win::wmCtlColorStatic;
 using win::wmDestroy;
@@ -14,8 +16,6 @@ using win::wmEndSession;
 using win::wmPowerBroadcast;
 using win::wmQueryEndSession;
 using win::wmWtsSessionChange;
-using messages::showRequest;
-using messages::trayCallback;
 
 class windowProc : public shellTest {
 protected:
@@ -131,7 +131,8 @@ TEST_F(windowProc, aTickSamplesSavesWhenDueAndRenders) {
 
 TEST_F(windowProc, staticTextsGetTheTrackersColours) {
     EXPECT_EQ(send(wmCtlColorStatic, 0xDC, static_cast<lparam>(ctl(ids::status))), static_cast<lresult>(w.brush));
-    EXPECT_EQ(os.log, (std::vector<std::string>{"setTextColor 220 16182266", "setBkColor 220 1511453"}));
+    EXPECT_EQ(os.log, (std::vector<std::string>{"setTextColor 220 " + std::to_string(win::staticTextColour),
+                                                "setBkColor 220 " + std::to_string(win::backgroundColour)}));
 }
 
 TEST_F(windowProc, powerNoticesAnswerTrue) {
@@ -221,7 +222,9 @@ TEST_F(windowProc, trayCallbacksByMouseMessage) {
         EXPECT_EQ(send(trayCallback, 1, c.mouse), 0) << c.label;
         EXPECT_EQ(!os.calls("createPopupMenu").empty(), c.menu) << c.label;
         EXPECT_EQ(!os.calls("setForegroundWindow").empty(), c.menu || c.opens) << c.label;
-        EXPECT_EQ(os.calls("showWindow").size() > 0 && os.calls("showWindow").front() == "showWindow main " + std::to_string(win::swRestore), c.opens)
+        EXPECT_EQ(os.calls("showWindow").size() > 0 &&
+                      os.calls("showWindow").front() == "showWindow main " + std::to_string(win::swRestore),
+                  c.opens)
             << c.label;
     }
 }

@@ -190,10 +190,10 @@ TEST_F(realDesktop, ListsKeepRowsInTheOrderTheyWereAdded) {
         std::uint32_t add, count, getSel, setSel, textLength, text;
         lresult none;
     } lists[] = {
-        {u"LISTBOX", win::wsBorder | win::wsVScroll | win::wsTabStop | win::lbsNoIntegralHeight, ids::taskList, LB_ADDSTRING, LB_GETCOUNT, LB_GETCURSEL, LB_SETCURSEL,
-         LB_GETTEXTLEN, LB_GETTEXT, LB_ERR},
-        {u"COMBOBOX", win::wsVScroll | win::wsTabStop | win::cbsDropDownList, ids::periodList, CB_ADDSTRING, CB_GETCOUNT, CB_GETCURSEL, CB_SETCURSEL,
-         CB_GETLBTEXTLEN, CB_GETLBTEXT, CB_ERR},
+        {u"LISTBOX", win::wsBorder | win::wsVScroll | win::wsTabStop | win::lbsNoIntegralHeight, ids::taskList,
+         LB_ADDSTRING, LB_GETCOUNT, LB_GETCURSEL, LB_SETCURSEL, LB_GETTEXTLEN, LB_GETTEXT, LB_ERR},
+        {u"COMBOBOX", win::wsVScroll | win::wsTabStop | win::cbsDropDownList, ids::periodList, CB_ADDSTRING,
+         CB_GETCOUNT, CB_GETCURSEL, CB_SETCURSEL, CB_GETLBTEXTLEN, CB_GETLBTEXT, CB_ERR},
     };
     const std::u16string rows[] = {u"Zeta", u"alpha", u"\u00c4rger \U0001F600"};
     for (const auto& l : lists) {
@@ -217,7 +217,8 @@ TEST_F(realDesktop, ListsKeepRowsInTheOrderTheyWereAdded) {
 }
 
 TEST_F(realDesktop, PeriodListShowsItsSelection) {
-    const handle combo = child(u"COMBOBOX", u"", win::wsVScroll | win::wsTabStop | win::cbsDropDownList, ids::periodList);
+    const handle combo =
+        child(u"COMBOBOX", u"", win::wsVScroll | win::wsTabStop | win::cbsDropDownList, ids::periodList);
     ASSERT_NE(combo, 0u);
     for (const char16_t* kind : {u"Day", u"Week", u"Month"}) {
         os.sendTextMessage(combo, CB_ADDSTRING, 0, kind);
