@@ -7,6 +7,7 @@
 #include "bench/decade.h"
 #include "bench/generated_history.h"
 #include "bench/null_desktop.h"
+#include "shell/win32_values.h"
 #include "shell/window.h"
 
 namespace lumbrel::bench {
@@ -14,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t wmTimer = 0x0113;
+using win::wmTimer;
 
 class steppingClock final : public clockSource {
 public:

@@ -15,12 +15,13 @@ cmake --build --preset windows -j 2 --target tracker >/dev/null
 
 exe="$root/build/windows/shell/Orvane Lumbrel by Mirt.exe"
 export WINEPREFIX=${LUMBREL_WINEPREFIX:-$HOME/.local/share/orvane-lumbrel/wineprefix}
-export WINEDEBUG=-all
-mkdir -p "$WINEPREFIX"
+source scripts/wine_prefix.sh
+wine_environment
 
 if [ -n "${DISPLAY:-}" ]; then
+  boot_wine_prefix
   echo "Starting the tracker on $DISPLAY (history under $WINEPREFIX)"
-  exec wine "$exe"
+  exec "$lumbrel_wine" "$exe"
 fi
 
 source scripts/virtual_display.sh
@@ -32,8 +33,9 @@ stop_all() {
 }
 trap stop_all EXIT
 
+boot_wine_prefix
 echo "No display: running the tracker on the virtual display $DISPLAY"
-wine "$exe" &
+"$lumbrel_wine" "$exe" &
 # Both windows are up once the mini timer ("Lumbrel") exists.
 for _ in $(seq 120); do
   if xdotool search --name '^Lumbrel$' >/dev/null 2>&1; then

@@ -65,8 +65,8 @@ fuzz() {
     [ -x "$exe" ] && targets+=("$exe")
   done
   if [ ${#targets[@]} -eq 0 ]; then
-    echo "no fuzz targets"
-    return 0
+    echo "no fuzz targets were built" >&2
+    return 1
   fi
   local each=$((fuzz_seconds / ${#targets[@]}))
   [ "$each" -ge 1 ] || each=1
@@ -87,21 +87,13 @@ fuzz() {
 bench() {
   cmake --preset bench >/dev/null || return 1
   cmake --build --preset bench -j "$jobs" || return 1
-  if [ ! -x build/bench/bench/lumbrel_bench ]; then
-    echo "no benchmarks"
-    return 0
-  fi
   # Only that they run: the numbers of a run this short mean nothing.
   build/bench/bench/lumbrel_bench --benchmark_min_time=0.01
 }
 
+# End-to-end tests: the real tracker under Wine and Xvfb.
 e2e() {
-  # End-to-end tests: the real tracker under Wine and Xvfb.
-  if [ -f tests/e2e/run.sh ]; then
-    bash tests/e2e/run.sh
-  else
-    echo "no end-to-end tests yet"
-  fi
+  bash tests/e2e/run.sh
 }
 
 # The installer and the portable zip: built, installed, run, upgraded and removed under Wine.

@@ -19,25 +19,8 @@ if [ -z "${WINEPREFIX:-}" ]; then
   [ -f "$dir/CMakeCache.txt" ] || dir=$PWD
   export WINEPREFIX="$dir/wineprefix"
 fi
-export WINEDEBUG=-all
-# A fresh prefix would offer to install Mono and Gecko; nothing here needs them.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+source "$(dirname "${BASH_SOURCE[0]}")/wine_prefix.sh"
+wine_environment
+boot_wine_prefix
 
-wine=$(command -v wine64 || command -v wine)
-
-# The first boot of a prefix takes about ten seconds and must happen once: tests started in
-# parallel wait on the lock until the prefix is ready, then go on without it.
-if [ ! -f "$WINEPREFIX/.lumbrel-ready" ]; then
-  mkdir -p "$WINEPREFIX"
-  (
-    flock 9
-    if [ ! -f "$WINEPREFIX/.lumbrel-ready" ]; then
-      "$wine" wineboot --init >/dev/null 2>&1
-      # wineboot returns before the prefix's registry is written out.
-      wineserver -w
-      touch "$WINEPREFIX/.lumbrel-ready"
-    fi
-  ) 9>"$WINEPREFIX/.lumbrel-boot.lock"
-fi
-
-exec "$wine" "$@"
+exec "$lumbrel_wine" "$@"

@@ -2,6 +2,8 @@
 // Every control and command id, one numbering for the main window, the mini timer and the tray
 // menu. Tests and the end-to-end driver use these names, never the numbers.
 
+#include "shell/win32_values.h"
+
 namespace lumbrel::ids {
 
 // Main window controls.
@@ -45,7 +47,7 @@ inline constexpr int periodList = 118;
 
 namespace lumbrel::messages {
 
-inline constexpr unsigned trayCallback = 0x8000 + 1;  // WM_APP + 1
-inline constexpr unsigned showRequest = 0x8000 + 2;   // WM_APP + 2, posted by a second instance
+inline constexpr unsigned trayCallback = win::wmApp + 1;
+inline constexpr unsigned showRequest = win::wmApp + 2;  // posted by a second instance
 
 }  // namespace lumbrel::messages

@@ -12,12 +12,13 @@ namespace lumbrel {
 namespace {
 
 constexpr std::uint32_t pushButton = win::wsTabStop;
-constexpr std::uint32_t staticLeft = 0;
-constexpr std::uint32_t taskListStyle = 0x00A10100;    // border, vertical scroll, tab stop, no integral height
-constexpr std::uint32_t nameFieldStyle = 0x00810080;   // border, tab stop, horizontal auto-scroll
-constexpr std::uint32_t checkBoxStyle = 0x00010003;    // tab stop, auto check box
-constexpr std::uint32_t periodListStyle = 0x00210003;  // vertical scroll, tab stop, drop-down list
-constexpr std::uint32_t reportTextStyle = 0x00A10844;  // border, scrolls, tab stop, read-only multi-line
+constexpr std::uint32_t staticLeft = win::ssLeft;
+constexpr std::uint32_t taskListStyle = win::wsBorder | win::wsVScroll | win::wsTabStop | win::lbsNoIntegralHeight;
+constexpr std::uint32_t nameFieldStyle = win::wsBorder | win::wsTabStop | win::esAutoHScroll;
+constexpr std::uint32_t checkBoxStyle = win::wsTabStop | win::bsAutoCheckBox;
+constexpr std::uint32_t periodListStyle = win::wsVScroll | win::wsTabStop | win::cbsDropDownList;
+constexpr std::uint32_t reportTextStyle =
+    win::wsBorder | win::wsVScroll | win::wsTabStop | win::esMultiLine | win::esAutoVScroll | win::esReadOnly;
 
 }  // namespace
 

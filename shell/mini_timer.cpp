@@ -39,8 +39,8 @@ bool window::showMini() {
         if (mini == 0) {
             return false;
         }
-        element(mini, ids::miniSession, "STATIC", "", 7, 6, 103, 20, 1);
-        element(mini, ids::miniToday, "STATIC", "", 4, 27, 109, 19, 1);
+        element(mini, ids::miniSession, "STATIC", "", 7, 6, 103, 20, win::ssCenter);
+        element(mini, ids::miniToday, "STATIC", "", 4, 27, 109, 19, win::ssCenter);
         element(mini, ids::miniStart, "BUTTON", "Start", 9, 49, 97, 23, win::wsTabStop);
         element(mini, ids::miniStop, "BUTTON", "Stop", 9, 75, 97, 23, win::wsTabStop);
         element(mini, ids::miniOpen, "BUTTON", "Open", 9, 101, 97, 23, win::wsTabStop);

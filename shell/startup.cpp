@@ -69,13 +69,13 @@ bool createWindows(window& w) {
     }
     const handle cursor = os.loadCursor(0, win::idcArrow);
     w.brush = os.createSolidBrush(win::backgroundColour);
-    w.font = w.makeFont(15, 400);
-    w.titleFont = w.makeFont(23, 700);
+    w.font = w.makeFont(15, win::fwNormal);
+    w.titleFont = w.makeFont(23, win::fwBold);
     w.taskbarCreatedMsg = w.registerMessage("TaskbarCreated");
     w.controls.clear();
 
     windowClass wc;
-    wc.Style = 3;  // CS_VREDRAW | CS_HREDRAW
+    wc.Style = win::csVRedraw | win::csHRedraw;
     wc.Instance = w.instance;
     wc.Icon = w.icon;
     wc.Cursor = cursor;

@@ -1,30 +1,36 @@
 #pragma once
-// The Win32 numbers the behaviour passes through the desktop seam. Spelled in camel case so that
-// a file that also includes <windows.h> does not see them replaced by its macros.
+// The Win32 numbers the behaviour passes through the desktop seam, each named once. Spelled in
+// camel case so that a file that also includes <windows.h> does not see them replaced by its
+// macros. win32_values_check_windows.cpp holds every one against <windows.h> in the Windows build.
 
 #include <cstdint>
 
 namespace lumbrel::win {
 
 // Window messages.
-inline constexpr std::uint32_t wmNull = 0;
-inline constexpr std::uint32_t wmDestroy = 2;
-inline constexpr std::uint32_t wmClose = 16;
-inline constexpr std::uint32_t wmQueryEndSession = 17;
-inline constexpr std::uint32_t wmEndSession = 22;
-inline constexpr std::uint32_t wmSetFont = 48;
-inline constexpr std::uint32_t wmContextMenu = 123;
-inline constexpr std::uint32_t wmCommand = 273;
-inline constexpr std::uint32_t wmTimer = 275;
-inline constexpr std::uint32_t wmCtlColorStatic = 312;
-inline constexpr std::uint32_t wmMouseMove = 512;
-inline constexpr std::uint32_t wmLButtonDown = 513;
-inline constexpr std::uint32_t wmLButtonUp = 514;
-inline constexpr std::uint32_t wmLButtonDblClk = 515;
-inline constexpr std::uint32_t wmRButtonUp = 517;
-inline constexpr std::uint32_t wmPowerBroadcast = 536;
-inline constexpr std::uint32_t wmWtsSessionChange = 689;
-inline constexpr std::uint32_t dmGetDefId = 0x400;  // WM_USER: asked by dialog navigation on Enter
+inline constexpr std::uint32_t wmNull = 0x0000;
+inline constexpr std::uint32_t wmDestroy = 0x0002;
+inline constexpr std::uint32_t wmClose = 0x0010;
+inline constexpr std::uint32_t wmQueryEndSession = 0x0011;
+inline constexpr std::uint32_t wmEndSession = 0x0016;
+inline constexpr std::uint32_t wmSetFont = 0x0030;
+inline constexpr std::uint32_t wmContextMenu = 0x007B;
+inline constexpr std::uint32_t wmNcHitTest = 0x0084;
+inline constexpr std::uint32_t wmKeyDown = 0x0100;
+inline constexpr std::uint32_t wmCommand = 0x0111;
+inline constexpr std::uint32_t wmTimer = 0x0113;
+inline constexpr std::uint32_t wmCtlColorStatic = 0x0138;
+inline constexpr std::uint32_t wmMouseMove = 0x0200;
+inline constexpr std::uint32_t wmLButtonDown = 0x0201;
+inline constexpr std::uint32_t wmLButtonUp = 0x0202;
+inline constexpr std::uint32_t wmLButtonDblClk = 0x0203;
+inline constexpr std::uint32_t wmRButtonDown = 0x0204;
+inline constexpr std::uint32_t wmRButtonUp = 0x0205;
+inline constexpr std::uint32_t wmPowerBroadcast = 0x0218;
+inline constexpr std::uint32_t wmWtsSessionChange = 0x02B1;
+inline constexpr std::uint32_t wmUser = 0x0400;
+inline constexpr std::uint32_t wmApp = 0x8000;
+inline constexpr std::uint32_t dmGetDefId = wmUser;  // asked by dialog navigation on Enter
 
 // Power and session notices (wParam).
 inline constexpr std::uintptr_t pbtApmSuspend = 4;
@@ -34,18 +40,21 @@ inline constexpr std::uintptr_t wtsSessionLock = 7;
 inline constexpr std::uintptr_t wtsSessionUnlock = 8;
 
 // Control messages and notifications.
-inline constexpr std::uint32_t bmGetCheck = 240;
-inline constexpr std::uint32_t bmSetCheck = 241;
-inline constexpr std::uint32_t cbAddString = 323;
-inline constexpr std::uint32_t cbGetCurSel = 327;
-inline constexpr std::uint32_t cbSetCurSel = 334;
-inline constexpr std::uint32_t lbAddString = 384;
-inline constexpr std::uint32_t lbResetContent = 388;
-inline constexpr std::uint32_t lbSetCurSel = 390;
-inline constexpr std::uint32_t lbGetCurSel = 392;
+inline constexpr std::uint32_t bmGetCheck = 0x00F0;
+inline constexpr std::uint32_t bmSetCheck = 0x00F1;
+inline constexpr std::uint32_t cbAddString = 0x0143;
+inline constexpr std::uint32_t cbGetCurSel = 0x0147;
+inline constexpr std::uint32_t cbSetCurSel = 0x014E;
+inline constexpr std::uint32_t lbAddString = 0x0180;
+inline constexpr std::uint32_t lbResetContent = 0x0184;
+inline constexpr std::uint32_t lbSetCurSel = 0x0186;
+inline constexpr std::uint32_t lbGetCurSel = 0x0188;
 inline constexpr std::uint32_t emSetCueBanner = 0x1501;
 inline constexpr std::uint32_t cbnSelChange = 1;
+inline constexpr std::uint32_t cbnSetFocus = 3;
+inline constexpr std::uint32_t enChange = 0x0300;
 inline constexpr std::intptr_t bstChecked = 1;
+inline constexpr std::uintptr_t vkReturn = 0x0D;
 inline constexpr std::uint32_t dcHasDefId = 0x534B;  // high word of a DM_GETDEFID answer that names a button
 
 // ShowWindow commands.
@@ -54,37 +63,79 @@ inline constexpr int swShowNoActivate = 4;
 inline constexpr int swShow = 5;
 inline constexpr int swRestore = 9;
 
-// Styles.
+// Window styles.
+inline constexpr std::uint32_t wsOverlapped = 0x00000000;
 inline constexpr std::uint32_t wsChild = 0x40000000;
+inline constexpr std::uint32_t wsVisible = 0x10000000;
+inline constexpr std::uint32_t wsCaption = 0x00C00000;  // a border and a dialog frame
+inline constexpr std::uint32_t wsBorder = 0x00800000;
+inline constexpr std::uint32_t wsVScroll = 0x00200000;
+inline constexpr std::uint32_t wsSysMenu = 0x00080000;
+inline constexpr std::uint32_t wsMinimizeBox = 0x00020000;
 inline constexpr std::uint32_t wsTabStop = 0x00010000;
-inline constexpr std::uint32_t mainWindowStyle = 0xCA0000;   // overlapped, caption, system menu, minimize box
-inline constexpr std::uint32_t miniWindowStyle = 0xC80000;   // caption, system menu
-inline constexpr std::uint32_t miniWindowExStyle = 0x88;     // tool window, topmost
+inline constexpr std::uint32_t wsExTopmost = 0x00000008;
+inline constexpr std::uint32_t wsExToolWindow = 0x00000080;
 inline constexpr std::int32_t cwUseDefault = static_cast<std::int32_t>(0x80000000u);
 
+// Window class styles.
+inline constexpr std::uint32_t csVRedraw = 0x0001;
+inline constexpr std::uint32_t csHRedraw = 0x0002;
+
+// Control styles.
+inline constexpr std::uint32_t ssLeft = 0x0000;
+inline constexpr std::uint32_t ssCenter = 0x0001;
+inline constexpr std::uint32_t bsAutoCheckBox = 0x0003;
+inline constexpr std::uint32_t esMultiLine = 0x0004;
+inline constexpr std::uint32_t esAutoVScroll = 0x0040;
+inline constexpr std::uint32_t esAutoHScroll = 0x0080;
+inline constexpr std::uint32_t esReadOnly = 0x0800;
+inline constexpr std::uint32_t lbsNoIntegralHeight = 0x0100;
+inline constexpr std::uint32_t cbsDropDownList = 0x0003;
+
+// The tracker's two top-level windows: the main window can be minimised, the mini timer floats
+// above other windows and stays off the taskbar.
+inline constexpr std::uint32_t mainWindowStyle = wsOverlapped | wsCaption | wsSysMenu | wsMinimizeBox;
+inline constexpr std::uint32_t miniWindowStyle = wsCaption | wsSysMenu;
+inline constexpr std::uint32_t miniWindowExStyle = wsExToolWindow | wsExTopmost;
+
 // Message box flags and answers.
-inline constexpr std::uint32_t mbIconError = 16;
-inline constexpr std::uint32_t mbIconWarning = 48;
-inline constexpr std::uint32_t mbYesNoWarning = 52;
-inline constexpr std::uint32_t mbIconInformation = 64;
+inline constexpr std::uint32_t mbOk = 0x00;
+inline constexpr std::uint32_t mbYesNo = 0x04;
+inline constexpr std::uint32_t mbIconError = 0x10;
+inline constexpr std::uint32_t mbIconWarning = 0x30;
+inline constexpr std::uint32_t mbIconInformation = 0x40;
+inline constexpr std::uint32_t mbYesNoWarning = mbYesNo | mbIconWarning;
+inline constexpr int idOk = 1;
 inline constexpr int idYes = 6;
+inline constexpr int idNo = 7;
 
 // Notification area and menus.
 inline constexpr std::uint32_t nimAdd = 0;
 inline constexpr std::uint32_t nimDelete = 2;
-inline constexpr std::uint32_t nifMessageIconTip = 7;
+inline constexpr std::uint32_t nifMessage = 0x01;
+inline constexpr std::uint32_t nifIcon = 0x02;
+inline constexpr std::uint32_t nifTip = 0x04;
+inline constexpr std::uint32_t nifMessageIconTip = nifMessage | nifIcon | nifTip;
 inline constexpr std::uint32_t mfString = 0;
-inline constexpr std::uint32_t tpmReturnCmdRightButton = 0x102;
+inline constexpr std::uint32_t tpmRightButton = 0x0002;
+inline constexpr std::uint32_t tpmReturnCmd = 0x0100;
+inline constexpr std::uint32_t tpmReturnCmdRightButton = tpmReturnCmd | tpmRightButton;
 
-// Resources and errors.
+// Resources, fonts and errors.
 inline constexpr std::uintptr_t idiApplication = 32512;
 inline constexpr std::uintptr_t idcArrow = 32512;
 inline constexpr std::uint32_t errorAlreadyExists = 183;
+inline constexpr int fwNormal = 400;
+inline constexpr int fwBold = 700;
 inline constexpr int cleartypeQuality = 5;
 inline constexpr int defaultCharset = 1;
 
-// Colours (COLORREF 0x00BBGGRR).
-inline constexpr std::uint32_t backgroundColour = 0x17101D;  // red 29, green 16, blue 23
-inline constexpr std::uint32_t staticTextColour = 0xF6EBFA;  // red 250, green 235, blue 246
+// Colours, as COLORREF (0x00BBGGRR).
+constexpr std::uint32_t rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    return static_cast<std::uint32_t>(red) | (static_cast<std::uint32_t>(green) << 8) |
+           (static_cast<std::uint32_t>(blue) << 16);
+}
+inline constexpr std::uint32_t backgroundColour = rgb(29, 16, 23);
+inline constexpr std::uint32_t staticTextColour = rgb(250, 235, 246);
 
 }  // namespace lumbrel::win

@@ -29,10 +29,10 @@ if [ ! -f "$tracker_exe" ]; then
   echo "$tracker_exe is missing; build the windows preset's tracker first" >&2
   exit 1
 fi
-wine=$(command -v wine64 || command -v wine)
+source "$root/scripts/wine_prefix.sh"
+wine=$lumbrel_wine
 export WINEPREFIX=$build/figures-wineprefix
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+wine_environment
 work=$build/figures
 mkdir -p "$work"
 
@@ -56,13 +56,7 @@ cleanup() {
 trap cleanup EXIT
 start_virtual_display
 
-if [ ! -f "$WINEPREFIX/.lumbrel-figures-ready" ]; then
-  mkdir -p "$WINEPREFIX"
-  timeout 120 "$wine" wineboot --init >/dev/null 2>&1
-  timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-  timeout 60 wineserver -w
-  touch "$WINEPREFIX/.lumbrel-figures-ready"
-fi
+boot_wine_prefix --unmanaged
 
 folder="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Mirt/Orvane Lumbrel"
 mkdir -p "$folder"

@@ -27,10 +27,10 @@ done
 
 start_time=$SECONDS
 tests_timeout=480      # seconds for the whole test program; a hung test must not hang the run
-wine=$(command -v wine64 || command -v wine)
+source "$root/scripts/wine_prefix.sh"
+wine=$lumbrel_wine
 export WINEPREFIX=$build/e2e-wineprefix
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="   # no offer to install Mono or Gecko in a fresh prefix
+wine_environment
 # Dates in the reports and export names are local: one zone for the driver and the tracker.
 export TZ=Europe/Berlin
 artifacts=$build/e2e-artifacts
@@ -64,16 +64,9 @@ if [ "$DISPLAY" = ":" ]; then
 fi
 echo "run.sh: display $DISPLAY, prefix $WINEPREFIX"
 
-# Without a window manager, Wine waits two seconds for one whenever it hides or destroys a
-# managed window (each Collapse, each Quit). Unmanaged windows are hidden at once, and Wine draws
-# their frames itself, as the screenshots should show them.
-if [ ! -f "$WINEPREFIX/.lumbrel-e2e-ready" ]; then
-  mkdir -p "$WINEPREFIX"
-  timeout 120 "$wine" wineboot --init >/dev/null 2>&1
-  timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-  timeout 60 wineserver -w
-  touch "$WINEPREFIX/.lumbrel-e2e-ready"
-fi
+# Unmanaged windows: no two-second wait for a window manager at each Collapse and each Quit, and
+# frames drawn by Wine, as the screenshots should show them.
+boot_wine_prefix --unmanaged
 
 # GetLastInputInfo counts only input that reached a Wine window, so the pointer visits the mini
 # timer's title bar (only the mini timer is titled "Lumbrel") and then rests in the bottom left

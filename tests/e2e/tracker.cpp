@@ -41,11 +41,7 @@ std::wstring trackerExecutable() {
     if (const std::optional<std::string> exe = environment("LUMBREL_E2E_EXE")) {
         return windowsPath(*exe);
     }
-#ifdef LUMBREL_E2E_TRACKER
     return windowsPath(LUMBREL_E2E_TRACKER);
-#else
-    return {};
-#endif
 }
 
 std::filesystem::path artifactsFolder() {

@@ -23,12 +23,11 @@ done
 
 start_time=$SECONDS
 tests_timeout=600      # seconds for the whole test program; a hung step must not hang the run
-wine=$(command -v wine64 || command -v wine)
+source "$root/scripts/wine_prefix.sh"
+wine=$lumbrel_wine
 export WINEPREFIX=$build/install-wineprefix
-export WINEDEBUG=-all
-# No offer to install Mono or Gecko, and no menu entries on the host for the shortcuts the
-# installer makes inside the prefix.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# No menu entries on the host for the shortcuts the installer makes inside the prefix.
+wine_environment "winemenubuilder.exe=d"
 
 if [ "$do_build" = 1 ]; then
   if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -82,12 +81,7 @@ if [ "$DISPLAY" = ":" ]; then
   exit 1
 fi
 echo "run.sh: display $DISPLAY, prefix $WINEPREFIX"
-if [ ! -f "$WINEPREFIX/.lumbrel-install-ready" ]; then
-  mkdir -p "$WINEPREFIX"
-  timeout 120 "$wine" wineboot --init >/dev/null 2>&1
-  timeout 60 wineserver -w
-  touch "$WINEPREFIX/.lumbrel-install-ready"
-fi
+boot_wine_prefix
 
 log=$build/install.log
 LUMBREL_SETUP=$setup timeout -k 10 "$tests_timeout" "$wine" "$tests_exe" --gtest_color=no "${gtest_args[@]}" 2>&1 | tee "$log"

@@ -116,9 +116,8 @@ TEST(HistoryRescue, TheSampleLoadsAndIsRecoveredWhole) {
     EXPECT_EQ(rescued.tasks, 2u);
     EXPECT_EQ(rescued.spans, 4u) << "the open span is closed into the history, as loading does";
     EXPECT_EQ(rescued.recovered.NextTaskID, 12) << "above the id of a removed task that a span still names";
-    EXPECT_EQ(encodeHistory(rescued.recovered), encodeHistory(loadText(sample).value()).replace(
-                                                    encodeHistory(loadText(sample).value()).rfind("\"NextTaskID\":5"),
-                                                    14, "\"NextTaskID\":12"));
+    // Loading raises NextTaskID above every id too, so the rescue of an undamaged file is its load.
+    EXPECT_EQ(encodeHistory(rescued.recovered), encodeHistory(loadText(sample).value()));
 }
 
 TEST(HistoryRescue, ACutAtAnyByteKeepsEveryRecordBeforeIt) {

@@ -117,7 +117,7 @@ TEST_F(autosave, theAlertNamesTheError) {
     EXPECT_EQ(os.boxes[0].text,
               "Could not save your tracking history. Keep the app open and retry.\n\n"
               "The process cannot access the file because it is being used.");
-    EXPECT_EQ(os.boxes[0].flags, 16u);
+    EXPECT_EQ(os.boxes[0].flags, win::mbIconError);
     EXPECT_EQ(os.boxes[0].owner, w.hwnd);
 }
 
@@ -196,7 +196,7 @@ protected:
         EXPECT_EQ(files.read(historyFile), theirs);
         EXPECT_EQ(w.savePath, beside);
         ASSERT_EQ(os.boxes.size(), 1u);
-        EXPECT_EQ(os.boxes[0].flags, 48u);
+        EXPECT_EQ(os.boxes[0].flags, win::mbIconWarning);
         EXPECT_EQ(os.boxes[0].owner, w.hwnd);
         EXPECT_EQ(os.boxes[0].text,
                   "Your tracking history was changed by another program while this app was running, so it was left "

@@ -73,7 +73,7 @@ TEST_F(commands, sessionButtons) {
 
 TEST_F(commands, openButtonsOpenTheMainWindow) {
     for (const int id : {ids::miniOpen, ids::openMain}) {
-        os.showWindow(w.hwnd, 0);
+        os.showWindow(w.hwnd, win::swHide);
         click(id);
         EXPECT_TRUE(os.at(w.hwnd).visible) << id;
     }
@@ -112,7 +112,7 @@ TEST_F(commands, startTaskNeedsASelectedTask) {
         click(ids::startTask);
         ASSERT_EQ(os.boxes.size(), 1u) << c.label;
         EXPECT_EQ(os.boxes[0].text, "Select a recurring task first.");
-        EXPECT_EQ(os.boxes[0].flags, 64u);
+        EXPECT_EQ(os.boxes[0].flags, win::mbIconInformation);
         EXPECT_EQ(os.boxes[0].owner, w.hwnd);
         EXPECT_FALSE(w.ledger.Current) << c.label;
         EXPECT_TRUE(renderedTimer()) << c.label;
@@ -185,7 +185,7 @@ TEST_F(commands, aRefusedNameKeepsTheFieldAndRendersNothing) {
         click(ids::addTask);
         ASSERT_EQ(os.boxes.size(), 1u) << c.label;
         EXPECT_EQ(os.boxes[0].text, c.warning) << c.label;
-        EXPECT_EQ(os.boxes[0].flags, 48u) << c.label;
+        EXPECT_EQ(os.boxes[0].flags, win::mbIconWarning) << c.label;
         EXPECT_EQ(os.at(ctl(ids::taskName)).text, c.typed) << c.label;
         EXPECT_EQ(taskNames(), std::vector<std::string>{"Inbox"}) << c.label;
         EXPECT_EQ(saves(), 0u) << c.label;
@@ -201,7 +201,7 @@ TEST_F(commands, addTaskWhenNoIdIsLeftIsRefusedWithAWarning) {
     click(ids::addTask);
     ASSERT_EQ(os.boxes.size(), 1u);
     EXPECT_EQ(os.boxes[0].text, "No task can be added: this history has used every task ID.");
-    EXPECT_EQ(os.boxes[0].flags, 48u);
+    EXPECT_EQ(os.boxes[0].flags, win::mbIconWarning);
     EXPECT_EQ(os.at(ctl(ids::taskName)).text, u"Later");
     EXPECT_TRUE(w.ledger.Tasks.empty());
     EXPECT_EQ(saves(), 0u);
@@ -219,15 +219,15 @@ TEST_F(commands, deleteWithoutASelectionDoesNothing) {
 TEST_F(commands, deleteAsksAndActsOnlyOnYes) {
     addTasks({"Inbox", "Write report"});
     select(1);
-    os.boxAnswers = {7};
+    os.boxAnswers = {win::idNo};
     click(ids::deleteTask);
     ASSERT_EQ(os.boxes.size(), 1u);
     EXPECT_EQ(os.boxes[0].text, "Delete \u201CWrite report\u201D? Its tracked time will remain in your reports.");
-    EXPECT_EQ(os.boxes[0].flags, 52u);
+    EXPECT_EQ(os.boxes[0].flags, win::mbYesNoWarning);
     EXPECT_EQ(taskNames(), (std::vector<std::string>{"Inbox", "Write report"})) << "No keeps it";
     EXPECT_EQ(saves(), 0u);
 
-    os.boxAnswers = {6};
+    os.boxAnswers = {win::idYes};
     click(ids::deleteTask);
     EXPECT_EQ(taskNames(), std::vector<std::string>{"Inbox"});
     EXPECT_EQ(saves(), 1u);
@@ -243,14 +243,14 @@ TEST_F(commands, theTrackedTaskCannotBeDeletedUntilStopped) {
     click(ids::deleteTask);
     ASSERT_EQ(os.boxes.size(), 1u);
     EXPECT_EQ(os.boxes[0].text, "Stop this task before deleting it.");
-    EXPECT_EQ(os.boxes[0].flags, 48u);
+    EXPECT_EQ(os.boxes[0].flags, win::mbIconWarning);
     EXPECT_EQ(taskNames(), std::vector<std::string>{"Inbox"});
 
     click(ids::stop);
     select(0);
-    os.boxAnswers = {6};
+    os.boxAnswers = {win::idYes};
     click(ids::deleteTask);
-    EXPECT_EQ(os.boxes.back().flags, 52u) << "asks now";
+    EXPECT_EQ(os.boxes.back().flags, win::mbYesNoWarning) << "asks now";
     EXPECT_TRUE(taskNames().empty());
     ASSERT_EQ(w.ledger.History.size(), 1u) << "its spans stay";
     EXPECT_EQ(w.ledger.History[0].TaskName, "Inbox");
@@ -289,7 +289,7 @@ TEST_F(commands, choosingAPeriodResetsTheOffset) {
     click(ids::previous);
     click(ids::previous);
     os.at(ctl(ids::periodList)).selection = 2;
-    w.windowProc(w.hwnd, wmCommand, (1u << 16) | ids::periodList, 0);
+    w.windowProc(w.hwnd, wmCommand, (win::cbnSelChange << 16) | ids::periodList, 0);
     EXPECT_EQ(w.periodKind, 2);
     EXPECT_EQ(w.offset, 0);
     EXPECT_FALSE(enabled(ids::next));
@@ -311,7 +311,7 @@ TEST_F(commands, theMakerPageOpensOrIsNamed) {
     click(ids::makerPage);
     ASSERT_EQ(os.boxes.size(), 1u);
     EXPECT_EQ(os.boxes[0].text, "Visit https://mirt.example/ask");
-    EXPECT_EQ(os.boxes[0].flags, 64u);
+    EXPECT_EQ(os.boxes[0].flags, win::mbIconInformation);
 }
 
 TEST_F(commands, collapseAndQuit) {

@@ -128,7 +128,7 @@ TEST_F(exportCsv, failuresAreShownAndLeaveNoFile) {
         record.exportCSV();
         ASSERT_EQ(os.boxes.size(), 1u) << c.label;
         EXPECT_EQ(os.boxes[0].text, c.message) << c.label;
-        EXPECT_EQ(os.boxes[0].flags, 16u) << c.label;
+        EXPECT_EQ(os.boxes[0].flags, win::mbIconError) << c.label;
         EXPECT_EQ(os.boxes[0].owner, w.hwnd) << c.label;
         EXPECT_TRUE(os.calls("shellExecuteOpen").empty()) << c.label;
         for (const std::string& made : broken.created) {

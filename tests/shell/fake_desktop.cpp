@@ -6,13 +6,12 @@
 #include <utility>
 
 #include "ledger/unicode.h"
+#include "shell/win32_values.h"
 #include "shell/window.h"
 
 namespace lumbrel::testing {
 
 namespace {
-
-constexpr std::uint32_t wsVisible = 0x10000000;
 
 std::string utf8(std::u16string_view text) {
     return utf16ToUtf8(text);
@@ -258,7 +257,7 @@ handle fakeDesktop::createWindow(const windowSpec& shape) {
     fakeWindow& w = windows[h];
     w.shape = shape;
     w.text = shape.Title;
-    w.visible = (shape.Style & wsVisible) != 0;
+    w.visible = (shape.Style & win::wsVisible) != 0;
     return h;
 }
 
@@ -270,22 +269,22 @@ lresult fakeDesktop::sendMessage(handle window, std::uint32_t message, wparam w,
     }
     fakeWindow& target = found->second;
     switch (message) {
-    case 48:  // WM_SETFONT
+    case win::wmSetFont:
         target.font = w;
         return 0;
-    case 240:  // BM_GETCHECK
+    case win::bmGetCheck:
         return target.check;
-    case 241:  // BM_SETCHECK
+    case win::bmSetCheck:
         target.check = static_cast<std::intptr_t>(w);
         return 0;
-    case 327:  // CB_GETCURSEL
-    case 392:  // LB_GETCURSEL
+    case win::cbGetCurSel:
+    case win::lbGetCurSel:
         return target.selection;
-    case 334:  // CB_SETCURSEL
-    case 390:  // LB_SETCURSEL
+    case win::cbSetCurSel:
+    case win::lbSetCurSel:
         target.selection = w < target.rows.size() ? static_cast<std::intptr_t>(w) : -1;
         return target.selection;
-    case 388:  // LB_RESETCONTENT
+    case win::lbResetContent:
         target.rows.clear();
         target.selection = -1;
         return 0;
@@ -302,11 +301,11 @@ lresult fakeDesktop::sendTextMessage(handle window, std::uint32_t message, wpara
     }
     fakeWindow& target = found->second;
     switch (message) {
-    case 323:  // CB_ADDSTRING
-    case 384:  // LB_ADDSTRING
+    case win::cbAddString:
+    case win::lbAddString:
         target.rows.push_back(text);
         return static_cast<lresult>(target.rows.size() - 1);
-    case 0x1501:  // EM_SETCUEBANNER
+    case win::emSetCueBanner:
         target.cueBanner = text;
         return 1;
     default:
@@ -441,12 +440,10 @@ bool fakeDesktop::isDialogMessage(handle dialog, winMessage& msg) {
     if (!dialogMessages.contains(msg.Message) || msg.Window == 0 || rootWindow(msg.Window) != dialog) {
         return false;
     }
-    constexpr std::uint32_t wmKeyDown = 256;
-    constexpr wparam vkReturn = 13;
-    if (msg.Message == wmKeyDown && msg.WParam == vkReturn && handler && ourClass(dialog)) {
-        const auto answer = static_cast<std::uintptr_t>(handler->windowProc(dialog, 0x400, 0, 0));  // DM_GETDEFID
-        const wparam pressed = (answer >> 16) == 0x534B ? (answer & 0xFFFF) : 1;                    // DC_HASDEFID, IDOK
-        handler->windowProc(dialog, 273, pressed, 0);                                               // WM_COMMAND
+    if (msg.Message == win::wmKeyDown && msg.WParam == win::vkReturn && handler && ourClass(dialog)) {
+        const auto answer = static_cast<std::uintptr_t>(handler->windowProc(dialog, win::dmGetDefId, 0, 0));
+        const wparam pressed = (answer >> 16) == win::dcHasDefId ? (answer & 0xFFFF) : win::idOk;
+        handler->windowProc(dialog, win::wmCommand, pressed, 0);
     }
     return true;
 }
@@ -508,7 +505,7 @@ int fakeDesktop::messageBox(handle owner, const std::u16string& text, const std:
     }
     --openBoxes;
     if (boxAnswers.empty()) {
-        return 1;  // IDOK
+        return win::idOk;
     }
     const int answer = boxAnswers.front();
     boxAnswers.pop_front();

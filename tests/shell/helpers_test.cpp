@@ -25,13 +25,13 @@ TEST(wide, dropsNulsAndConvertsToUtf16) {
 class helpers : public shellTest {};
 
 TEST_F(helpers, everyMessageBoxCarriesTheProductCaptionAndGivesTheAnswer) {
-    os.boxAnswers = {6, 7};
-    EXPECT_EQ(w.alert(0, "Delete?", 52), 6);
-    EXPECT_EQ(w.alert(0x55, "Again?", 52), 7);
+    os.boxAnswers = {win::idYes, win::idNo};
+    EXPECT_EQ(w.alert(0, "Delete?", win::mbYesNoWarning), win::idYes);
+    EXPECT_EQ(w.alert(0x55, "Again?", win::mbYesNoWarning), win::idNo);
     ASSERT_EQ(os.boxes.size(), 2u);
     for (const messageBoxCall& box : os.boxes) {
         EXPECT_EQ(box.caption, "Orvane Lumbrel by Mirt");
-        EXPECT_EQ(box.flags, 52u);
+        EXPECT_EQ(box.flags, win::mbYesNoWarning);
     }
     EXPECT_EQ(os.boxes[1].owner, 0x55u);
     EXPECT_EQ(os.boxes[1].text, "Again?");

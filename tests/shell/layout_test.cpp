@@ -10,31 +10,32 @@ namespace {
 
 // The main window's controls in creation order, which is also the order of keyboard navigation.
 const placed mainLayout[] = {
-    {1, u"STATIC", u"Orvane Lumbrel by Mirt", 20, 16, 460, 29, 0},
-    {2, u"STATIC", u"", 22, 54, 640, 24, 0},
-    {100, u"BUTTON", u"Start General", 20, 84, 126, 32, 0x10000},
-    {101, u"BUTTON", u"Pause", 154, 84, 88, 32, 0x10000},
-    {102, u"BUTTON", u"Stop", 250, 84, 80, 32, 0x10000},
-    {115, u"BUTTON", u"Collapse", 467, 84, 95, 32, 0x10000},
-    {116, u"BUTTON", u"Quit", 570, 84, 98, 32, 0x10000},
-    {103, u"BUTTON", u"Tasks", 20, 132, 116, 31, 0x10000},
-    {104, u"BUTTON", u"Hours", 144, 132, 116, 31, 0x10000},
-    {105, u"BUTTON", u"App Usage", 268, 132, 116, 31, 0x10000},
-    {106, u"BUTTON", u"Activity", 392, 132, 116, 31, 0x10000},
-    {3, u"LISTBOX", u"", 20, 174, 648, 214, 0x00A10100},
-    {4, u"EDIT", u"", 20, 397, 246, 30, 0x00810080},
-    {5, u"BUTTON", u"Weekly", 275, 397, 75, 30, 0x00010003},
-    {108, u"BUTTON", u"Add Task", 356, 397, 88, 30, 0x10000},
-    {109, u"BUTTON", u"Delete", 450, 397, 89, 30, 0x10000},
-    {107, u"BUTTON", u"Start Task", 545, 397, 123, 30, 0x10000},
-    {118, u"COMBOBOX", u"", 20, 174, 115, 140, 0x00210003},
-    {110, u"BUTTON", u"Previous", 143, 174, 82, 28, 0x10000},
-    {111, u"BUTTON", u"Next", 232, 174, 63, 28, 0x10000},
-    {112, u"BUTTON", u"Refresh", 302, 174, 80, 28, 0x10000},
-    {113, u"BUTTON", u"Export CSV", 550, 174, 118, 28, 0x10000},
-    {6, u"EDIT", u"", 20, 211, 648, 216, 0x00A10844},
-    {114, u"BUTTON", u"Need better marketing? Ask Mirt", 20, 438, 229, 31, 0x10000},
-    {7, u"STATIC", u"", 260, 443, 408, 25, 0},
+    {1, u"STATIC", u"Orvane Lumbrel by Mirt", 20, 16, 460, 29, win::ssLeft},
+    {2, u"STATIC", u"", 22, 54, 640, 24, win::ssLeft},
+    {100, u"BUTTON", u"Start General", 20, 84, 126, 32, win::wsTabStop},
+    {101, u"BUTTON", u"Pause", 154, 84, 88, 32, win::wsTabStop},
+    {102, u"BUTTON", u"Stop", 250, 84, 80, 32, win::wsTabStop},
+    {115, u"BUTTON", u"Collapse", 467, 84, 95, 32, win::wsTabStop},
+    {116, u"BUTTON", u"Quit", 570, 84, 98, 32, win::wsTabStop},
+    {103, u"BUTTON", u"Tasks", 20, 132, 116, 31, win::wsTabStop},
+    {104, u"BUTTON", u"Hours", 144, 132, 116, 31, win::wsTabStop},
+    {105, u"BUTTON", u"App Usage", 268, 132, 116, 31, win::wsTabStop},
+    {106, u"BUTTON", u"Activity", 392, 132, 116, 31, win::wsTabStop},
+    {3, u"LISTBOX", u"", 20, 174, 648, 214, win::wsBorder | win::wsVScroll | win::wsTabStop | win::lbsNoIntegralHeight},
+    {4, u"EDIT", u"", 20, 397, 246, 30, win::wsBorder | win::wsTabStop | win::esAutoHScroll},
+    {5, u"BUTTON", u"Weekly", 275, 397, 75, 30, win::wsTabStop | win::bsAutoCheckBox},
+    {108, u"BUTTON", u"Add Task", 356, 397, 88, 30, win::wsTabStop},
+    {109, u"BUTTON", u"Delete", 450, 397, 89, 30, win::wsTabStop},
+    {107, u"BUTTON", u"Start Task", 545, 397, 123, 30, win::wsTabStop},
+    {118, u"COMBOBOX", u"", 20, 174, 115, 140, win::wsVScroll | win::wsTabStop | win::cbsDropDownList},
+    {110, u"BUTTON", u"Previous", 143, 174, 82, 28, win::wsTabStop},
+    {111, u"BUTTON", u"Next", 232, 174, 63, 28, win::wsTabStop},
+    {112, u"BUTTON", u"Refresh", 302, 174, 80, 28, win::wsTabStop},
+    {113, u"BUTTON", u"Export CSV", 550, 174, 118, 28, win::wsTabStop},
+    {6, u"EDIT", u"", 20, 211, 648, 216,
+     win::wsBorder | win::wsVScroll | win::wsTabStop | win::esMultiLine | win::esAutoVScroll | win::esReadOnly},
+    {114, u"BUTTON", u"Need better marketing? Ask Mirt", 20, 438, 229, 31, win::wsTabStop},
+    {7, u"STATIC", u"", 260, 443, 408, 25, win::ssLeft},
 };
 
 class layout : public shellTest {};
@@ -77,10 +78,12 @@ TEST_F(layout, periodListNameHintAndTitleFont) {
 
 TEST_F(layout, elementCreatesSetsTheFontAndShows) {
     setUpWindow(false);
-    w.element(w.hwnd, 900, "BUTTON", "Extra", 1, 2, 3, 4, 0x10000);
+    w.element(w.hwnd, 900, "BUTTON", "Extra", 1, 2, 3, 4, win::wsTabStop);
     const handle h = ctl(900);
-    EXPECT_EQ(os.log, (std::vector<std::string>{"createWindow #900", "sendMessage #900 48 " + std::to_string(w.font) + " 1",
-                                                "showWindow #900 5"}));
+    EXPECT_EQ(os.log, (std::vector<std::string>{
+                          "createWindow #900",
+                          "sendMessage #900 " + std::to_string(win::wmSetFont) + " " + std::to_string(w.font) + " 1",
+                          "showWindow #900 " + std::to_string(win::swShow)}));
     EXPECT_EQ(w.controls.at(900).HWND, h);
     EXPECT_EQ(w.controls.at(900).Last, "Extra");
 }

@@ -38,20 +38,20 @@ TEST_F(miniTimer, sitsBelowTheTopRightOfTheWorkArea) {
 
 TEST_F(miniTimer, isAToolWindowWithFiveControls) {
     ASSERT_TRUE(w.showMini());
-    EXPECT_EQ(miniSpec().ExStyle, 0x88u);
+    EXPECT_EQ(miniSpec().ExStyle, win::wsExToolWindow | win::wsExTopmost);
     EXPECT_EQ(miniSpec().ClassName, u"Mirt.OrvaneLumbrel.2");
     EXPECT_EQ(miniSpec().Title, u"Lumbrel");
-    EXPECT_EQ(miniSpec().Style, 0xC80000u) << "not visible when created";
+    EXPECT_EQ(miniSpec().Style, win::wsCaption | win::wsSysMenu) << "not visible when created";
     EXPECT_EQ(miniSpec().Parent, 0u);
     EXPECT_EQ(miniSpec().MenuOrId, 0u);
     EXPECT_EQ(miniSpec().Instance, w.instance);
 
     const placed controls[] = {
-        {31, u"STATIC", u"", 7, 6, 103, 20, 1},
-        {32, u"STATIC", u"", 4, 27, 109, 19, 1},
-        {33, u"BUTTON", u"Start", 9, 49, 97, 23, 0x10000},
-        {34, u"BUTTON", u"Stop", 9, 75, 97, 23, 0x10000},
-        {35, u"BUTTON", u"Open", 9, 101, 97, 23, 0x10000},
+        {31, u"STATIC", u"", 7, 6, 103, 20, win::ssCenter},
+        {32, u"STATIC", u"", 4, 27, 109, 19, win::ssCenter},
+        {33, u"BUTTON", u"Start", 9, 49, 97, 23, win::wsTabStop},
+        {34, u"BUTTON", u"Stop", 9, 75, 97, 23, win::wsTabStop},
+        {35, u"BUTTON", u"Open", 9, 101, 97, 23, win::wsTabStop},
     };
     std::vector<std::string> created;
     for (const placed& c : controls) {
@@ -60,7 +60,8 @@ TEST_F(miniTimer, isAToolWindowWithFiveControls) {
     }
     created.insert(created.begin(), "createWindow Lumbrel");
     EXPECT_EQ(os.calls("createWindow"), created);
-    EXPECT_EQ(os.calls("showWindow").back(), "showWindow mini 4") << "shown without taking the focus";
+    EXPECT_EQ(os.calls("showWindow").back(), "showWindow mini " + std::to_string(win::swShowNoActivate))
+        << "shown without taking the focus";
 }
 
 TEST_F(miniTimer, isCreatedOnceAndOnlyShownWhenHidden) {
@@ -72,7 +73,8 @@ TEST_F(miniTimer, isCreatedOnceAndOnlyShownWhenHidden) {
     os.showWindow(w.mini, 0);
     os.log.clear();
     ASSERT_TRUE(w.showMini());
-    EXPECT_EQ(os.calls("showWindow"), std::vector<std::string>{"showWindow mini 4"});
+    EXPECT_EQ(os.calls("showWindow"),
+              std::vector<std::string>{"showWindow mini " + std::to_string(win::swShowNoActivate)});
     EXPECT_TRUE(os.calls("workArea").empty()) << "the user may have moved it; it stays where it is";
 }
 
@@ -113,10 +115,10 @@ TEST_F(miniTimer, openRestoresRaisesAndRenders) {
     w.open();
     const std::vector<std::string> order = os.calls({"showWindow", "setForegroundWindow", "enableWindow"});
     ASSERT_GE(order.size(), 3u);
-    EXPECT_EQ(order[0], "showWindow main 9");
+    EXPECT_EQ(order[0], "showWindow main " + std::to_string(win::swRestore));
     EXPECT_EQ(order[1], "setForegroundWindow main") << "the mini timer is visible, so showMini shows nothing";
     EXPECT_TRUE(order[2].starts_with("enableWindow")) << "renderTimer, then renderView";
-    EXPECT_EQ(os.calls("showWindow").back(), "showWindow #6 0") << "renderView last";
+    EXPECT_EQ(os.calls("showWindow").back(), "showWindow #6 " + std::to_string(win::swHide)) << "renderView last";
     EXPECT_TRUE(os.at(w.hwnd).visible);
     EXPECT_TRUE(os.at(w.mini).visible);
 }

@@ -10,7 +10,7 @@ namespace {
 
 using std::chrono::seconds;
 
-constexpr std::uint32_t wmWtsSessionChange = 689;
+using win::wmWtsSessionChange;
 
 class reentrancy : public shellTest {
 protected:
@@ -57,7 +57,7 @@ TEST_F(reentrancy, theWayBackArrivingWhileTheAwaySavesBoxIsOpenIsKept) {
     //                 09:30:00 back, the user is here     09:30:01 tick
     //               the box closes                         09:30:02 tick
     // [Active--------)[Away----------------------------------)[Active ...
-    constexpr std::uint32_t wmPowerBroadcast = 536;
+    using win::wmPowerBroadcast;
     const struct {
         const char* label;
         std::uint32_t message;
@@ -143,7 +143,7 @@ TEST_F(reentrancy, aTickDuringACommandsBoxSamplesAndRenders) {
     w.renderTasks();
     os.at(ctl(ids::taskList)).selection = 0;
     os.whileBoxOpen = [&](const messageBoxCall&) { tickAfter(seconds(1)); };
-    os.boxAnswers = {6};
+    os.boxAnswers = {win::idYes};
     click(ids::deleteTask);
     EXPECT_TRUE(w.ledger.Tasks.empty());
     EXPECT_EQ(w.ledger.Current->End, clock.now());

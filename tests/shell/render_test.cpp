@@ -146,7 +146,9 @@ TEST_F(render, viewsShowTheirGroupAndMarkTheirButton) {
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(shown(ids::tasksView + i), c.buttons[i]) << c.label;
         }
-        EXPECT_EQ(os.calls("sendMessage").size() > 0 && os.calls("sendMessage").front() == "sendMessage #3 392 0 0", c.tasks)
+        EXPECT_EQ(os.calls("sendMessage").size() > 0 &&
+                      os.calls("sendMessage").front() == "sendMessage #3 " + std::to_string(win::lbGetCurSel) + " 0 0",
+                  c.tasks)
             << c.label << ": the task list is filled only in the Tasks view";
         EXPECT_EQ(!os.calls("enableWindow").empty(), !c.tasks) << c.label << ": a report enables Next";
     }

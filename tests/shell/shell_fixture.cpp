@@ -25,7 +25,7 @@ void buildWindow(window& w, fakeDesktop& os, bool withMini) {
     static_cast<void>(utcZone);
     w.historyPath = historyFile;
     w.instance = os.moduleHandle();
-    w.brush = os.createSolidBrush(0x17101D);
+    w.brush = os.createSolidBrush(win::backgroundColour);
     w.font = w.makeFont(15, 400);
     w.titleFont = w.makeFont(23, 700);
     w.taskbarCreatedMsg = os.taskbarCreatedMessage;
@@ -36,7 +36,7 @@ void buildWindow(window& w, fakeDesktop& os, bool withMini) {
     windowSpec shape;
     shape.ClassName = wc.Name;
     shape.Title = u"Orvane Lumbrel by Mirt";
-    shape.Style = 0xCA0000;
+    shape.Style = win::mainWindowStyle;
     w.hwnd = os.createWindow(shape);
     w.setup();
     os.showWindow(w.hwnd, 5);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shell/ids.h"
+#include "shell/win32_values.h"
 #include "shell/window.h"
 #include "tests/shell/fake_clock.h"
 #include "tests/shell/fake_desktop.h"
@@ -18,8 +19,8 @@ inline constexpr const char* historyFile = "C:\\Users\\user\\AppData\\Local\\Mir
 inline constexpr const char* historyFolder = "C:\\Users\\user\\AppData\\Local\\Mirt\\Orvane Lumbrel";
 
 // Window messages the tests send.
-inline constexpr std::uint32_t wmTimer = 275;
-inline constexpr std::uint32_t wmCommand = 273;
+using win::wmCommand;
+using win::wmTimer;
 
 // The record as start-up leaves it: history path, fonts, the class bound to the record, the main
 // window shown with its controls, and the mini timer when asked.

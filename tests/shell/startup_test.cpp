@@ -11,7 +11,13 @@
 namespace lumbrel::testing {
 namespace {
 
-constexpr std::uint32_t wmKeyDown = 256;
+using win::wmKeyDown;
+
+// A logged font's weight, character set, quality and face.
+std::string fontArguments(int weight) {
+    return std::to_string(weight) + " " + std::to_string(win::defaultCharset) + " " +
+           std::to_string(win::cleartypeQuality) + " Segoe UI";
+}
 
 class startup : public ::testing::Test {
 protected:
@@ -44,10 +50,10 @@ TEST_F(startup, bringsTheProgramUpInOrder) {
         "dpiForSystem",
         "moduleHandle",
         "loadIcon 4194304 1",
-        "loadCursor 0 32512",
-        "createSolidBrush 1511453",
-        "createFont -15 400 1 5 Segoe UI",
-        "createFont -23 700 1 5 Segoe UI",
+        "loadCursor 0 " + std::to_string(win::idcArrow),
+        "createSolidBrush " + std::to_string(win::backgroundColour),
+        "createFont -15 " + fontArguments(win::fwNormal),
+        "createFont -23 " + fontArguments(win::fwBold),
         "registerWindowMessage TaskbarCreated",
         "registerClass Mirt.OrvaneLumbrel.2",
         "adjustWindowRectEx 0 0 690 478 13238272 0",
@@ -55,9 +61,9 @@ TEST_F(startup, bringsTheProgramUpInOrder) {
         "createWindow #1",
         "createWindow #7",
         "registerSessionNotification main",
-        "notifyIcon 0 main 1",
-        "showWindow #6 0",
-        "showWindow main 5",
+        "notifyIcon " + std::to_string(win::nimAdd) + " main 1",
+        "showWindow #6 " + std::to_string(win::swHide),
+        "showWindow main " + std::to_string(win::swShow),
         "createWindow Lumbrel",
         "setWindowText #2 Worked today  00:00:00       Session  00:00:00       Ready",
         "setTimer main 1 1000",
@@ -162,7 +168,8 @@ TEST_F(startup, theDpiSizesTheWindowAndFonts) {
 TEST_F(startup, withoutItsOwnIconTheStockIconServes) {
     os.iconResourceLoads = false;
     run();
-    EXPECT_EQ(os.calls("loadIcon"), (std::vector<std::string>{"loadIcon 4194304 1", "loadIcon 0 32512"}));
+    EXPECT_EQ(os.calls("loadIcon"),
+              (std::vector<std::string>{"loadIcon 4194304 1", "loadIcon 0 " + std::to_string(win::idiApplication)}));
     EXPECT_EQ(os.registeredClass->Icon, 0x1C0u);
     EXPECT_EQ(os.tray.at(0).icon.Icon, 0x1C0u);
 }
@@ -209,7 +216,7 @@ TEST_F(startup, everyFailureShowsItsBoxAndEnds) {
         ASSERT_EQ(desk.boxes.size(), 1u) << c.label;
         EXPECT_TRUE(desk.boxes[0].text.starts_with(c.message)) << c.label << ": " << desk.boxes[0].text;
         EXPECT_EQ(desk.boxes[0].owner, 0u) << c.label;
-        EXPECT_EQ(desk.boxes[0].flags, 16u) << c.label;
+        EXPECT_EQ(desk.boxes[0].flags, win::mbIconError) << c.label;
         EXPECT_EQ(desk.boxes[0].caption, "Orvane Lumbrel by Mirt") << c.label;
         EXPECT_EQ(desk.calls("closeHandle").size(), c.mutexClosed ? 1u : 0u) << c.label;
         if (c.mutexClosed) {
@@ -241,14 +248,18 @@ TEST_F(startup, aSecondInstancePostsAShowRequestAndEndsSilently) {
         {"the first instance's window is found",
          0x5150,
          5150,
-         {"findWindow Mirt.OrvaneLumbrel.2", "allowSetForegroundWindow 5150", "postMessage h20816 32770 0 0"}},
-        {"its process cannot be told", 0x5150, 0, {"findWindow Mirt.OrvaneLumbrel.2", "postMessage h20816 32770 0 0"}},
+         {"findWindow Mirt.OrvaneLumbrel.2", "allowSetForegroundWindow 5150",
+          "postMessage h20816 " + std::to_string(messages::showRequest) + " 0 0"}},
+        {"its process cannot be told",
+         0x5150,
+         0,
+         {"findWindow Mirt.OrvaneLumbrel.2", "postMessage h20816 " + std::to_string(messages::showRequest) + " 0 0"}},
         {"no window of the class yet", 0, 0, {"findWindow Mirt.OrvaneLumbrel.2"}},
     };
     for (const auto& c : cases) {
         fakeDesktop desk;
         desk.environment = os.environment;
-        desk.mutexLastError = 183;
+        desk.mutexLastError = win::errorAlreadyExists;
         desk.otherInstanceWindow = c.firstInstance;
         if (c.itsProcess != 0) {
             desk.windowPids[c.firstInstance] = c.itsProcess;
@@ -325,7 +336,8 @@ TEST_F(startup, theLoopDispatchesUntilQuitOrError) {
         };
         EXPECT_EQ(runTracker(desk, clock, files), 0) << c.label;
         EXPECT_EQ(desk.calls("translateAndDispatch"),
-                  (std::vector<std::string>{"translateAndDispatch main 256", "translateAndDispatch main 275"}))
+                  (std::vector<std::string>{"translateAndDispatch main " + std::to_string(wmKeyDown),
+                                            "translateAndDispatch main " + std::to_string(wmTimer)}))
             << c.label;
         EXPECT_EQ(desk.calls("getMessage").size(), 3u) << c.label;
         EXPECT_EQ(desk.log.back(), "closeHandle 119") << c.label;
@@ -424,8 +436,9 @@ TEST_F(startup, quittingThroughTheLoopSavesAndReleasesInOrder) {
     EXPECT_NE(saved.find("\"Kind\":\"Active\""), std::string::npos) << saved;
     const std::vector<std::string> ending = os.calls(
         {"notifyIcon", "destroyWindow", "postQuitMessage", "unregisterSessionNotification", "closeHandle"});
-    EXPECT_EQ(ending, (std::vector<std::string>{"notifyIcon 0 main 1", "notifyIcon 2 main 1", "destroyWindow mini",
-                                                "destroyWindow main", "postQuitMessage 0",
+    EXPECT_EQ(ending, (std::vector<std::string>{"notifyIcon " + std::to_string(win::nimAdd) + " main 1",
+                                                "notifyIcon " + std::to_string(win::nimDelete) + " main 1",
+                                                "destroyWindow mini", "destroyWindow main", "postQuitMessage 0",
                                                 "unregisterSessionNotification main", "closeHandle 119"}));
 }
 
@@ -471,7 +484,7 @@ TEST_F(startup, aFaultInAHandlerSavesTellsTheUserAndEndsNonZero) {
             // Ticks and a close inside the boxes run nothing of the broken program.
             const std::size_t before = desk.calls("lastInputTick").size();
             running->windowProc(running->hwnd, wmTimer, 1, 0);
-            EXPECT_EQ(running->windowProc(running->hwnd, 16, 0, 0), 0);  // WM_CLOSE
+            EXPECT_EQ(running->windowProc(running->hwnd, win::wmClose, 0, 0), 0);
             samplesInBoxes += desk.calls("lastInputTick").size() - before;
         };
 
@@ -479,7 +492,7 @@ TEST_F(startup, aFaultInAHandlerSavesTellsTheUserAndEndsNonZero) {
         std::vector<std::string> told;
         for (const messageBoxCall& box : desk.boxes) {
             told.push_back(box.text);
-            EXPECT_EQ(box.flags, 16u);
+            EXPECT_EQ(box.flags, win::mbIconError);
         }
         EXPECT_EQ(told, c.boxes);
         EXPECT_EQ(samplesInBoxes, 0u);
@@ -487,8 +500,10 @@ TEST_F(startup, aFaultInAHandlerSavesTellsTheUserAndEndsNonZero) {
         EXPECT_FALSE(desk.at(desk.mainWindow()).destroyed);
         const std::vector<std::string> ending = desk.calls({"notifyIcon", "messageBox", "closeHandle"});
         ASSERT_GE(ending.size(), 3u);
-        EXPECT_EQ(ending[ending.size() - 3], "notifyIcon 2 main 1") << "the icon goes before the last box";
-        EXPECT_TRUE(ending[ending.size() - 2].starts_with("messageBox 0 16 " + ends));
+        EXPECT_EQ(ending[ending.size() - 3], "notifyIcon " + std::to_string(win::nimDelete) + " main 1")
+            << "the icon goes before the last box";
+        EXPECT_TRUE(
+            ending[ending.size() - 2].starts_with("messageBox 0 " + std::to_string(win::mbIconError) + " " + ends));
         EXPECT_EQ(desk.log.back(), "closeHandle 119") << "the mutex is let go last";
         const std::string saved = disk.read(historyFile);
         if (c.saveFails) {
@@ -502,7 +517,7 @@ TEST_F(startup, aFaultInAHandlerSavesTellsTheUserAndEndsNonZero) {
 
 TEST_F(startup, aShowRequestRestoresTheFirstInstance) {
     atLoopStart([this](window& w) {
-        os.showWindow(w.hwnd, 0);
+        os.showWindow(w.hwnd, win::swHide);
         post(w.mini, messages::showRequest);
     });
     run();

@@ -93,9 +93,10 @@ TEST_F(tray, aChosenEntryRunsBeforeTheMenuIsDestroyed) {
     w.trayMenu();
     const std::vector<std::string> order =
         os.calls({"createPopupMenu", "cursorPos", "setForegroundWindow", "trackPopupMenu", "postMessage", "destroyMenu"});
-    EXPECT_EQ(order, (std::vector<std::string>{"createPopupMenu", "cursorPos", "setForegroundWindow main",
-                                               "trackPopupMenu 258 1500 1030 main", "postMessage main 0 0 0",
-                                               "destroyMenu"}));
+    EXPECT_EQ(order, (std::vector<std::string>{
+                         "createPopupMenu", "cursorPos", "setForegroundWindow main",
+                         "trackPopupMenu " + std::to_string(win::tpmReturnCmdRightButton) + " 1500 1030 main",
+                         "postMessage main " + std::to_string(win::wmNull) + " 0 0", "destroyMenu"}));
     ASSERT_TRUE(w.ledger.Current) << "Start General ran";
     EXPECT_EQ(os.log.back(), "destroyMenu") << "after the command and its rendering";
 }
@@ -130,8 +131,8 @@ TEST_F(tray, quitEndsTheSessionSavesAndDestroysBothWindows) {
     EXPECT_NE(saved.find("\"SessionStart\":\"0001-01-01T00:00:00Z\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("\"End\":\"2025-03-04T09:00:03Z\""), std::string::npos) << saved;
     EXPECT_EQ(os.calls({"notifyIcon", "destroyWindow", "postQuitMessage"}),
-              (std::vector<std::string>{"notifyIcon 2 main 1", "destroyWindow mini", "destroyWindow main",
-                                        "postQuitMessage 0"}));
+              (std::vector<std::string>{"notifyIcon " + std::to_string(win::nimDelete) + " main 1",
+                                        "destroyWindow mini", "destroyWindow main", "postQuitMessage 0"}));
     const trayIcon& removal = os.tray.back().icon;
     EXPECT_EQ(removal.Flags, 0u);
     EXPECT_EQ(removal.Callback, 0u);

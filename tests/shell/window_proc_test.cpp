@@ -7,15 +7,15 @@ namespace {
 
 using std::chrono::seconds;
 
-constexpr std::uint32_t wmDestroy = 2;
-constexpr std::uint32_t wmClose = 16;
-constexpr std::uint32_t wmQueryEndSession = 17;
-constexpr std::uint32_t wmEndSession = 22;
-constexpr std::uint32_t wmCtlColorStatic = 312;
-constexpr std::uint32_t wmPowerBroadcast = 536;
-constexpr std::uint32_t wmWtsSessionChange = 689;
-constexpr std::uint32_t trayCallback = 32769;
-constexpr std::uint32_t showRequest = 32770;
+using messages::showRequest;
+using messages::trayCallback;
+using win::wmClose;
+using win::wmCtlColorStatic;
+using win::wmDestroy;
+using win::wmEndSession;
+using win::wmPowerBroadcast;
+using win::wmQueryEndSession;
+using win::wmWtsSessionChange;
 
 class windowProc : public shellTest {
 protected:
@@ -104,10 +104,10 @@ TEST_F(windowProc, commandsPassOnlyClicksAndThePeriodListsSelectionChange) {
     } cases[] = {
         {"a click on a button", ids::refresh, true},
         {"a click on any id", 5, true},
-        {"the period list's selection change", (1u << 16) | ids::periodList, true},
-        {"a selection change of another control", (1u << 16) | ids::taskList, false},
-        {"another notification of the period list", (3u << 16) | ids::periodList, false},
-        {"an edit control's change notification", (0x300u << 16) | ids::taskName, false},
+        {"the period list's selection change", (win::cbnSelChange << 16) | ids::periodList, true},
+        {"a selection change of another control", (win::cbnSelChange << 16) | ids::taskList, false},
+        {"another notification of the period list", (win::cbnSetFocus << 16) | ids::periodList, false},
+        {"an edit control's change notification", (win::enChange << 16) | ids::taskName, false},
     };
     for (const auto& c : cases) {
         os.log.clear();
@@ -131,7 +131,8 @@ TEST_F(windowProc, aTickSamplesSavesWhenDueAndRenders) {
 
 TEST_F(windowProc, staticTextsGetTheTrackersColours) {
     EXPECT_EQ(send(wmCtlColorStatic, 0xDC, static_cast<lparam>(ctl(ids::status))), static_cast<lresult>(w.brush));
-    EXPECT_EQ(os.log, (std::vector<std::string>{"setTextColor 220 16182266", "setBkColor 220 1511453"}));
+    EXPECT_EQ(os.log, (std::vector<std::string>{"setTextColor 220 " + std::to_string(win::staticTextColour),
+                                                "setBkColor 220 " + std::to_string(win::backgroundColour)}));
 }
 
 TEST_F(windowProc, powerNoticesAnswerTrue) {
@@ -207,27 +208,29 @@ TEST_F(windowProc, trayCallbacksByMouseMessage) {
         bool menu;
         bool opens;
     } cases[] = {
-        {"context menu key", 123, true, false},
-        {"right button up", 517, true, false},
-        {"right button up, with other bits in the high word", (5 << 16) | 517, true, false},
-        {"left button up", 514, false, true},
-        {"left double click", 515, false, true},
-        {"mouse move", 512, false, false},
-        {"left button down", 513, false, false},
-        {"right button down", 516, false, false},
+        {"context menu key", win::wmContextMenu, true, false},
+        {"right button up", win::wmRButtonUp, true, false},
+        {"right button up, with other bits in the high word", (5 << 16) | win::wmRButtonUp, true, false},
+        {"left button up", win::wmLButtonUp, false, true},
+        {"left double click", win::wmLButtonDblClk, false, true},
+        {"mouse move", win::wmMouseMove, false, false},
+        {"left button down", win::wmLButtonDown, false, false},
+        {"right button down", win::wmRButtonDown, false, false},
     };
     for (const auto& c : cases) {
         os.log.clear();
         EXPECT_EQ(send(trayCallback, 1, c.mouse), 0) << c.label;
         EXPECT_EQ(!os.calls("createPopupMenu").empty(), c.menu) << c.label;
         EXPECT_EQ(!os.calls("setForegroundWindow").empty(), c.menu || c.opens) << c.label;
-        EXPECT_EQ(os.calls("showWindow").size() > 0 && os.calls("showWindow").front() == "showWindow main 9", c.opens)
+        EXPECT_EQ(os.calls("showWindow").size() > 0 &&
+                      os.calls("showWindow").front() == "showWindow main " + std::to_string(win::swRestore),
+                  c.opens)
             << c.label;
     }
 }
 
 TEST_F(windowProc, aShowRequestOpensTheMainWindow) {
-    os.showWindow(w.hwnd, 0);
+    os.showWindow(w.hwnd, win::swHide);
     EXPECT_EQ(sendToMini(showRequest), 0) << "either window answers it";
     EXPECT_TRUE(os.at(w.hwnd).visible);
 }
@@ -247,8 +250,8 @@ TEST_F(windowProc, taskbarCreatedReaddsTheIconThroughTheMainWindowOnly) {
 }
 
 TEST_F(windowProc, everythingElseGoesToTheDefaultProcedure) {
-    EXPECT_EQ(send(0x0084, 7, 9), fakeDesktop::defaultResult);
-    EXPECT_EQ(os.log, std::vector<std::string>{"defWindowProc main 132 7 9"});
+    EXPECT_EQ(send(win::wmNcHitTest, 7, 9), fakeDesktop::defaultResult);
+    EXPECT_EQ(os.log, std::vector<std::string>{"defWindowProc main " + std::to_string(win::wmNcHitTest) + " 7 9"});
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "shell/win32_values.h"
+
 namespace lumbrel::testing {
 
 namespace {
@@ -17,13 +19,13 @@ std::u16string uniqueClassName() {
 void realDesktop::SetUp() {
     className = uniqueClassName();
     windowClass wc;
-    wc.Style = 3;
+    wc.Style = win::csVRedraw | win::csHRedraw;
     wc.Handler = &handler;
     wc.Instance = os.moduleHandle();
-    wc.Cursor = os.loadCursor(0, 32512);
+    wc.Cursor = os.loadCursor(0, win::idcArrow);
     wc.Name = className;
     ASSERT_TRUE(os.registerClass(wc));
-    main = topLevel(0xCA0000, 400, 300);
+    main = topLevel(win::mainWindowStyle, 400, 300);
     if (main == 0) {
         GTEST_SKIP() << "no window could be created: these tests need a display (run them under "
                         "xvfb-run -a, or with DISPLAY set to a running X server)";

@@ -10,6 +10,7 @@
 
 #include "ledger/unicode.h"
 #include "shell/ids.h"
+#include "shell/win32_values.h"
 #include "tests/windows/desktop_fixture.h"
 
 namespace lumbrel::testing {
@@ -105,9 +106,9 @@ TEST_F(realDesktop, TheClassRecordCarriesTheGivenValues) {
     wc.Style = CS_VREDRAW | CS_HREDRAW;
     wc.Handler = &handler;
     wc.Instance = os.moduleHandle();
-    wc.Icon = os.loadIcon(0, 32512);
-    wc.Cursor = os.loadCursor(0, 32512);
-    wc.Background = os.createSolidBrush(0x17101D);
+    wc.Icon = os.loadIcon(0, win::idiApplication);
+    wc.Cursor = os.loadCursor(0, win::idcArrow);
+    wc.Background = os.createSolidBrush(win::backgroundColour);
     wc.Name = className + u".record";
     wc.SmallIcon = os.loadIcon(0, 32516);  // IDI_INFORMATION: told apart from the large icon
     ASSERT_TRUE(os.registerClass(wc));
@@ -128,7 +129,7 @@ TEST_F(realDesktop, TheClassRecordCarriesTheGivenValues) {
 }
 
 TEST_F(realDesktop, PostedMessagesReachTheHandlerThroughTheLoop) {
-    const handle other = topLevel(0xCA0000, 200, 100);
+    const handle other = topLevel(win::mainWindowStyle, 200, 100);
     ASSERT_NE(other, 0u);
 
     ASSERT_TRUE(os.postMessage(main, probe, 11, 22));
@@ -189,10 +190,10 @@ TEST_F(realDesktop, ListsKeepRowsInTheOrderTheyWereAdded) {
         std::uint32_t add, count, getSel, setSel, textLength, text;
         lresult none;
     } lists[] = {
-        {u"LISTBOX", 0x00A10100, ids::taskList, LB_ADDSTRING, LB_GETCOUNT, LB_GETCURSEL, LB_SETCURSEL,
-         LB_GETTEXTLEN, LB_GETTEXT, LB_ERR},
-        {u"COMBOBOX", 0x00210003, ids::periodList, CB_ADDSTRING, CB_GETCOUNT, CB_GETCURSEL, CB_SETCURSEL,
-         CB_GETLBTEXTLEN, CB_GETLBTEXT, CB_ERR},
+        {u"LISTBOX", win::wsBorder | win::wsVScroll | win::wsTabStop | win::lbsNoIntegralHeight, ids::taskList,
+         LB_ADDSTRING, LB_GETCOUNT, LB_GETCURSEL, LB_SETCURSEL, LB_GETTEXTLEN, LB_GETTEXT, LB_ERR},
+        {u"COMBOBOX", win::wsVScroll | win::wsTabStop | win::cbsDropDownList, ids::periodList, CB_ADDSTRING,
+         CB_GETCOUNT, CB_GETCURSEL, CB_SETCURSEL, CB_GETLBTEXTLEN, CB_GETLBTEXT, CB_ERR},
     };
     const std::u16string rows[] = {u"Zeta", u"alpha", u"\u00c4rger \U0001F600"};
     for (const auto& l : lists) {
@@ -216,7 +217,8 @@ TEST_F(realDesktop, ListsKeepRowsInTheOrderTheyWereAdded) {
 }
 
 TEST_F(realDesktop, PeriodListShowsItsSelection) {
-    const handle combo = child(u"COMBOBOX", u"", 0x00210003, ids::periodList);
+    const handle combo =
+        child(u"COMBOBOX", u"", win::wsVScroll | win::wsTabStop | win::cbsDropDownList, ids::periodList);
     ASSERT_NE(combo, 0u);
     for (const char16_t* kind : {u"Day", u"Week", u"Month"}) {
         os.sendTextMessage(combo, CB_ADDSTRING, 0, kind);
@@ -229,7 +231,7 @@ TEST_F(realDesktop, PeriodListShowsItsSelection) {
 
 // The cue banner exists only in version 6 of the common controls, which the manifest asks for.
 TEST_F(realDesktop, NameFieldTakesTheCueBannerOfCommonControls6) {
-    const handle edit = child(u"EDIT", u"", 0x00810080, ids::taskName);
+    const handle edit = child(u"EDIT", u"", win::wsBorder | win::wsTabStop | win::esAutoHScroll, ids::taskName);
     ASSERT_NE(edit, 0u);
     EXPECT_EQ(os.sendTextMessage(edit, EM_SETCUEBANNER, 0, u"Name for a recurring task"), TRUE);
     std::u16string banner(64, u'\0');
@@ -238,7 +240,7 @@ TEST_F(realDesktop, NameFieldTakesTheCueBannerOfCommonControls6) {
 }
 
 TEST_F(realDesktop, ShowingHidingAndEnabling) {
-    const handle button = child(u"BUTTON", u"Pause", 0x00010000, ids::pause);
+    const handle button = child(u"BUTTON", u"Pause", win::wsTabStop, ids::pause);
     ASSERT_NE(button, 0u);
     EXPECT_FALSE(os.isWindowVisible(main));
     os.showWindow(main, SW_SHOW);
@@ -261,12 +263,12 @@ TEST_F(realDesktop, ShowingHidingAndEnabling) {
 
 TEST_F(realDesktop, MainWindowOuterSizeGivesA690By478ClientArea) {
     rect r{0, 0, 690, 478};
-    os.adjustWindowRectEx(r, 0xCA0000, 0);
+    os.adjustWindowRectEx(r, win::mainWindowStyle, 0);
     EXPECT_GT(r.Right - r.Left, 690);
     EXPECT_GT(r.Bottom - r.Top, 478);
     EXPECT_LT(r.Top, 0);  // the caption lies above the client area
 
-    const handle sized = topLevel(0xCA0000, r.Right - r.Left, r.Bottom - r.Top);
+    const handle sized = topLevel(win::mainWindowStyle, r.Right - r.Left, r.Bottom - r.Top);
     ASSERT_NE(sized, 0u);
     RECT client{};
     ASSERT_TRUE(GetClientRect(reinterpret_cast<HWND>(sized), &client));
@@ -293,7 +295,7 @@ TEST_F(realDesktop, TrayIconCanBeAddedAndRemoved) {
     icon.ID = 1;
     icon.Flags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     icon.Callback = messages::trayCallback;
-    icon.Icon = os.loadIcon(0, 32512);
+    icon.Icon = os.loadIcon(0, win::idiApplication);
     icon.Tip = u"Orvane Lumbrel by Mirt";
     ASSERT_TRUE(os.notifyIcon(NIM_ADD, icon));
 
@@ -420,15 +422,15 @@ TEST(win32Desktop, EnvironmentVariablesComeBackAsUtf8) {
 TEST(win32Desktop, DrawingResourcesCarryTheirValues) {
     win32Desktop os;
     EXPECT_EQ(os.moduleHandle(), reinterpret_cast<handle>(GetModuleHandleW(nullptr)));
-    EXPECT_NE(os.loadIcon(0, 32512), 0u);
-    EXPECT_NE(os.loadCursor(0, 32512), 0u);
+    EXPECT_NE(os.loadIcon(0, win::idiApplication), 0u);
+    EXPECT_NE(os.loadCursor(0, win::idcArrow), 0u);
     os.setProcessDpiAware();
     EXPECT_GE(os.dpiForSystem(), 96u);
 
-    const handle brush = os.createSolidBrush(0x17101D);
+    const handle brush = os.createSolidBrush(win::backgroundColour);
     LOGBRUSH lb{};
     ASSERT_EQ(GetObjectW(reinterpret_cast<HGDIOBJ>(brush), sizeof lb, &lb), static_cast<int>(sizeof lb));
-    EXPECT_EQ(lb.lbColor, 0x17101Du);
+    EXPECT_EQ(lb.lbColor, win::backgroundColour);
     DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
 
     const handle font = os.createFont(fontSpec{-23, 700, DEFAULT_CHARSET, CLEARTYPE_QUALITY, u"Segoe UI"});
@@ -444,10 +446,10 @@ TEST(win32Desktop, DrawingResourcesCarryTheirValues) {
     DeleteObject(reinterpret_cast<HGDIOBJ>(font));
 
     const HDC dc = CreateCompatibleDC(nullptr);
-    os.setTextColor(reinterpret_cast<handle>(dc), 0xF6EBFA);
-    os.setBkColor(reinterpret_cast<handle>(dc), 0x17101D);
-    EXPECT_EQ(GetTextColor(dc), 0xF6EBFAu);
-    EXPECT_EQ(GetBkColor(dc), 0x17101Du);
+    os.setTextColor(reinterpret_cast<handle>(dc), win::staticTextColour);
+    os.setBkColor(reinterpret_cast<handle>(dc), win::backgroundColour);
+    EXPECT_EQ(GetTextColor(dc), win::staticTextColour);
+    EXPECT_EQ(GetBkColor(dc), win::backgroundColour);
     DeleteDC(dc);
 
     const std::uint32_t taskbarCreated = os.registerWindowMessage(u"TaskbarCreated");
