@@ -49,6 +49,10 @@ public:
     int getMessage(winMessage&) override { return 0; }
     bool isDialogMessage(handle, winMessage&) override { return false; }
     void translateAndDispatch(winMessage&) override {}
+    handle rootWindow(handle window) override { return window; }
+    handle focusWindow() override { return 0; }
+    bool allowSetForegroundWindow(std::uint32_t) override { return true; }
+    bool setWindowTheme(handle, const std::u16string&, const std::u16string&) override { return true; }
     sessionNotifications registerSessionNotification(handle) override { return sessionNotifications::registered; }
     void unregisterSessionNotification(handle) override {}
     int messageBox(handle, const std::u16string&, const std::u16string&, std::uint32_t) override { return 1; }
