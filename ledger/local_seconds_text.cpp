@@ -1,0 +1,66 @@
+#include "ledger/local_seconds_text.h"
+
+#include <algorithm>
+
+#include "ledger/zone.h"
+
+namespace lumbrel {
+
+namespace {
+
+constexpr std::int64_t secondsPerHour = 3'600;
+constexpr std::int64_t secondsPerDay = 86'400;
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) {
+        --q;
+    }
+    return q;
+}
+
+void putTwoDigits(char* at, std::int64_t value) {
+    at[0] = static_cast<char>('0' + value / 10);
+    at[1] = static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
+// Real zones change their offset at most once in an hour (changes lie months apart), so an hour
+// whose first and last seconds have the same offset has it throughout.
+bool localSecondsText::enter(const instant& t) {
+    const std::int64_t hourStart = floorDiv(t.unixSeconds, secondsPerHour) * secondsPerHour;
+    const std::int32_t offset = localOffsetAt(hourStart);
+    if (localOffsetAt(hourStart + secondsPerHour - 1) != offset) {
+        return false;
+    }
+    // The date and zone come from the general formatter, once per range, so every text matches
+    // it byte for byte (years beyond four digits and offsets with seconds included).
+    instant local = t;
+    local.offset = offset;
+    local.local = true;
+    text_ = formatRfc3339Seconds(local);
+    timeAt_ = text_.find('T') + 1;
+    // The text is written in the offset cut to whole minutes, as the general formatter does.
+    const std::int64_t localShift = offset / 60 * 60;
+    dayStart_ = floorDiv(t.unixSeconds + localShift, secondsPerDay) * secondsPerDay - localShift;
+    from_ = std::max(hourStart, dayStart_);
+    to_ = std::min(hourStart + secondsPerHour, dayStart_ + secondsPerDay);
+    return true;
+}
+
+void localSecondsText::append(std::string& out, const instant& t) {
+    if ((t.unixSeconds < from_ || t.unixSeconds >= to_) && !enter(t)) {
+        from_ = to_ = 0;
+        out += formatRfc3339Seconds(toLocal(t));
+        return;
+    }
+    const std::int64_t secondOfDay = t.unixSeconds - dayStart_;
+    char* time = text_.data() + timeAt_;
+    putTwoDigits(time, secondOfDay / secondsPerHour);
+    putTwoDigits(time + 3, secondOfDay / 60 % 60);
+    putTwoDigits(time + 6, secondOfDay % 60);
+    out += text_;
+}
+
+}  // namespace lumbrel
