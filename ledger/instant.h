@@ -92,5 +92,8 @@ std::string formatRfc3339Seconds(const instant& t);
 // Parses the history file's instant form. Digits beyond the ninth of a fraction are ignored.
 // An instant with a numeric offset equal to the local zone's offset at that moment is local.
 std::optional<instant> parseRfc3339(std::string_view text);
+// The same for runs of nearby instants, with the local offsets kept in `offsets` between calls.
+class localOffsets;
+std::optional<instant> parseRfc3339(std::string_view text, localOffsets& offsets);
 
 }  // namespace lumbrel

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "ledger/zone.h"
-
 namespace lumbrel {
 
 namespace {
@@ -26,14 +24,12 @@ void putTwoDigits(char* at, std::int64_t value) {
 
 }  // namespace
 
-// Real zones change their offset at most once in an hour (changes lie months apart), so an hour
-// whose first and last seconds have the same offset has it throughout.
 bool localSecondsText::enter(const instant& t) {
-    const std::int64_t hourStart = floorDiv(t.unixSeconds, secondsPerHour) * secondsPerHour;
-    const std::int32_t offset = localOffsetAt(hourStart);
-    if (localOffsetAt(hourStart + secondsPerHour - 1) != offset) {
+    const std::int32_t offset = offsets_.at(t.unixSeconds);
+    if (!offsets_.hourHasOneOffset()) {
         return false;
     }
+    const std::int64_t hourStart = offsets_.hourStart();
     // The date and zone come from the general formatter, once per range, so every text matches
     // it byte for byte (years beyond four digits and offsets with seconds included).
     instant local = t;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ledger/instant.h"
+#include "ledger/local_offsets.h"
 
 namespace lumbrel {
 
@@ -17,6 +18,7 @@ public:
     void append(std::string& out, const instant& t);
 
 private:
+    localOffsets offsets_;
     // Instants in [from_, to_) share one offset and one local date: their text is text_ with the
     // time of day, at timeAt_, written anew.
     std::int64_t from_ = 0;
@@ -25,7 +27,7 @@ private:
     std::string text_;
     std::size_t timeAt_ = 0;
 
-    // Finds the range of `unixSeconds`; false when its hour holds a change of offset.
+    // Finds the range of `t`; false when its hour holds a change of offset.
     bool enter(const instant& t);
 };
 
