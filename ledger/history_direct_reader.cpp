@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ledger/history_fields.h"
+#include "ledger/large_memory.h"
 #include "ledger/local_offsets.h"
 #include "ledger/unicode.h"
 
@@ -538,6 +539,7 @@ private:
                 // allocation, of which only the part filled is ever touched.
                 if (peek('[')) {
                     l_.History.items.reserve(static_cast<std::size_t>(end_ - at_) / smallestSpanBytes);
+                    adviseLargeBuffer(l_.History.items.data(), l_.History.items.capacity() * sizeof(entry));
                 }
                 return readList(l_.History, [this](entry& e) { return readEntry(e); });
             case 3: return readCurrent();
