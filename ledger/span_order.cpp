@@ -1,7 +1,6 @@
 #include "ledger/span_order.h"
 
 #include <algorithm>
-#include <ranges>
 
 #include "ledger/ledger.h"
 
@@ -32,10 +31,18 @@ bool fullyTimed(const entry& e) {
 }
 
 // The first index in [first, last) where `before` stops holding; `before` holds on a prefix.
+// By hand: clang with libstdc++ 12 cannot build std::ranges::partition_point over an iota view.
 template <class Before>
 std::size_t partitionPoint(std::size_t first, std::size_t last, Before before) {
-    const auto indices = std::views::iota(first, last);
-    return *std::ranges::partition_point(indices, before);
+    while (first < last) {
+        const std::size_t middle = first + (last - first) / 2;
+        if (before(middle)) {
+            first = middle + 1;
+        } else {
+            last = middle;
+        }
+    }
+    return first;
 }
 
 // The spans of [first, last) that can overlap [start, end), when their Ends and Starts never go
