@@ -116,9 +116,9 @@ TEST(HistoryRescue, TheSampleLoadsAndIsRecoveredWhole) {
     EXPECT_EQ(rescued.tasks, 2u);
     EXPECT_EQ(rescued.spans, 4u) << "the open span is closed into the history, as loading does";
     EXPECT_EQ(rescued.recovered.NextTaskID, 12) << "above the id of a removed task that a span still names";
-    EXPECT_EQ(encodeHistory(rescued.recovered), encodeHistory(loadText(sample).value()).replace(
-                                                    encodeHistory(loadText(sample).value()).rfind("\"NextTaskID\":5"),
-                                                    14, "\"NextTaskID\":12"));
+    // Loading settles the task IDs the same way, so both give the same ledger.
+    EXPECT_EQ(loadText(sample).value().NextTaskID, 12);
+    EXPECT_EQ(encodeHistory(rescued.recovered), encodeHistory(loadText(sample).value()));
 }
 
 TEST(HistoryRescue, ACutAtAnyByteKeepsEveryRecordBeforeIt) {
