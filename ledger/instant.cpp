@@ -14,14 +14,6 @@ namespace {
 constexpr std::int64_t nanosPerSecond = 1'000'000'000;
 constexpr std::int64_t secondsPerDay = 86'400;
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) {
-        --q;
-    }
-    return q;
-}
-
 // From the remainder, not a - floorDiv(a, b) * b: that product overflows for the most negative
 // durations.
 std::int64_t floorMod(std::int64_t a, std::int64_t b) {
@@ -88,6 +80,14 @@ instant withLocalOffset(instant t) {
 }
 
 }  // namespace
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) {
+        --q;
+    }
+    return q;
+}
 
 std::int64_t daysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d) {
     y -= m <= 2 ? 1 : 0;

@@ -78,6 +78,9 @@ instant fixedInstant(civil c, std::int32_t offsetSeconds);
 // A calendar shift of `t` in its own zone (local or fixed), keeping its time of day.
 instant addCalendar(const instant& t, std::int64_t years, std::int64_t months, std::int64_t days);
 
+// a / b rounded towards negative infinity, for days and hours before 1970 too.
+std::int64_t floorDiv(std::int64_t a, std::int64_t b);
+
 // Day count and civil date conversion (proleptic Gregorian), exact for any 64-bit range we use.
 std::int64_t daysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day);
 

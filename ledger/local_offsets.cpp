@@ -1,5 +1,6 @@
 #include "ledger/local_offsets.h"
 
+#include "ledger/instant.h"
 #include "ledger/zone.h"
 
 namespace lumbrel {
@@ -7,14 +8,6 @@ namespace lumbrel {
 namespace {
 
 constexpr std::int64_t secondsPerHour = 3'600;
-
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) {
-        --q;
-    }
-    return q;
-}
 
 }  // namespace
 

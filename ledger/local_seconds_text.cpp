@@ -9,14 +9,6 @@ namespace {
 constexpr std::int64_t secondsPerHour = 3'600;
 constexpr std::int64_t secondsPerDay = 86'400;
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) {
-        --q;
-    }
-    return q;
-}
-
 void putTwoDigits(char* at, std::int64_t value) {
     at[0] = static_cast<char>('0' + value / 10);
     at[1] = static_cast<char>('0' + value % 10);
