@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "ledger/buffered_sink.h"
+#include "ledger/local_seconds_text.h"
 #include "ledger/periods.h"
 #include "ledger/unicode.h"
 
@@ -49,42 +49,37 @@ void appendField(std::string& record, std::string_view field) {
     record += '"';
 }
 
-// One record per write, into `record` reused across records; the fields are written as given.
-status writeRecord(byteSink& out, std::string& record, std::initializer_list<std::string_view> writtenFields) {
-    record.clear();
-    bool first = true;
-    for (const std::string_view field : writtenFields) {
-        if (!first) {
-            record += ',';
-        }
-        first = false;
-        record += field;
-    }
-    record += '\n';
-    return out.write(record);
-}
-
-// A field's written text (spreadsheet guard and quotes), kept for the next record: task names,
-// applications and kinds repeat from span to span.
+// A field's written text (spreadsheet guard and quotes), kept for the next records: task names,
+// applications and kinds repeat from span to span, a few of each alternating through a day.
 class repeatedField {
 public:
     explicit repeatedField(bool guarded) : guarded_(guarded) {}
 
     std::string_view of(std::string_view value) {
-        if (!valid_ || value != value_) {
-            value_.assign(value);
-            text_.clear();
-            appendField(text_, guarded_ ? spreadsheetText(value) : value_);
-            valid_ = true;
+        for (std::size_t k = 0; k < used_; ++k) {
+            if (slots_[k].value == value) {
+                return slots_[k].text;
+            }
         }
-        return text_;
+        slot& s = slots_[next_];
+        next_ = (next_ + 1) % kSlots;
+        used_ = used_ < kSlots ? used_ + 1 : kSlots;
+        s.value.assign(value);
+        s.text.clear();
+        appendField(s.text, guarded_ ? spreadsheetText(value) : s.value);
+        return s.text;
     }
 
 private:
+    static constexpr std::size_t kSlots = 8;
+    struct slot {
+        std::string value;
+        std::string text;
+    };
     bool guarded_;
-    bool valid_ = false;
-    std::string value_;
-    std::string text_;
+    slot slots_[kSlots];
+    std::size_t used_ = 0;
+    std::size_t next_ = 0;
 };
 
 // The written field of an instant's local time, to the second. A span's end is most often the next
@@ -99,8 +94,12 @@ public:
             }
         }
         slot& s = last_ == &slots_[0] ? slots_[1] : slots_[0];
-        s = slot{true, t.unixSeconds, t.nanos, {}};
-        appendField(s.text, formatRfc3339Seconds(toLocal(t)));
+        s.valid = true;
+        s.unixSeconds = t.unixSeconds;
+        s.nanos = t.nanos;
+        s.text.clear();
+        // Digits, '-', ':', 'T', '+' and 'Z' only: the text never needs quotes.
+        texts_.append(s.text, t);
         last_ = &s;
         return s.text;
     }
@@ -112,6 +111,7 @@ private:
         std::int32_t nanos = 0;
         std::string text;
     };
+    localSecondsText texts_;
     slot slots_[2];
     const slot* last_ = nullptr;
 };
@@ -142,7 +142,7 @@ void appendSpanRecord(std::string& out, const entry& e, const clippedSpan& clipp
 // "%.3f" of the length in seconds as a double. Whole milliseconds by integer arithmetic where the
 // double's rounding cannot decide otherwise: the nanoseconds beyond the millisecond lie far from
 // the half, and the double is exact to far better than that at these lengths.
-std::string csvSeconds(duration length) {
+void appendCsvSeconds(std::string& out, duration length) {
     constexpr std::int64_t nanosPerMilli = 1'000'000;
     constexpr std::int64_t margin = 1'000;               // ns, far beyond the double's error below
     constexpr std::int64_t exactBelow = 1'000'000'000'000'000;  // ns: under 12 days' worth of error margin
@@ -150,16 +150,30 @@ std::string csvSeconds(duration length) {
     const std::int64_t beyond = nanos % nanosPerMilli;
     if (nanos >= 0 && nanos < exactBelow && std::abs(beyond - nanosPerMilli / 2) > margin) {
         const std::int64_t millis = nanos / nanosPerMilli + (beyond > nanosPerMilli / 2 ? 1 : 0);
-        std::string text = std::to_string(millis / 1000);
-        const auto fraction = static_cast<int>(millis % 1000);
-        text += '.';
-        text += static_cast<char>('0' + fraction / 100);
-        text += static_cast<char>('0' + fraction / 10 % 10);
-        text += static_cast<char>('0' + fraction % 10);
-        return text;
+        char text[24];
+        char* end = text + sizeof text;
+        char* at = end;
+        std::int64_t rest = millis;
+        for (int k = 0; k < 3; ++k) {
+            *--at = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        }
+        *--at = '.';
+        do {
+            *--at = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        out.append(at, static_cast<std::size_t>(end - at));
+        return;
     }
     char text[48];
-    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(nanos) / 1e9);
+    const int written = std::snprintf(text, sizeof text, "%.3f", static_cast<double>(nanos) / 1e9);
+    out.append(text, static_cast<std::size_t>(written > 0 ? written : 0));
+}
+
+std::string csvSeconds(duration length) {
+    std::string text;
+    appendCsvSeconds(text, length);
     return text;
 }
 
@@ -174,17 +188,37 @@ std::string spreadsheetText(std::string_view text) {
     return std::string(text);
 }
 
+namespace {
+
+// Writes the whole blocks gathered in `records` (and with `all`, the rest too), keeping what is
+// left for the next call.
+status writeBlocks(byteSink& out, std::string& records, bool all) {
+    std::size_t written = 0;
+    status failure;
+    while (!failure && records.size() - written >= writeBufferSize) {
+        failure = out.write(std::string_view(records).substr(written, writeBufferSize));
+        written += writeBufferSize;
+    }
+    if (!failure && all && written < records.size()) {
+        failure = out.write(std::string_view(records).substr(written));
+        written = records.size();
+    }
+    records.erase(0, written);
+    return failure;
+}
+
+}  // namespace
+
 status makeCSV(byteSink& out, const spanView& spans, const instant& start, const instant& end) {
-    bufferedSink buffered(out, writeBufferSize);
-    std::string record;
-    // A failed write is kept by the buffer, which then ignores the rest; flush() reports it.
-    appendSpanCsvHeader(record);
-    buffered.write(record);
+    // Records are gathered here and written in blocks of writeBufferSize: one copy and one check
+    // per block rather than per record. The first failed write ends the export.
+    std::string records;
+    records.reserve(2 * writeBufferSize);
+    appendSpanCsvHeader(records);
     localSeconds localTexts;
     repeatedField tasks(true);
     repeatedField apps(true);
     repeatedField kinds(false);
-    std::string length;
     for (const spanRange& range : spans.overlapping(start, end)) {
         for (std::size_t i = range.first; i < range.last; ++i) {
             const entry& e = spans[i];
@@ -192,14 +226,27 @@ status makeCSV(byteSink& out, const spanView& spans, const instant& start, const
             if (clipped.empty()) {
                 continue;
             }
-            const std::string& from = localTexts.of(clipped.start);
-            length.clear();
-            appendField(length, csvSeconds(clipped.length()));
-            writeRecord(buffered, record,
-                        {from, localTexts.of(clipped.end), length, tasks.of(label(e)), apps.of(e.App), kinds.of(e.Kind)});
+            records += localTexts.of(clipped.start);
+            records += ',';
+            records += localTexts.of(clipped.end);
+            records += ',';
+            // Digits, '.' and a sign only: the text never needs quotes.
+            appendCsvSeconds(records, clipped.length());
+            records += ',';
+            records += tasks.of(label(e));
+            records += ',';
+            records += apps.of(e.App);
+            records += ',';
+            records += kinds.of(e.Kind);
+            records += '\n';
+            if (records.size() >= writeBufferSize) {
+                if (status failed = writeBlocks(out, records, false)) {
+                    return failed;
+                }
+            }
         }
     }
-    return buffered.flush();
+    return writeBlocks(out, records, true);
 }
 
 }  // namespace lumbrel

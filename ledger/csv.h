@@ -25,6 +25,7 @@ void appendSpanCsvHeader(std::string& out);
 
 // A length in seconds with "%.3f", as the Seconds column.
 std::string csvSeconds(duration length);
+void appendCsvSeconds(std::string& out, duration length);
 
 // Header "Start,End,Seconds,Task,Application,Status" and one record per span with a non-empty
 // overlap, LF line ends, written through a 4096-byte buffer. Gives the first write error.

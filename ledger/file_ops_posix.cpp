@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "ledger/file_ops.h"
+#include "ledger/large_memory.h"
 
 namespace lumbrel {
 
@@ -111,6 +112,7 @@ public:
         outcome.identity = identityOf(info);
         if (info.st_size > 0) {
             outcome.bytes.reserve(static_cast<std::size_t>(info.st_size));
+            adviseLargeBuffer(outcome.bytes.data(), outcome.bytes.capacity());
         }
         char buffer[1 << 16];
         for (;;) {

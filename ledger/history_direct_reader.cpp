@@ -12,6 +12,8 @@
 #include <string>
 
 #include "ledger/history_fields.h"
+#include "ledger/large_memory.h"
+#include "ledger/local_offsets.h"
 #include "ledger/unicode.h"
 
 namespace lumbrel {
@@ -104,6 +106,17 @@ private:
         return true;
     }
 
+    // Steps over `"name"` when the bytes at `at_` are exactly that: the key as written, with
+    // nothing to decode, so the same as reading the string and comparing it.
+    bool takeQuoted(std::string_view name) {
+        if (static_cast<std::size_t>(end_ - at_) < name.size() + 2 || at_[0] != '"' ||
+            at_[name.size() + 1] != '"' || std::memcmp(at_ + 1, name.data(), name.size()) != 0) {
+            return false;
+        }
+        at_ += name.size() + 2;
+        return true;
+    }
+
     // Counts a level on the way into an object or array at `at_`, and steps over its bracket.
     bool enter() {
         ++at_;
@@ -118,15 +131,17 @@ private:
         if (!take('}')) {
             std::size_t expected = 0;  // files hold the keys in the written order
             for (;;) {
-                std::string_view key;
-                if (!readString(key_, key)) {
-                    return false;
-                }
                 int field = -1;
-                if (expected < names.size() && key == names[expected]) {
+                if (expected < names.size() && takeQuoted(names[expected])) {
                     field = static_cast<int>(expected);
-                } else if (!names.empty()) {
-                    field = historyFields::find(key, names);
+                } else {
+                    std::string_view key;
+                    if (!readString(key_, key)) {
+                        return false;
+                    }
+                    if (!names.empty()) {
+                        field = historyFields::find(key, names);
+                    }
                 }
                 expected = static_cast<std::size_t>(field + 1);
                 skipSpace();
@@ -424,7 +439,7 @@ private:
             into = lastInstant_;
             return true;
         }
-        const auto parsed = parseRfc3339(text);
+        const auto parsed = parseRfc3339(text, offsets_);
         if (!parsed) {
             return false;
         }
@@ -524,6 +539,7 @@ private:
                 // allocation, of which only the part filled is ever touched.
                 if (peek('[')) {
                     l_.History.items.reserve(static_cast<std::size_t>(end_ - at_) / smallestSpanBytes);
+                    adviseLargeBuffer(l_.History.items.data(), l_.History.items.capacity() * sizeof(entry));
                 }
                 return readList(l_.History, [this](entry& e) { return readEntry(e); });
             case 3: return readCurrent();
@@ -541,6 +557,7 @@ private:
     std::string text_;  // a value that needed decoding
     std::string lastInstantText_;  // the last instant read, and its text
     instant lastInstant_;
+    localOffsets offsets_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "ledger/local_offsets.h"
 #include "ledger/zone.h"
 
 namespace lumbrel {
@@ -12,14 +13,6 @@ namespace {
 
 constexpr std::int64_t nanosPerSecond = 1'000'000'000;
 constexpr std::int64_t secondsPerDay = 86'400;
-
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) {
-        --q;
-    }
-    return q;
-}
 
 // From the remainder, not a - floorDiv(a, b) * b: that product overflows for the most negative
 // durations.
@@ -87,6 +80,14 @@ instant withLocalOffset(instant t) {
 }
 
 }  // namespace
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) {
+        --q;
+    }
+    return q;
+}
 
 std::int64_t daysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d) {
     y -= m <= 2 ? 1 : 0;
@@ -347,7 +348,10 @@ std::int64_t daysInMonth(std::int64_t y, std::int64_t m) {
 
 }  // namespace
 
-std::optional<instant> parseRfc3339(std::string_view s) {
+namespace {
+
+template <class offsetLookup>
+std::optional<instant> parseRfc3339With(std::string_view s, offsetLookup&& localOffset) {
     civil c;
     if (!readDigits(s, 0, 4, c.year) || s.size() < 19 || s[4] != '-' || !readDigits(s, 5, 2, c.month) ||
         s[7] != '-' || !readDigits(s, 8, 2, c.day) || s[10] != 'T' || !readDigits(s, 11, 2, c.hour) ||
@@ -394,10 +398,20 @@ std::optional<instant> parseRfc3339(std::string_view s) {
     }
     const auto offset = static_cast<std::int32_t>((hours * 60 + minutes) * 60 * (s[i] == '-' ? -1 : 1));
     instant t = fixedInstant(c, offset);
-    if (localOffsetAt(t.unixSeconds) == offset) {
+    if (localOffset(t.unixSeconds) == offset) {
         t.local = true;
     }
     return t;
+}
+
+}  // namespace
+
+std::optional<instant> parseRfc3339(std::string_view text) {
+    return parseRfc3339With(text, localOffsetAt);
+}
+
+std::optional<instant> parseRfc3339(std::string_view text, localOffsets& offsets) {
+    return parseRfc3339With(text, [&offsets](std::int64_t unixSeconds) { return offsets.at(unixSeconds); });
 }
 
 }  // namespace lumbrel

@@ -78,6 +78,9 @@ instant fixedInstant(civil c, std::int32_t offsetSeconds);
 // A calendar shift of `t` in its own zone (local or fixed), keeping its time of day.
 instant addCalendar(const instant& t, std::int64_t years, std::int64_t months, std::int64_t days);
 
+// a / b rounded towards negative infinity, for days and hours before 1970 too.
+std::int64_t floorDiv(std::int64_t a, std::int64_t b);
+
 // Day count and civil date conversion (proleptic Gregorian), exact for any 64-bit range we use.
 std::int64_t daysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day);
 
@@ -92,5 +95,8 @@ std::string formatRfc3339Seconds(const instant& t);
 // Parses the history file's instant form. Digits beyond the ninth of a fraction are ignored.
 // An instant with a numeric offset equal to the local zone's offset at that moment is local.
 std::optional<instant> parseRfc3339(std::string_view text);
+// The same for runs of nearby instants, with the local offsets kept in `offsets` between calls.
+class localOffsets;
+std::optional<instant> parseRfc3339(std::string_view text, localOffsets& offsets);
 
 }  // namespace lumbrel
