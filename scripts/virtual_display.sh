@@ -23,3 +23,18 @@ stop_virtual_display() {
     unset DISPLAY
   fi
 }
+
+# A display for a run of Wine programs: a run without one cannot go on, and Wine's background
+# processes must end (wineserver -w, in the caller's WINEPREFIX) before their display goes away.
+start_display_for_wine() {
+  start_virtual_display "$@"
+  if [ "$DISPLAY" = ":" ]; then
+    echo "$(basename "$0"): Xvfb did not start" >&2
+    exit 1
+  fi
+}
+
+stop_display_for_wine() {
+  timeout 30 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null
+  stop_virtual_display
+}

@@ -50,11 +50,10 @@ source "$root/scripts/virtual_display.sh"
 tracker_pid=""
 cleanup() {
   [ -n "$tracker_pid" ] && click "$quit"
-  timeout 30 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null
-  stop_virtual_display
+  stop_display_for_wine
 }
 trap cleanup EXIT
-start_virtual_display
+start_display_for_wine
 
 boot_wine_prefix --unmanaged
 

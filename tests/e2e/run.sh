@@ -52,16 +52,10 @@ source "$root/scripts/virtual_display.sh"
 keeper_pid=""
 cleanup() {
   [ -n "$keeper_pid" ] && kill "$keeper_pid" 2>/dev/null && wait "$keeper_pid" 2>/dev/null
-  # Wine's background processes must end before their display goes away.
-  timeout 30 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null
-  stop_virtual_display
+  stop_display_for_wine
 }
 trap cleanup EXIT
-start_virtual_display
-if [ "$DISPLAY" = ":" ]; then
-  echo "run.sh: Xvfb did not start" >&2
-  exit 1
-fi
+start_display_for_wine
 echo "run.sh: display $DISPLAY, prefix $WINEPREFIX"
 
 # Unmanaged windows: no two-second wait for a window manager at each Collapse and each Quit, and

@@ -70,16 +70,10 @@ rm -rf "$unpacked"
 
 source "$root/scripts/virtual_display.sh"
 cleanup() {
-  # Wine's background processes must end before their display goes away.
-  timeout 30 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null
-  stop_virtual_display
+  stop_display_for_wine
 }
 trap cleanup EXIT
-start_virtual_display
-if [ "$DISPLAY" = ":" ]; then
-  echo "run.sh: Xvfb did not start" >&2
-  exit 1
-fi
+start_display_for_wine
 echo "run.sh: display $DISPLAY, prefix $WINEPREFIX"
 boot_wine_prefix
 
