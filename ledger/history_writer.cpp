@@ -54,7 +54,7 @@ void appendEntry(std::string& out, const entry& e) {
     out += R"(,"App":)";
     appendJsonString(out, e.App);
     out += R"(,"Kind":)";
-    appendJsonString(out, e.Kind);
+    appendJsonString(out, kindText(e.Kind));
     out += '}';
 }
 

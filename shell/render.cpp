@@ -32,7 +32,7 @@ void window::renderTimer() {
     const bool open = ledger.Current.has_value();
     if (open) {
         session = sessionTotals.upTo(spans, ledger.SessionStart, now, ledger.Current->TaskID).active;
-        state = ledger.Current->Kind + " / " + std::string(label(*ledger.Current));
+        state = std::string(kindText(ledger.Current->Kind)) + " / " + std::string(label(*ledger.Current));
     }
 
     text(ids::status, "Worked today  " + elapsed(todayActive) + "       Session  " + elapsed(session) + "       " + state);
