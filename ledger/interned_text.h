@@ -4,6 +4,7 @@
 // few bytes per name rather than a string each. Texts are never released; a history holds few
 // distinct names, and each one stays in use while the spans that name it do.
 
+#include <array>
 #include <cstddef>
 #include <ostream>
 #include <string>
@@ -37,19 +38,25 @@ private:
     const std::string* text_;
 };
 
-// The last text interned through it, compared before the shared table is consulted: a reader of
-// a long history meets the same few names again and again.
+// The texts last interned through it, compared before the shared table is consulted: a reader of
+// a long history meets the same few names again and again, a handful of them alternating.
 class internCache {
 public:
     internedText operator()(std::string_view text) {
-        if (text != last_.str()) {
-            last_ = internedText(text);
+        for (const internedText& t : recent_) {
+            if (t.str() == text) {
+                return t;
+            }
         }
-        return last_;
+        internedText& replaced = recent_[next_];
+        next_ = (next_ + 1) % recent_.size();
+        replaced = internedText(text);
+        return replaced;
     }
 
 private:
-    internedText last_;
+    std::array<internedText, 8> recent_{};
+    std::size_t next_ = 0;
 };
 
 }  // namespace lumbrel
