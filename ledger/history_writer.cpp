@@ -195,8 +195,9 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
     block_.reserve(partBlockSize);
     const bool historyOpen = appendHead(block_, l);
     const std::uint64_t headSize = block_.size();
-    const auto flush = [&](bool all) -> status {
-        if (block_.empty() || !all) {
+    // Hands the block on when `due`; each block is one write of about partBlockSize bytes.
+    const auto flush = [&](bool due) -> status {
+        if (!due || block_.empty()) {
             return std::nullopt;
         }
         status failed = out.write(block_);

@@ -139,7 +139,7 @@ public:
     clockSource& clock;
     fileOps& files;
     settings config;
-    historyEncoder encoder;  // keeps the text of closed spans between saves
+    historyEncoder encoder;  // where the last save put the closed spans: the next one copies them
     // Where saves go: empty for `historyPath`; a file beside it once the history file changed
     // behind this run's back, which is then kept as it is.
     std::string savePath;
