@@ -3,11 +3,14 @@
 #
 #   bench/wine/wine_tracker_figures.sh [--build-dir DIR] [--spans N] [--seconds S]
 #
-# Generates a history of N spans (default 250,000) in a Wine prefix of its own, starts the
-# tracker from the windows preset's build on a virtual display, reads its resident memory once
-# the main window is up, starts a session (Start posted as a click would), samples CPU time and
-# resident memory of the tracker process from /proc every half second for S seconds (default
-# 60), shows the Hours report, and prints the figures. The tracker is asked to quit at the end.
+# In a Wine prefix of its own and on a virtual display, starts the tracker from the windows
+# preset's build with no history and then with a generated history of N spans (default 250,000),
+# timing each start-up: from the creation of the tracker's process to a main window whose status
+# says "Ready" (read by a small Windows tool polling every 5 ms), and from the launch of Wine to
+# the same moment. With the history, it reads the resident memory once the main window is up,
+# starts a session (Start posted as a click would), samples CPU time and resident memory of the
+# tracker process from /proc every half second for S seconds (default 60), shows the Hours
+# report, and prints the figures. The tracker is asked to quit after each run.
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -58,15 +61,10 @@ start_display_for_wine
 boot_wine_prefix --unmanaged
 
 folder="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Mirt/Orvane Lumbrel"
-mkdir -p "$folder"
-rm -f "$folder"/*
-python3 "$root/bench/wine/generate_history.py" "$spans" "$folder/history.json" || exit 1
-file_bytes=$(stat -c %s "$folder/history.json")
 
-# Wine starts the program in a process of its own whose command line names the executable.
-launched=$(date +%s.%N)
-"$wine" "$tracker_exe" &
-for _ in $(seq 600); do
+# The tracker's own process (not the launcher) of this prefix, once it is there.
+tracker_process() {
+  local pid
   # The launcher (comm wine or wine64) and the program itself both name it; only the program's
   # process carries the tracker's memory. The prefix tells this run's tracker from others'.
   for pid in $(pgrep -u "$(id -u)" -f 'Orvane Lumbrel by Mirt.exe'); do
@@ -74,16 +72,64 @@ for _ in $(seq 600); do
       wine|wine64|wine-preloader|wine64-preloader) continue ;;
     esac
     if grep -qz "^WINEPREFIX=$WINEPREFIX\$" "/proc/$pid/environ" 2>/dev/null; then
-      tracker_pid=$pid
+      echo "$pid"
+      return 0
     fi
   done
-  [ -n "$tracker_pid" ] && break
-  sleep 0.1
-done
-if [ -z "$tracker_pid" ]; then
-  echo "the tracker's process did not appear" >&2
-  exit 1
-fi
+  return 1
+}
+
+# Starts the tracker and waits until its main window says "Ready". Sets tracker_pid,
+# startup_in_process (seconds from the process's creation) and startup_from_launch (seconds
+# from the launch of Wine, the poll of the tool included).
+start_tracker() {
+  local ready=$work/ready.txt
+  rm -f "$ready"
+  # The tool polls before the tracker starts, so it sees the first moment the window is ready.
+  timeout 90 "$wine" "$poster" ready >"$ready" &
+  local poller=$!
+  for _ in $(seq 100); do
+    pgrep -u "$(id -u)" -f 'post_command.exe ready' >/dev/null && break
+    sleep 0.1
+  done
+  sleep 0.5
+  local launched
+  launched=$(date +%s.%N)
+  "$wine" "$tracker_exe" &
+  tracker_pid=""
+  for _ in $(seq 600); do
+    tracker_pid=$(tracker_process) && break
+    sleep 0.1
+  done
+  if [ -z "$tracker_pid" ]; then
+    echo "the tracker's process did not appear" >&2
+    exit 1
+  fi
+  wait "$poller" || { echo "the tracker's window did not say Ready" >&2; exit 1; }
+  startup_from_launch=$(echo "$(date +%s.%N) - $launched" | bc)
+  startup_in_process=$(tr -d '\r\n' <"$ready")
+}
+
+quit_tracker() {
+  click "$quit"
+  for _ in $(seq 300); do
+    [ -d "/proc/$tracker_pid" ] || break
+    sleep 0.1
+  done
+  tracker_pid=""
+}
+
+mkdir -p "$folder"
+rm -f "$folder"/*
+start_tracker
+empty_in_process=$startup_in_process
+empty_from_launch=$startup_from_launch
+quit_tracker
+
+rm -f "$folder"/*
+python3 "$root/bench/wine/generate_history.py" "$spans" "$folder/history.json" || exit 1
+file_bytes=$(stat -c %s "$folder/history.json")
+start_tracker
 
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$tracker_pid/status"; }
 peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$tracker_pid/status"; }
@@ -92,8 +138,6 @@ peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$tracker_pid/status"; }
 cpu_ticks() { sed 's/.*) //' "/proc/$tracker_pid/stat" | awk '{ print $12 + $13 }'; }
 ticks_per_second=$(getconf CLK_TCK)
 
-click 0 >/dev/null  # nothing: waits until the main window is there
-window_up=$(date +%s.%N)
 sleep 1
 startup_rss=$(rss_kb)
 startup_peak=$(peak_kb)
@@ -117,11 +161,13 @@ overall_peak=$(peak_kb)
 
 awk -v spans="$spans" -v bytes="$file_bytes" -v s="$seconds" -v t0="$cpu_before" -v t1="$cpu_after" \
     -v hz="$ticks_per_second" -v r0="$startup_rss" -v p0="$startup_peak" -v r1="$max_rss" \
-    -v r2="$tracking_rss" -v r3="$report_rss" -v p1="$overall_peak" -v up="$(echo "$window_up - $launched" | bc)" 'BEGIN {
+    -v r2="$tracking_rss" -v r3="$report_rss" -v p1="$overall_peak" -v e0="$empty_in_process" \
+    -v e1="$empty_from_launch" -v s0="$startup_in_process" -v s1="$startup_from_launch" 'BEGIN {
   mb = bytes / 1e6
   cpu = (t1 - t0) / hz
   printf "history                 %d spans, %.1f MB\n", spans, mb
-  printf "start-up to the window  %.2f s (launch of Wine included; polled every 0.1 s)\n", up
+  printf "start-up to Ready       no history %.3f s, with it %.3f s: %.3f s longer (from the creation of its process)\n", e0, s0, s0 - e0
+  printf "                        no history %.2f s, with it %.2f s (from the launch of Wine)\n", e1, s1
   printf "CPU while tracking      %.2f s over %d s = %.2f %% of a core\n", cpu, s, 100 * cpu / s
   printf "RSS after start-up      %.1f MB (%.2f x the file), peak during start-up %.1f MB (%.2f x)\n", r0 / 1024, r0 * 1024 / bytes, p0 / 1024, p0 * 1024 / bytes
   printf "RSS while tracking      max %.1f MB (%.2f x), at the end %.1f MB\n", r1 / 1024, r1 * 1024 / bytes, r2 / 1024
