@@ -143,16 +143,34 @@ startup_rss=$(rss_kb)
 startup_peak=$(peak_kb)
 
 click "$start_general" || { echo "could not start a session" >&2; exit 1; }
+# The reference in the same minute: the kernel's write of the same bytes to a new file with its
+# flush and a rename over the old one, every five seconds as autosave does, natively (dd reads
+# the bytes from the page cache as well). Its CPU is that of the whole loop's processes.
+reference_cpu=$work/reference_cpu.txt
+/usr/bin/time -o "$reference_cpu" -f "%U %S" bash -c '
+  for _ in $(seq "$1"); do
+    dd if="$2" of="$3.tmp" bs=4M conv=fsync status=none
+    mv -f "$3.tmp" "$3"
+    sleep 5
+  done' reference $((seconds / 5)) "$folder/history.json" "$work/reference.json" &
+reference_loop=$!
 cpu_before=$(cpu_ticks)
 max_rss=0
 samples=$((seconds * 2))
+# CPU ticks at every sample, for the cost of each five seconds (one autosave in each).
+ticks_seen=$cpu_before
 for _ in $(seq "$samples"); do
   sleep 0.5
   now=$(rss_kb)
   [ -n "$now" ] && [ "$now" -gt "$max_rss" ] && max_rss=$now
+  ticks_seen+=" $(cpu_ticks)"
 done
 cpu_after=$(cpu_ticks)
 tracking_rss=$(rss_kb)
+wait "$reference_loop"
+per_five=$(echo "$ticks_seen" | awk -v hz="$ticks_per_second" '{
+  for (i = 11; i <= NF; i += 10) { print ($i - $(i - 10)) * 1000 / hz }
+}' | sort -n | awk '{ d[NR] = $1 } END { printf "%.0f %.0f %.0f", d[1], d[int((NR + 1) / 2)], d[NR] }')
 
 click "$hours_view"
 sleep 2
@@ -162,13 +180,18 @@ overall_peak=$(peak_kb)
 awk -v spans="$spans" -v bytes="$file_bytes" -v s="$seconds" -v t0="$cpu_before" -v t1="$cpu_after" \
     -v hz="$ticks_per_second" -v r0="$startup_rss" -v p0="$startup_peak" -v r1="$max_rss" \
     -v r2="$tracking_rss" -v r3="$report_rss" -v p1="$overall_peak" -v e0="$empty_in_process" \
-    -v e1="$empty_from_launch" -v s0="$startup_in_process" -v s1="$startup_from_launch" 'BEGIN {
+    -v e1="$empty_from_launch" -v s0="$startup_in_process" -v s1="$startup_from_launch" \
+    -v five="$per_five" -v ref="$(cat "$reference_cpu")" 'BEGIN {
   mb = bytes / 1e6
   cpu = (t1 - t0) / hz
   printf "history                 %d spans, %.1f MB\n", spans, mb
   printf "start-up to Ready       no history %.3f s, with it %.3f s: %.3f s longer (from the creation of its process)\n", e0, s0, s0 - e0
   printf "                        no history %.2f s, with it %.2f s (from the launch of Wine)\n", e1, s1
   printf "CPU while tracking      %.2f s over %d s = %.2f %% of a core\n", cpu, s, 100 * cpu / s
+  split(five, f, " ")
+  printf "  per 5 s (one save)    least %d ms, median %d ms, most %d ms\n", f[1], f[2], f[3]
+  split(ref, r, " ")
+  printf "  reference             dd conv=fsync and mv of the same bytes every 5 s: %.2f s = %.2f %% of a core\n", r[1] + r[2], 100 * (r[1] + r[2]) / s
   printf "RSS after start-up      %.1f MB (%.2f x the file), peak during start-up %.1f MB (%.2f x)\n", r0 / 1024, r0 * 1024 / bytes, p0 / 1024, p0 * 1024 / bytes
   printf "RSS while tracking      max %.1f MB (%.2f x), at the end %.1f MB\n", r1 / 1024, r1 * 1024 / bytes, r2 / 1024
   printf "RSS showing Hours       %.1f MB (%.2f x)\n", r3 / 1024, r3 * 1024 / bytes
