@@ -88,8 +88,8 @@ cpu_ticks() { sed 's/.*) //' "/proc/$tracker_pid/stat" | awk '{ print $12 + $13 
 
 # Starts the tracker and waits until its main window says "Ready". Sets tracker_pid,
 # startup_in_process (seconds from the process's creation), startup_cpu (CPU seconds the process
-# used by then, read from /proc just after) and startup_from_launch (seconds from the launch of Wine, the poll of the tool
-# included).
+# used by then, read from /proc just after) and startup_from_launch (seconds from the launch of
+# Wine, the poll of the tool included).
 start_tracker() {
   local ready=$work/ready.txt
   rm -f "$ready"
