@@ -176,7 +176,7 @@ startup_peak=$(peak_kb)
 click "$start_general" || { echo "could not start a session" >&2; exit 1; }
 # The reference in the same minute: the kernel's write of the same bytes, held in memory, to a
 # new file with its flush and a rename over the old one, every five seconds as autosave does,
-# natively; its CPU is counted from the first write on.
+# natively; its CPU is that of the saves alone, in all and the least, median and most of one.
 reference_cpu=$work/reference_cpu.txt
 python3 - "$folder/history.json" "$work/reference.json" $((seconds / 5)) >"$reference_cpu" <<'EOF' &
 import os, resource, sys, time
@@ -185,16 +185,19 @@ data = open(source, "rb").read()
 def cpu():
     usage = resource.getrusage(resource.RUSAGE_SELF)
     return usage.ru_utime + usage.ru_stime
-before = cpu()
+each = []
 for _ in range(saves):
+    before = cpu()
     temporary = target + ".tmp"
     fd = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
     os.write(fd, data)
     os.fsync(fd)
     os.close(fd)
     os.rename(temporary, target)
+    each.append(cpu() - before)
     time.sleep(5)
-print(cpu() - before)
+each.sort()
+print(sum(each), 1000 * each[0], 1000 * each[len(each) // 2], 1000 * each[-1])
 EOF
 reference_loop=$!
 cpu_before=$(cpu_ticks)
@@ -236,7 +239,9 @@ awk -v spans="$spans" -v bytes="$file_bytes" -v s="$seconds" -v t0="$cpu_before"
   printf "CPU while tracking      %.2f s over %d s = %.2f %% of a core\n", cpu, s, 100 * cpu / s
   split(five, f, " ")
   printf "  per 5 s (a save or none) least %d ms, median %d ms, most %d ms\n", f[1], f[2], f[3]
-  printf "  reference             the same bytes written, flushed and renamed every 5 s: %.2f s = %.2f %% of a core\n", ref, 100 * ref / s
+  split(ref, r, " ")
+  printf "  reference             the same bytes written, flushed and renamed every 5 s: %.2f s = %.2f %% of a core\n", r[1], 100 * r[1] / s
+  printf "    per save            least %d ms, median %d ms, most %d ms\n", r[2], r[3], r[4]
   printf "RSS after start-up      %.1f MB (%.2f x the file), peak during start-up %.1f MB (%.2f x)\n", r0 / 1024, r0 * 1024 / bytes, p0 / 1024, p0 * 1024 / bytes
   printf "RSS while tracking      max %.1f MB (%.2f x), at the end %.1f MB\n", r1 / 1024, r1 * 1024 / bytes, r2 / 1024
   printf "RSS showing Hours       %.1f MB (%.2f x)\n", r3 / 1024, r3 * 1024 / bytes
