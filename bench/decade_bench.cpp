@@ -43,8 +43,8 @@ struct decadeFile {
 
 void decadeLoad(benchmark::State& state) {
     const decadeFile file;
-    if (file.failed) {
-        state.SkipWithError(file.failed->text.c_str());
+    if (!file.failed.ok()) {
+        state.SkipWithError(file.failed.error().text.c_str());
         return;
     }
     for (auto _ : state) {
@@ -61,13 +61,13 @@ void decadeLoad(benchmark::State& state) {
 void decadeSave(benchmark::State& state) {
     const decadeFile file;
     historyEncoder encoder;
-    if (status failed = save(decade(), file.path, encoder)) {
-        state.SkipWithError(failed->text.c_str());
+    if (status failed = save(decade(), file.path, encoder); !failed.ok()) {
+        state.SkipWithError(failed.error().text.c_str());
         return;
     }
     for (auto _ : state) {
-        if (status failed = save(decade(), file.path, encoder)) {
-            state.SkipWithError(failed->text.c_str());
+        if (status failed = save(decade(), file.path, encoder); !failed.ok()) {
+            state.SkipWithError(failed.error().text.c_str());
             return;
         }
     }
@@ -86,8 +86,8 @@ void decadeCsvOfAMonth(benchmark::State& state) {
     const periodBounds month = bounds(monthPeriod, decadeNow(), -1);
     countingSink sink;
     for (auto _ : state) {
-        if (status failed = makeCSV(sink, view, month.start, month.end)) {
-            state.SkipWithError(failed->text.c_str());
+        if (status failed = makeCSV(sink, view, month.start, month.end); !failed.ok()) {
+            state.SkipWithError(failed.error().text.c_str());
             return;
         }
     }

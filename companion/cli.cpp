@@ -183,8 +183,8 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
         }
     } else if (verb == "html") {
         (void)out.write(htmlReport(l, range->bounds, range->now));
-    } else if (status failed = makeCSV(out, l.entries(), range->bounds.start, range->bounds.end)) {
-        (void)err.write(failed->text + "\n");
+    } else if (status failed = makeCSV(out, l.entries(), range->bounds.start, range->bounds.end); !failed.ok()) {
+        (void)err.write(failed.error().text + "\n");
         return 1;
     }
     return 0;

@@ -53,14 +53,14 @@ public:
             }
             bytes.remove_prefix(written);
         }
-        return std::nullopt;
+        return {};
     }
 
     status flush() override {
         if (!FlushFileBuffers(handle_.get())) {
             return win32Error(GetLastError(), "flush", path_);
         }
-        return std::nullopt;
+        return {};
     }
 
     status close() override {
@@ -70,7 +70,7 @@ public:
         if (!handle_.close()) {
             return win32Error(GetLastError(), "close", path_);
         }
-        return std::nullopt;
+        return {};
     }
 
 private:
@@ -138,24 +138,24 @@ public:
     status makeFolders(const std::string& folder) override {
         const std::wstring name = widePath(folder);
         if (CreateDirectoryW(name.c_str(), nullptr)) {
-            return std::nullopt;
+            return {};
         }
         DWORD code = GetLastError();
         if (code == ERROR_PATH_NOT_FOUND) {
             const std::string parent = parentOf(folder);
             if (!parent.empty() && parent.size() < folder.size()) {
-                if (status failed = makeFolders(parent)) {
+                if (status failed = makeFolders(parent); !failed.ok()) {
                     return failed;
                 }
                 if (CreateDirectoryW(name.c_str(), nullptr)) {
-                    return std::nullopt;
+                    return {};
                 }
                 code = GetLastError();
             }
         }
         // A folder made by someone else in the meantime is as good as our own; a file is not.
         if ((code == ERROR_ALREADY_EXISTS || code == ERROR_ACCESS_DENIED) && folderExists(name)) {
-            return std::nullopt;
+            return {};
         }
         return win32Error(code, "mkdir", folder);
     }
@@ -184,7 +184,7 @@ public:
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             return win32Error(GetLastError());
         }
-        return std::nullopt;
+        return {};
     }
 
     result<std::optional<fileIdentity>> identify(const std::string& path) override {

@@ -28,8 +28,8 @@ bool addTaskFromField(window& w) {
     const handle field = controlHandle(w, ids::taskName);
     const std::string name = utf16ToUtf8(w.os.windowText(field, nameBufferUnits));
     const bool weekly = w.os.sendMessage(controlHandle(w, ids::weekly), win::bmGetCheck, 0, 0) == win::bstChecked;
-    if (const status refused = w.ledger.addTask(name, weekly)) {
-        w.alert(w.hwnd, refused->text, win::mbIconWarning);
+    if (const status refused = w.ledger.addTask(name, weekly); !refused.ok()) {
+        w.alert(w.hwnd, refused.error().text, win::mbIconWarning);
         return false;
     }
     // Directly, not through `text`: its remembered text for the field is still the empty initial

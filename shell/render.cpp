@@ -52,7 +52,7 @@ void window::renderTimer() {
         os.enableWindow(found->second.HWND, startsSomething ? !open : open);
     }
 
-    text(ids::footer, saveErr ? "Save failed. Use Stop or Quit to retry." : "Local history / Idle after 5 minutes");
+    text(ids::footer, !saveErr.ok() ? "Save failed. Use Stop or Quit to retry." : "Local history / Idle after 5 minutes");
 }
 
 void window::renderView() {

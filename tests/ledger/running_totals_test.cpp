@@ -308,8 +308,8 @@ TEST(PeriodSearch, ReportsAndExportMatchTheFullScanOverRandomHistories) {
             const periodBounds p = bounds(dayPeriod, history.now(), 0);
             recordingSink fast;
             recordingSink full;
-            ASSERT_FALSE(makeCSV(fast, t.l.entries(), p.start, p.end));
-            ASSERT_FALSE(makeCSV(full, fullScan(t.l), p.start, p.end));
+            ASSERT_TRUE(makeCSV(fast, t.l.entries(), p.start, p.end).ok());
+            ASSERT_TRUE(makeCSV(full, fullScan(t.l), p.start, p.end).ok());
             EXPECT_EQ(fast.text(), full.text()) << where;
         }
     }
@@ -404,7 +404,7 @@ TEST(PeriodSearch, SpansOutOfTimeOrderStillCount) {
     EXPECT_NE(report[5].find("01:00:00    Active"), std::string::npos) << report[5];
 
     recordingSink csv;
-    ASSERT_FALSE(makeCSV(csv, l.entries(), day.start, day.end));
+    ASSERT_TRUE(makeCSV(csv, l.entries(), day.start, day.end).ok());
     const std::string records = csv.text();
     EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 3) << records;
 }

@@ -17,7 +17,7 @@ protected:
     void select(std::intptr_t row) { os.at(ctl(ids::taskList)).selection = row; }
     void addTasks(std::initializer_list<const char*> names) {
         for (const char* name : names) {
-            ASSERT_FALSE(w.ledger.addTask(name, false));
+            ASSERT_TRUE(w.ledger.addTask(name, false).ok());
         }
         w.renderTasks();
     }
@@ -103,7 +103,7 @@ TEST_F(commands, startTaskNeedsASelectedTask) {
     for (const auto& c : cases) {
         w.ledger = ledger{};
         for (const char* name : c.tasks) {
-            w.ledger.addTask(name, false);
+            ASSERT_TRUE(w.ledger.addTask(name, false).ok());
         }
         w.renderTasks();
         select(c.row);

@@ -285,9 +285,9 @@ private:
         }
         os_->tick = static_cast<std::uint64_t>(monoNow() / 1'000'000);
         os_->lastInput = static_cast<std::uint32_t>(lastInputMono_ / 1'000'000);
-        const bool saveFailedBefore = w_->saveErr.has_value();
+        const bool saveFailedBefore = !w_->saveErr.ok();
         w_->windowProc(w_->hwnd, wmTimer, 1, 0);
-        if (w_->saveErr && !saveFailedBefore) {
+        if (!w_->saveErr.ok() && !saveFailedBefore) {
             ++counts_[failedSave];
         }
         ++ticks_;
@@ -443,7 +443,7 @@ private:
     // the same closed spans, and the same figures for today, this week and the session. Only
     // when the file is up to date; otherwise at the next tick that finds it so.
     void compareWithTheFile() {
-        if (w_->dirty || w_->saveErr) {
+        if (w_->dirty || !w_->saveErr.ok()) {
             nextReload_ = ticks_ + 1;
             return;
         }
