@@ -77,13 +77,13 @@ void decadeReportOfAMonth(benchmark::State& state) {
     const spanView view = decade().entries();
     const int reportView = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(joinLines(reportLines(view, monthPeriod, -1, reportView, decadeNow()), "\r\n"));
+        benchmark::DoNotOptimize(joinLines(reportLines(view, period::month, -1, reportView, decadeNow()), "\r\n"));
     }
 }
 
 void decadeCsvOfAMonth(benchmark::State& state) {
     const spanView view = decade().entries();
-    const periodBounds month = bounds(monthPeriod, decadeNow(), -1);
+    const periodBounds month = bounds(period::month, decadeNow(), -1);
     countingSink sink;
     for (auto _ : state) {
         if (status failed = makeCSV(sink, view, month.start, month.end); !failed.ok()) {
@@ -101,9 +101,9 @@ const bool registered = [] {
     benchmark::RegisterBenchmark("decadeLoad", decadeLoad)->Unit(benchmark::kMillisecond)->Iterations(2);
     benchmark::RegisterBenchmark("decadeSave", decadeSave)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("decadeReportOfAMonth", decadeReportOfAMonth)
-        ->Arg(hoursView)
-        ->Arg(appUsageView)
-        ->Arg(activityView)
+        ->Arg(reportView::hours)
+        ->Arg(reportView::appUsage)
+        ->Arg(reportView::activity)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("decadeCsvOfAMonth", decadeCsvOfAMonth)->Unit(benchmark::kMillisecond);
     return true;

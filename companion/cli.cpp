@@ -48,8 +48,8 @@ result<ledger> loadExisting(const std::string& path, fileOps& files) {
     return loadText(read.value().bytes);
 }
 
-int viewNamed(const std::string& name) {
-    return name == "hours" ? hoursView : name == "apps" ? appUsageView : activityView;
+reportView viewNamed(const std::string& name) {
+    return name == "hours" ? reportView::hours : name == "apps" ? reportView::appUsage : reportView::activity;
 }
 
 struct options {
@@ -173,7 +173,7 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
     } else if (verb == "normalize") {
         (void)out.write(encodeHistory(l));
     } else if (verb == "report") {
-        const int view = viewNamed(o.view);
+        const reportView view = viewNamed(o.view);
         if (o.format == "json") {
             (void)out.write(reportJson(l.entries(), *range, view));
         } else if (o.format == "csv") {

@@ -64,7 +64,7 @@ TEST(MakeCSV, DayOfSpansInLocalTime) {
     });
     const entry open = span({"2025-03-05T11:00:00+01:00", "2025-03-05T11:00:07.0004+01:00", "Active", 2,
                              "Say \"hi\"", " Terminal"});
-    const periodBounds day = bounds(dayPeriod, clockReading("2025-03-05T12:00:00+01:00"), 0);
+    const periodBounds day = bounds(period::day, clockReading("2025-03-05T12:00:00+01:00"), 0);
     EXPECT_EQ(csvOf(history, open, day.start, day.end),
               "Start,End,Seconds,Task,Application,Status\n"
               "2025-03-05T00:00:00+01:00,2025-03-05T00:30:00+01:00,1800.000,General tracking,Editor,Active\n"

@@ -121,15 +121,15 @@ TEST_F(renderWithoutMini, onlyTheMainWindowIsUpdated) {
 TEST_F(render, viewsShowTheirGroupAndMarkTheirButton) {
     const struct {
         const char* label;
-        int view;
+        reportView view;
         bool tasks;
         const char* buttons[4];
     } cases[] = {
-        {"no choice yet counts as Tasks", 0, true, {"\u2022 Tasks", "Hours", "App Usage", "Activity"}},
-        {"Tasks", 103, true, {"\u2022 Tasks", "Hours", "App Usage", "Activity"}},
-        {"Hours", 104, false, {"Tasks", "\u2022 Hours", "App Usage", "Activity"}},
-        {"App Usage", 105, false, {"Tasks", "Hours", "\u2022 App Usage", "Activity"}},
-        {"Activity", 106, false, {"Tasks", "Hours", "App Usage", "\u2022 Activity"}},
+        {"no choice yet counts as Tasks", reportView{}, true, {"\u2022 Tasks", "Hours", "App Usage", "Activity"}},
+        {"Tasks", reportView::tasks, true, {"\u2022 Tasks", "Hours", "App Usage", "Activity"}},
+        {"Hours", reportView::hours, false, {"Tasks", "\u2022 Hours", "App Usage", "Activity"}},
+        {"App Usage", reportView::appUsage, false, {"Tasks", "Hours", "\u2022 App Usage", "Activity"}},
+        {"Activity", reportView::activity, false, {"Tasks", "Hours", "App Usage", "\u2022 Activity"}},
     };
     for (const auto& c : cases) {
         w.view = c.view;
@@ -213,7 +213,7 @@ TEST_F(render, theSelectionIsKeptWhileItsRowStillExists) {
 TEST_F(render, rowsKeepInsertionOrderAndChangeOnlyWhenRefilled) {
     ASSERT_TRUE(w.ledger.addTask("Zeta", false).ok());
     ASSERT_TRUE(w.ledger.addTask("alpha", false).ok());
-    w.view = ids::tasksView;
+    w.view = reportView::tasks;
     w.begin(task{1, "Zeta", false});
     tickAfter(seconds(1));
     tickAfter(seconds(1));
