@@ -56,8 +56,8 @@ protected:
     static bool exists(const std::string& path) { return fs::exists(fs::path(wideOf(path))); }
 
     // Opens `path` the way another program might hold it: no sharing at all.
-    static uniqueHandle holdExclusively(const std::string& path) {
-        return uniqueHandle(CreateFileW(wideOf(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    static kernelHandle holdExclusively(const std::string& path) {
+        return fileHandle(CreateFileW(wideOf(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
     }
 
@@ -95,7 +95,7 @@ TEST_F(FileOps, MissingFileOrFolderIsReportedAsMissing) {
 
 TEST_F(FileOps, ReadErrorNamesThePathAndKeepsTheCode) {
     put(in("history.json"), "{}\n");
-    const uniqueHandle held = holdExclusively(in("history.json"));
+    const kernelHandle held = holdExclusively(in("history.json"));
     ASSERT_TRUE(held);
     const result<readOutcome> read = files.readAll(in("history.json"));
     ASSERT_FALSE(read.ok());
@@ -181,7 +181,7 @@ TEST_F(FileOps, ReplaceFileFailsWhileAnotherProgramHoldsTheTarget) {
     put(in("history.json"), "old");
     put(in(".history-3.tmp"), "new");
     {
-        const uniqueHandle held = holdExclusively(in("history.json"));
+        const kernelHandle held = holdExclusively(in("history.json"));
         ASSERT_TRUE(held);
         const status replaced = files.replaceFile(in(".history-3.tmp"), in("history.json"));
         ASSERT_FALSE(replaced.ok());
@@ -242,7 +242,7 @@ TEST_F(FileOps, IdentityAnswersWhileAnotherProgramHoldsTheFile) {
     put(in("history.json"), "held");
     const auto before = files.identify(in("history.json"));
     ASSERT_TRUE(before.ok());
-    const uniqueHandle held = holdExclusively(in("history.json"));
+    const kernelHandle held = holdExclusively(in("history.json"));
     ASSERT_TRUE(held);
     const auto whileHeld = files.identify(in("history.json"));
     ASSERT_TRUE(whileHeld.ok()) << whileHeld.err().text;
@@ -294,7 +294,7 @@ TEST_F(FileOps, AHeldTargetIsABriefLockThatASaveWaitsOut) {
     const std::string path = in("history.json");
     put(path, "old");
     put(in(".history-6.tmp"), "new");
-    uniqueHandle held = holdExclusively(path);
+    kernelHandle held = holdExclusively(path);
     ASSERT_TRUE(held);
     const status replaced = files.replaceFile(in(".history-6.tmp"), path);
     ASSERT_FALSE(replaced.ok());
@@ -305,7 +305,7 @@ TEST_F(FileOps, AHeldTargetIsABriefLockThatASaveWaitsOut) {
     ASSERT_TRUE(l.addTask("Saved once let go", false).ok());
     std::thread release([&held] {
         Sleep(150);
-        held.close();
+        (void)held.reset();
     });
     const status saved = save(l, path, files);
     release.join();

@@ -132,8 +132,8 @@ TEST(KillCampaign, AKilledSaveLeavesAWholeLedger) {
                                        &startup, &started);
         SetEnvironmentVariableW(L"LUMBREL_SAVER_PATH", nullptr);
         ASSERT_TRUE(ok) << GetLastError();
-        const uniqueHandle process(started.hProcess);
-        const uniqueHandle thread(started.hThread);
+        const kernelHandle process(started.hProcess);
+        const kernelHandle thread(started.hThread);
 
         // Once its first save has landed, the saver is saving all the time.
         const ULONGLONG before = lastWriteOf(path);
