@@ -8,8 +8,8 @@ namespace lumbrel {
 
 struct seamRelease {
     desktop* os = nullptr;
-    void (desktop::*release)(handle) = nullptr;
-    void operator()(handle h) const { (os->*release)(h); }
+    bool (desktop::*release)(handle) = nullptr;
+    bool operator()(handle h) const { return (os->*release)(h); }
 };
 
 using ownedHandle = owned<handle, seamRelease>;
