@@ -52,7 +52,7 @@ protected:
 TEST_F(PeriodsAcrossChanges, PeriodsStartAndEndAtLocalMidnights) {
     const struct {
         const char* label;
-        int kind;
+        lumbrel::period kind;
         instant at;
         duration length;
     } cases[] = {
@@ -69,7 +69,7 @@ TEST_F(PeriodsAcrossChanges, PeriodsStartAndEndAtLocalMidnights) {
             const civil wall = civilOf(edge);
             EXPECT_EQ(wall.hour * 3600 + wall.minute * 60 + wall.second, 0) << c.label << " " << formatRfc3339(edge);
         }
-        if (c.kind == period::week) {
+        if (c.kind == lumbrel::period::week) {
             EXPECT_EQ(civilOf(period.start).weekday, 1) << c.label << ": weeks begin on Monday";
         }
     }
