@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ledger first;
     first.Version = 0;
-    if (decodeHistory(bytes, first)) {
+    if (!decodeHistory(bytes, first).ok()) {
         return 0;
     }
     const std::string text = encodeHistory(first);
