@@ -75,9 +75,9 @@ void decadeSave(benchmark::State& state) {
 
 void decadeReportOfAMonth(benchmark::State& state) {
     const spanView view = decade().entries();
-    const int reportView = static_cast<int>(state.range(0));
+    const auto shown = static_cast<reportView>(state.range(0));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(joinLines(reportLines(view, period::month, -1, reportView, decadeNow()), "\r\n"));
+        benchmark::DoNotOptimize(joinLines(reportLines(view, period::month, -1, shown, decadeNow()), "\r\n"));
     }
 }
 
@@ -101,9 +101,9 @@ const bool registered = [] {
     benchmark::RegisterBenchmark("decadeLoad", decadeLoad)->Unit(benchmark::kMillisecond)->Iterations(2);
     benchmark::RegisterBenchmark("decadeSave", decadeSave)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("decadeReportOfAMonth", decadeReportOfAMonth)
-        ->Arg(reportView::hours)
-        ->Arg(reportView::appUsage)
-        ->Arg(reportView::activity)
+        ->Arg(static_cast<int>(reportView::hours))
+        ->Arg(static_cast<int>(reportView::appUsage))
+        ->Arg(static_cast<int>(reportView::activity))
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("decadeCsvOfAMonth", decadeCsvOfAMonth)->Unit(benchmark::kMillisecond);
     return true;
