@@ -198,7 +198,7 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
     // Hands the block on when `due`; each block is one write of about partBlockSize bytes.
     const auto flush = [&](bool due) -> status {
         if (!due || block_.empty()) {
-            return std::nullopt;
+            return {};
         }
         status failed = out.write(block_);
         block_.clear();
@@ -210,11 +210,11 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
     const std::size_t count = l.History.size();
     if (previous && historyOpen && kept_.valid && kept_.historyOpen && kept_.closedCount > 0 &&
         kept_.closedCount <= count) {
-        if (status failed = flush(true)) {
+        if (status failed = flush(true); !failed.ok()) {
             return failed;
         }
         // A closed span never changes: the file holds its text already.
-        if (status failed = previous->copy(kept_.headSize, kept_.closedSize, out)) {
+        if (status failed = previous->copy(kept_.headSize, kept_.closedSize, out); !failed.ok()) {
             copyFailed = true;
             return failed;
         }
@@ -226,17 +226,17 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
             const std::size_t before = block_.size();
             appendEntries(block_, l.History.items, i, i + 1);
             closedSize += block_.size() - before;
-            if (status failed = flush(block_.size() + blockSlack >= partBlockSize)) {
+            if (status failed = flush(block_.size() + blockSlack >= partBlockSize); !failed.ok()) {
                 return failed;
             }
         }
     }
     appendTail(block_, l, historyOpen);
-    if (status failed = flush(true)) {
+    if (status failed = flush(true); !failed.ok()) {
         return failed;
     }
     pending_ = {true, historyOpen, headSize, closedSize, count};
-    return std::nullopt;
+    return {};
 }
 
 const std::string& historyEncoder::encode(const ledger& l) {

@@ -73,7 +73,7 @@ TEST_F(SaveCopy, SavesCopyTheClosedSpansAndWriteWhatAFreshEncodingWould) {
     } steps[] = {
         {"nothing changed", [] {}, true},
         {"a span closed", [&] { l.switchTo(l.Current->End + std::chrono::seconds(5), kind::idle, ""); }, true},
-        {"a task added: the head grows", [&] { ASSERT_FALSE(l.addTask("Yet another task", true)); }, true},
+        {"a task added: the head grows", [&] { ASSERT_TRUE(l.addTask("Yet another task", true).ok()); }, true},
         {"a task removed: the head shrinks", [&] { ASSERT_TRUE(l.removeTask(7)); }, true},
         {"the session finished", [&] { l.finish(); }, true},
         {"a new session", [&] { l.start(open.End + std::chrono::hours(1), l.Tasks[0], "notepad"); }, true},
@@ -130,7 +130,7 @@ TEST_F(SaveCopy, ACopyThatFailsOrMisplacesBytesIsReplacedByAFreshEncoding) {
 // The file is copied from only while it is the one this encoder wrote there.
 TEST_F(SaveCopy, NoCopyFromAFileThisEncoderDidNotWrite) {
     ledger l = samples::varied();
-    ASSERT_FALSE(save(l, path));
+    ASSERT_TRUE(save(l, path).ok());
     ASSERT_TRUE(load(path, files, &known));
     l.switchTo(l.Current->End + std::chrono::seconds(5), kind::idle, "");
     saveAndCompare(l, "after loading");

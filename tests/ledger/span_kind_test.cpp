@@ -26,10 +26,10 @@ TEST(SpanKind, EveryTextReadIsWrittenBackAsItWas) {
                                  R"("}],"Current":null,"SessionStart":"0001-01-01T00:00:00Z","NextTaskID":0})" + "\n";
         ledger direct;
         direct.Version = 0;
-        ASSERT_FALSE(decodeHistory(file, direct)) << c.kindText;
+        ASSERT_TRUE(decodeHistory(file, direct).ok()) << c.kindText;
         ledger general;
         general.Version = 0;
-        ASSERT_FALSE(decodeHistoryGeneral(file, general)) << c.kindText;
+        ASSERT_TRUE(decodeHistoryGeneral(file, general).ok()) << c.kindText;
         EXPECT_EQ(encodeHistory(direct), file) << c.kindText;
         EXPECT_EQ(direct.History[0].Kind, general.History[0].Kind) << c.kindText;
         EXPECT_EQ(static_cast<std::uint32_t>(direct.History[0].Kind) <= static_cast<std::uint32_t>(spanKind::paused),
