@@ -137,7 +137,7 @@ public:
 
     status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out) override {
         const std::wstring name = widePath(path);
-        uniqueHandle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        kernelHandle file = fileHandle(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
         if (!file) {
             return win32Error(GetLastError(), "open", path);
