@@ -12,6 +12,7 @@ inline constexpr std::uint32_t wmNull = 0x0000;
 inline constexpr std::uint32_t wmDestroy = 0x0002;
 inline constexpr std::uint32_t wmClose = 0x0010;
 inline constexpr std::uint32_t wmQueryEndSession = 0x0011;
+inline constexpr std::uint32_t wmQuit = 0x0012;
 inline constexpr std::uint32_t wmEndSession = 0x0016;
 inline constexpr std::uint32_t wmSetFont = 0x0030;
 inline constexpr std::uint32_t wmContextMenu = 0x007B;

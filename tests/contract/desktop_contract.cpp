@@ -365,6 +365,23 @@ void aDestroyedWindowAnswersNothing(contractScene& s) {
     EXPECT_FALSE(s.handler.saw(s.main, probe)) << "a destroyed window's handler hears no more";
 }
 
+void theLoopEndsWithTheQuitCodeAfterThePostedMessages(contractScene& s) {
+    ASSERT_TRUE(s.os.postMessage(s.main, probe, 0, 0));
+    s.os.postQuitMessage(3);
+    winMessage msg;
+    int got = 1;
+    for (int handed = 0; handed < 10000 && got > 0; ++handed) {
+        ASSERT_TRUE(s.under.awaitMessage());
+        if ((got = s.os.getMessage(msg)) > 0) {
+            s.os.translateAndDispatch(msg);
+        }
+    }
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(msg.Message, win::wmQuit);
+    EXPECT_EQ(msg.WParam, 3u);
+    EXPECT_TRUE(s.handler.saw(s.main, probe)) << "the posted message came first";
+}
+
 // ---- Timers -------------------------------------------------------------------------------------
 
 void aTimerTicksThroughTheLoopAfterPostedMessages(contractScene& s) {
@@ -386,6 +403,30 @@ void aDestroyedWindowsTimerStops(contractScene& s) {
     // Three ticks of the main window's timer: the other's would have come by now.
     ASSERT_TRUE(s.pumpUntil([&] { return s.handler.count(s.main, win::wmTimer) >= 3; }));
     EXPECT_FALSE(s.handler.saw(other, win::wmTimer));
+}
+
+// ---- The foreground ----------------------------------------------------------------------------
+
+void theWindowBroughtForwardIsInFrontAndOurs(contractScene& s) {
+    s.os.showWindow(s.main, win::swShow);
+    EXPECT_TRUE(s.os.setForegroundWindow(s.main));
+    EXPECT_EQ(s.os.foregroundWindow(), s.main);
+    EXPECT_EQ(s.os.windowProcessId(s.main), s.os.currentProcessId());
+    EXPECT_EQ(s.os.windowProcessId(0), 0u) << "no window, no process";
+    ASSERT_TRUE(s.os.destroyWindow(s.main));
+    EXPECT_EQ(s.os.windowProcessId(s.main), 0u) << "nor a destroyed one";
+}
+
+void aLockedForegroundStaysWhereItIs(contractScene& s) {
+    const handle other = s.topLevel(u"Other");
+    ASSERT_NE(other, 0u);
+    s.os.showWindow(s.main, win::swShow);
+    s.os.showWindow(other, win::swShow);
+    ASSERT_TRUE(s.os.setForegroundWindow(s.main));
+    s.under.lockForeground(true);
+    EXPECT_FALSE(s.os.setForegroundWindow(other));
+    EXPECT_EQ(s.os.foregroundWindow(), s.main);
+    s.under.lockForeground(false);
 }
 
 // ---- Focus and dialog navigation ---------------------------------------------------------------
@@ -510,8 +551,13 @@ const std::vector<contractCase>& desktopContractCases() {
         {"aSentMessageIsHandledBeforeTheCallReturns", nullptr, aSentMessageIsHandledBeforeTheCallReturns},
         {"postedMessagesComeThroughTheLoopInOrder", nullptr, postedMessagesComeThroughTheLoopInOrder},
         {"aDestroyedWindowAnswersNothing", nullptr, aDestroyedWindowAnswersNothing},
+        {"theLoopEndsWithTheQuitCodeAfterThePostedMessages", nullptr,
+         theLoopEndsWithTheQuitCodeAfterThePostedMessages},
         {"aTimerTicksThroughTheLoopAfterPostedMessages", nullptr, aTimerTicksThroughTheLoopAfterPostedMessages},
         {"aDestroyedWindowsTimerStops", nullptr, aDestroyedWindowsTimerStops},
+        {"theWindowBroughtForwardIsInFrontAndOurs", nullptr, theWindowBroughtForwardIsInFrontAndOurs},
+        {"aLockedForegroundStaysWhereItIs", "Wine has no foreground lock: LockSetForegroundWindow does nothing there",
+         aLockedForegroundStaysWhereItIs},
         {"theFocusIsOnAControlUntilItIsDestroyed", nullptr, theFocusIsOnAControlUntilItIsDestroyed},
         {"dialogNavigationTakesOnlyItsOwnWindowsMessages", nullptr, dialogNavigationTakesOnlyItsOwnWindowsMessages},
         {"dialogNavigationDispatchesTheOtherMessagesOfItsWindows", nullptr,

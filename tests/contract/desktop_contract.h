@@ -23,6 +23,8 @@ public:
     virtual bool isWine() const = 0;
     // SetFocus: the seam only reads the focus, the user or Windows moves it.
     virtual void setFocus(handle window) = 0;
+    // LockSetForegroundWindow of the process in front: while locked, no window is brought forward.
+    virtual void lockForeground(bool locked) = 0;
     // Waits until getMessage has a message to hand out; false when none comes within seconds.
     virtual bool awaitMessage() = 0;
 };

@@ -129,7 +129,7 @@ std::string fakeDesktop::nameOf(handle h) const {
 }
 
 bool fakeDesktop::messageWaiting() const {
-    return !queue.empty() || (timersTick && !timers.empty());
+    return !queue.empty() || (quitPosted && endsGiven_ == 0) || (timersTick && !timers.empty());
 }
 
 void fakeDesktop::type(handle h, std::u16string_view typed) {
@@ -442,6 +442,11 @@ bool fakeDesktop::isWindowVisible(handle window) {
 
 bool fakeDesktop::setForegroundWindow(handle window) {
     record("setForegroundWindow", nameOf(window));
+    // While the foreground is locked (LockSetForegroundWindow) no call brings a window forward.
+    if (foregroundLocked || !live(window)) {
+        return false;
+    }
+    foreground = window;
     return true;
 }
 
@@ -508,6 +513,7 @@ void fakeDesktop::setTimer(handle window, std::uintptr_t id, std::uint32_t milli
 void fakeDesktop::postQuitMessage(int code) {
     record("postQuitMessage", code);
     quitPosted = true;
+    quitCode_ = code;
 }
 
 int fakeDesktop::getMessage(winMessage& msg) {
@@ -515,7 +521,7 @@ int fakeDesktop::getMessage(winMessage& msg) {
     if (getMessageCalls_++ == 0 && whenLoopStarts) {
         whenLoopStarts();
     }
-    if (queue.empty() && timersTick && !timers.empty()) {
+    if (queue.empty() && !quitPosted && timersTick && !timers.empty()) {
         // WM_TIMER comes only when nothing was posted.
         const timer& due = timers[nextTick_++ % timers.size()];
         msg = queued(due.window, win::wmTimer, due.id, 0);
@@ -527,7 +533,12 @@ int fakeDesktop::getMessage(winMessage& msg) {
             ADD_FAILURE() << "GetMessageW called again after it gave " << (quitPosted ? 0 : endOfQueue);
             return 0;
         }
-        return quitPosted ? 0 : endOfQueue;
+        if (quitPosted) {
+            // WM_QUIT comes once the posted messages are handed out, with the code it was given.
+            msg = queued(0, win::wmQuit, static_cast<wparam>(quitCode_), 0);
+            return 0;
+        }
+        return endOfQueue;
     }
     msg = queue.front();
     queue.pop_front();
@@ -707,7 +718,10 @@ handle fakeDesktop::foregroundWindow() {
 
 std::uint32_t fakeDesktop::windowProcessId(handle window) {
     const auto found = windowPids.find(window);
-    return found == windowPids.end() ? 0 : found->second;
+    if (found != windowPids.end()) {
+        return found->second;
+    }
+    return live(window) ? processId : 0;  // the windows made here are this process's
 }
 
 processImage fakeDesktop::processImagePath(std::uint32_t pid) {

@@ -90,7 +90,8 @@ public:
     bool lastInputReadable = true;
     std::uint32_t lastInput = 0;
     std::uint64_t tick = 0;
-    handle foreground = 0;
+    handle foreground = 0;         // what GetForegroundWindow gives; SetForegroundWindow moves it
+    bool foregroundLocked = false;  // LockSetForegroundWindow(LSFW_LOCK) of the process in front
     std::map<handle, std::uint32_t> windowPids;
     std::map<std::uint32_t, processImage> images;
     std::deque<winMessage> queue;  // what GetMessageW hands out
@@ -220,6 +221,7 @@ private:
     int getMessageCalls_ = 0;
     int endsGiven_ = 0;
     std::size_t nextTick_ = 0;
+    int quitCode_ = 0;
 };
 
 }  // namespace lumbrel::testing

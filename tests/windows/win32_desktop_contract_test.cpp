@@ -18,6 +18,8 @@ public:
 
     void setFocus(handle window) override { SetFocus(reinterpret_cast<HWND>(window)); }
 
+    void lockForeground(bool locked) override { LockSetForegroundWindow(locked ? LSFW_LOCK : LSFW_UNLOCK); }
+
     bool awaitMessage() override {
         constexpr DWORD patience = 5000;  // milliseconds; a timer of 10 ms ticks long before
         return MsgWaitForMultipleObjectsEx(0, nullptr, patience, QS_ALLINPUT, MWMO_INPUTAVAILABLE) != WAIT_TIMEOUT;
