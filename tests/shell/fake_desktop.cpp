@@ -160,7 +160,7 @@ bool fakeDesktop::classExists(std::u16string_view name) const {
 }
 
 bool fakeDesktop::isDropDownList(const fakeWindow& w) {
-    return sameClassName(w.shape.ClassName, u"COMBOBOX") && (w.shape.Style & 0x3) == win::cbsDropDownList;
+    return sameClassName(w.shape.ClassName, u"COMBOBOX") && (w.shape.Style & win::cbsDropDownList) == win::cbsDropDownList;
 }
 
 // The next control after `from` that Tab reaches in `dialog`: visible, enabled, with WS_TABSTOP,
@@ -554,7 +554,8 @@ bool fakeDesktop::isDialogMessage(handle dialog, winMessage& msg) {
     const bool navigationKey =
         msg.Message == win::wmKeyDown && (msg.WParam == win::vkTab || msg.WParam == win::vkReturn);
     if (!dialogMessages.contains(msg.Message) || (msg.Message == win::wmKeyDown && !navigationKey)) {
-        // Every other message of its windows it translates and dispatches itself.
+        // Every other message of its windows it translates and dispatches itself (logged as the
+        // loop's own translateAndDispatch would be).
         translateAndDispatch(msg);
         return true;
     }
