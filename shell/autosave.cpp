@@ -40,7 +40,7 @@ status saveKeepingOthersFiles(window& w) {
             return saved.err();
         }
         if (saved.value() == saveOutcome::written) {
-            return std::nullopt;
+            return {};
         }
         w.savePath = besideName(w.historyPath, w.clock.now(), attempt);
         w.savedIdentity.reset();
@@ -55,20 +55,20 @@ bool window::persist(bool force) {
     if (!force && (!dirty || clock.now() - lastSave < saveInterval)) {
         return true;
     }
-    const bool previousFailed = saveErr.has_value();
+    const bool previousFailed = !saveErr.ok();
     saveErr = saveKeepingOthersFiles(*this);
     lastSave = clock.now();
-    dirty = saveErr.has_value();
+    dirty = !saveErr.ok();
     // Timer retries after a failure stay quiet: the user has been told once and the footer says so.
-    if (saveErr && (force || !previousFailed)) {
+    if (!saveErr.ok() && (force || !previousFailed)) {
         // The text is built before the box opens: ticks inside its loop may replace `saveErr`.
         const std::string message =
-            "Could not save your tracking history. Keep the app open and retry.\n\n" + saveErr->text;
+            "Could not save your tracking history. Keep the app open and retry.\n\n" + saveErr.error().text;
         alert(hwnd, message, win::mbIconError);
     }
     // Told once, when the file beside first holds the ledger; marked before the box opens, since
     // ticks inside its loop save again.
-    if (!saveErr && !savePathTold) {
+    if (saveErr.ok() && !savePathTold) {
         savePathTold = true;
         alert(hwnd,
               "Your tracking history was changed by another program while this app was running, so it was "
@@ -77,7 +77,7 @@ bool window::persist(bool force) {
               win::mbIconWarning);
     }
     // Read after the box has closed: a retry that succeeded meanwhile counts.
-    return !saveErr.has_value();
+    return saveErr.ok();
 }
 
 }  // namespace lumbrel

@@ -4,6 +4,7 @@
 #include "ledger/unicode.h"
 #include "shell/control_lookup.h"
 #include "shell/ids.h"
+#include "shell/report_choices.h"
 #include "shell/win32_values.h"
 #include "shell/window.h"
 
@@ -28,8 +29,8 @@ bool addTaskFromField(window& w) {
     const handle field = controlHandle(w, ids::taskName);
     const std::string name = utf16ToUtf8(w.os.windowText(field, nameBufferUnits));
     const bool weekly = w.os.sendMessage(controlHandle(w, ids::weekly), win::bmGetCheck, 0, 0) == win::bstChecked;
-    if (const status refused = w.ledger.addTask(name, weekly)) {
-        w.alert(w.hwnd, refused->text, win::mbIconWarning);
+    if (const status refused = w.ledger.addTask(name, weekly); !refused.ok()) {
+        w.alert(w.hwnd, refused.error().text, win::mbIconWarning);
         return false;
     }
     // Directly, not through `text`: its remembered text for the field is still the empty initial
@@ -62,10 +63,10 @@ void deleteSelectedTask(window& w) {
 void choosePeriod(window& w) {
     const auto row = static_cast<std::size_t>(w.os.sendMessage(controlHandle(w, ids::periodList), win::cbGetCurSel, 0, 0));
     // CB_ERR (-1) read as unsigned falls out here too.
-    if (row > static_cast<std::size_t>(monthPeriod)) {
+    if (row >= periodRows.size()) {
         return;
     }
-    w.periodKind = static_cast<int>(row);
+    w.periodKind = periodRows[row].kind;
     w.offset = 0;
     w.renderReport();
 }
@@ -107,7 +108,7 @@ void window::command(int id) {
     case ids::hoursView:
     case ids::appUsageView:
     case ids::activityView:
-        view = id;
+        view = *viewOfButton(id);
         renderView();
         break;
     case ids::startTask:

@@ -46,8 +46,8 @@ result<std::unique_ptr<openFile>> createExportFile(fileOps& files, const std::st
 
 void window::exportCSV() {
     const std::string folder = folderOf(historyPath);
-    if (const status failed = files.makeFolders(folder)) {
-        alert(hwnd, failed->text, win::mbIconError);
+    if (const status failed = files.makeFolders(folder); !failed.ok()) {
+        alert(hwnd, failed.error().text, win::mbIconError);
         return;
     }
     std::string path;
@@ -61,13 +61,13 @@ void window::exportCSV() {
     const periodBounds period = bounds(periodKind, clock.now(), offset);
     status outcome = makeCSV(*file, ledger.entries(), period.start, period.end);
     const status closed = file->close();
-    if (!outcome) {
+    if (outcome.ok()) {
         outcome = closed;
     }
-    if (outcome) {
+    if (!outcome.ok()) {
         // Closed first: Windows cannot delete a file that is still open.
         files.remove(path);
-        alert(hwnd, "Could not finish the CSV export.\n" + outcome->text, win::mbIconError);
+        alert(hwnd, "Could not finish the CSV export.\n" + outcome.error().text, win::mbIconError);
         return;
     }
     shellOpen(folder);

@@ -7,23 +7,15 @@
 #include "ledger/periods.h"
 #include "shell/control_lookup.h"
 #include "shell/ids.h"
-#include "shell/names.h"
+#include "shell/report_choices.h"
 #include "shell/win32_values.h"
 #include "shell/window.h"
 
 namespace lumbrel {
 
-namespace {
-
-bool tasksViewShown(int view) {
-    return view == 0 || view == ids::tasksView;
-}
-
-}  // namespace
-
 void window::renderTimer() {
     const instant now = clock.now();
-    const periodBounds today = bounds(dayPeriod, now, 0);
+    const periodBounds today = bounds(period::day, now, 0);
     const spanView spans = ledger.entries();
     const duration todayActive = todayTotals.period(spans, today.start, today.end, -1).active;
 
@@ -52,22 +44,20 @@ void window::renderTimer() {
         os.enableWindow(found->second.HWND, startsSomething ? !open : open);
     }
 
-    text(ids::footer, saveErr ? "Save failed. Use Stop or Quit to retry." : "Local history / Idle after 5 minutes");
+    text(ids::footer, !saveErr.ok() ? "Save failed. Use Stop or Quit to retry." : "Local history / Idle after 5 minutes");
 }
 
 void window::renderView() {
-    const bool tasks = tasksViewShown(view);
+    const bool tasks = view == reportView::tasks;
     for (const int id : taskControls) {
         os.showWindow(controlHandle(*this, id), tasks ? win::swShow : win::swHide);
     }
     for (const int id : reportControls) {
         os.showWindow(controlHandle(*this, id), tasks ? win::swHide : win::swShow);
     }
-    for (int i = 0; i < static_cast<int>(viewNames.size()); ++i) {
-        const int id = ids::tasksView + i;
-        const bool marked = id == view || (view == 0 && id == ids::tasksView);
-        const std::string name(viewNames[static_cast<std::size_t>(i)]);
-        text(id, marked ? "\u2022 " + name : name);
+    for (const viewButton& button : viewButtons) {
+        const std::string name(button.label);
+        text(button.id, button.view == view ? "\u2022 " + name : name);
     }
     if (tasks) {
         renderTasks();
@@ -83,7 +73,7 @@ void window::renderTasks() {
     os.sendMessage(list, win::lbResetContent, 0, 0);
     const spanView spans = ledger.entries();
     for (const task& t : ledger.Tasks) {
-        const periodBounds b = bounds(t.Weekly ? weekPeriod : dayPeriod, clock.now(), 0);
+        const periodBounds b = bounds(t.Weekly ? period::week : period::day, clock.now(), 0);
         const duration total = totals(spans, b.start, b.end, t.ID).active;
         const std::string row = t.Name + "   /   " + (t.Weekly ? "Weekly" : "Daily") + "   /   " + elapsed(total);
         os.sendTextMessage(list, win::lbAddString, 0, wide(row));

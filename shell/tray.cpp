@@ -50,7 +50,7 @@ void window::trayMenu() {
         return;
     }
     // Destroyed last on every way out, after the chosen command has run.
-    const ownedHandle menu(os, created, &desktop::destroyMenu);
+    const ownedHandle menu(created, {&os, &desktop::destroyMenu});
     const auto append = [&](int id, std::u16string_view entryText) {
         os.appendMenu(menu.get(), win::mfString, static_cast<std::uintptr_t>(id), std::u16string(entryText));
     };

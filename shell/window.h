@@ -15,6 +15,8 @@
 #include "ledger/file_ops.h"
 #include "ledger/history_codec.h"
 #include "ledger/ledger.h"
+#include "ledger/periods.h"
+#include "ledger/reports.h"
 #include "ledger/result.h"
 #include "ledger/running_totals.h"
 #include "shell/desktop.h"
@@ -69,8 +71,8 @@ public:
     bool locked = false;
     instant lastSave = instant::zero();
     std::uint32_t taskbarCreatedMsg = 0;
-    int view = 0;
-    int periodKind = 0;
+    reportView view = reportView::tasks;
+    period periodKind = period::day;
     std::int64_t offset = 0;
     // Set once a fault has stopped the program: every message then gets the default handling.
     bool halted = false;

@@ -151,7 +151,7 @@ void aClassNameIsRegisteredOnce(contractScene& s) {
 
 void aFrameEnclosesTheClientArea(contractScene& s) {
     rect r{0, 0, 690, 478};
-    s.os.adjustWindowRectEx(r, win::mainWindowStyle, 0);
+    EXPECT_TRUE(s.os.adjustWindowRectEx(r, win::mainWindowStyle, 0));
     EXPECT_LT(r.Left, 0);
     EXPECT_LT(r.Top, r.Left) << "the caption lies above the client area";
     EXPECT_GT(r.Right, 690);
@@ -394,6 +394,15 @@ void aTimerTicksThroughTheLoopAfterPostedMessages(contractScene& s) {
     EXPECT_LT(firstIndexOf(s.handler, s.main, probe), tick) << "a tick waits for posted messages";
 }
 
+void aTimerIsSetOnlyForAWindowThatIsThere(contractScene& s) {
+    EXPECT_EQ(s.os.setTimer(s.main, 7, 60000), 7u) << "a window's timer answers its own id";
+    EXPECT_EQ(s.os.setTimer(s.main, 7, 60000), 7u) << "and again when it replaces it";
+    const handle gone = s.topLevel(u"Gone");
+    ASSERT_NE(gone, 0u);
+    ASSERT_TRUE(s.os.destroyWindow(gone));
+    EXPECT_EQ(s.os.setTimer(gone, 7, 60000), 0u);
+}
+
 void aDestroyedWindowsTimerStops(contractScene& s) {
     const handle other = s.topLevel(u"Other");
     ASSERT_NE(other, 0u);
@@ -403,6 +412,17 @@ void aDestroyedWindowsTimerStops(contractScene& s) {
     // Three ticks of the main window's timer: the other's would have come by now.
     ASSERT_TRUE(s.pumpUntil([&] { return s.handler.count(s.main, win::wmTimer) >= 3; }));
     EXPECT_FALSE(s.handler.saw(other, win::wmTimer));
+}
+
+// ---- Menus ---------------------------------------------------------------------------------------
+
+void aMenuTakesEntriesAndIsDestroyedOnce(contractScene& s) {
+    const handle menu = s.os.createPopupMenu();
+    ASSERT_NE(menu, 0u);
+    EXPECT_TRUE(s.os.appendMenu(menu, win::mfString, 40, u"Open Lumbrel"));
+    EXPECT_TRUE(s.os.appendMenu(menu, win::mfString, 41, u"Pause \u2713"));
+    EXPECT_TRUE(s.os.destroyMenu(menu));
+    EXPECT_FALSE(s.os.destroyMenu(menu)) << "once only";
 }
 
 // ---- The foreground ----------------------------------------------------------------------------
@@ -554,7 +574,9 @@ const std::vector<contractCase>& desktopContractCases() {
         {"theLoopEndsWithTheQuitCodeAfterThePostedMessages", nullptr,
          theLoopEndsWithTheQuitCodeAfterThePostedMessages},
         {"aTimerTicksThroughTheLoopAfterPostedMessages", nullptr, aTimerTicksThroughTheLoopAfterPostedMessages},
+        {"aTimerIsSetOnlyForAWindowThatIsThere", nullptr, aTimerIsSetOnlyForAWindowThatIsThere},
         {"aDestroyedWindowsTimerStops", nullptr, aDestroyedWindowsTimerStops},
+        {"aMenuTakesEntriesAndIsDestroyedOnce", nullptr, aMenuTakesEntriesAndIsDestroyedOnce},
         {"theWindowBroughtForwardIsInFrontAndOurs", nullptr, theWindowBroughtForwardIsInFrontAndOurs},
         {"aLockedForegroundStaysWhereItIs", "Wine has no foreground lock: LockSetForegroundWindow does nothing there",
          aLockedForegroundStaysWhereItIs},

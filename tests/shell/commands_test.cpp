@@ -17,7 +17,7 @@ protected:
     void select(std::intptr_t row) { os.at(ctl(ids::taskList)).selection = row; }
     void addTasks(std::initializer_list<const char*> names) {
         for (const char* name : names) {
-            ASSERT_FALSE(w.ledger.addTask(name, false));
+            ASSERT_TRUE(w.ledger.addTask(name, false).ok());
         }
         w.renderTasks();
     }
@@ -80,14 +80,14 @@ TEST_F(commands, openButtonsOpenTheMainWindow) {
 }
 
 TEST_F(commands, viewButtonsKeepTheChosenPeriod) {
-    w.periodKind = 1;
+    w.periodKind = period::week;
     w.offset = -2;
     click(ids::activityView);
-    EXPECT_EQ(w.view, ids::activityView);
+    EXPECT_EQ(w.view, reportView::activity);
     EXPECT_EQ(shown(ids::activityView), "\u2022 Activity");
     click(ids::tasksView);
-    EXPECT_EQ(w.view, ids::tasksView);
-    EXPECT_EQ(w.periodKind, 1);
+    EXPECT_EQ(w.view, reportView::tasks);
+    EXPECT_EQ(w.periodKind, period::week);
     EXPECT_EQ(w.offset, -2);
 }
 
@@ -103,7 +103,7 @@ TEST_F(commands, startTaskNeedsASelectedTask) {
     for (const auto& c : cases) {
         w.ledger = ledger{};
         for (const char* name : c.tasks) {
-            w.ledger.addTask(name, false);
+            ASSERT_TRUE(w.ledger.addTask(name, false).ok());
         }
         w.renderTasks();
         select(c.row);
@@ -290,14 +290,14 @@ TEST_F(commands, choosingAPeriodResetsTheOffset) {
     click(ids::previous);
     os.at(ctl(ids::periodList)).selection = 2;
     w.windowProc(w.hwnd, wmCommand, (win::cbnSelChange << 16) | ids::periodList, 0);
-    EXPECT_EQ(w.periodKind, 2);
+    EXPECT_EQ(w.periodKind, period::month);
     EXPECT_EQ(w.offset, 0);
     EXPECT_FALSE(enabled(ids::next));
 
     click(ids::previous);
     os.at(ctl(ids::periodList)).selection = -1;
     click(ids::periodList);
-    EXPECT_EQ(w.periodKind, 2) << "CB_ERR changes nothing";
+    EXPECT_EQ(w.periodKind, period::month) << "CB_ERR changes nothing";
     EXPECT_EQ(w.offset, -1);
 }
 

@@ -110,7 +110,7 @@ TEST_F(reentrancy, aRetryThatSucceedsWhileTheBoxIsOpenLetsQuitFinish) {
     };
     click(ids::quit);
     EXPECT_EQ(os.boxes.size(), 1u);
-    EXPECT_FALSE(w.saveErr);
+    EXPECT_TRUE(w.saveErr.ok());
     EXPECT_TRUE(os.at(w.hwnd).destroyed) << "the save succeeded before persist gave its answer";
 }
 
@@ -139,7 +139,7 @@ TEST_F(reentrancy, aSessionBegunInTheMiniTimerWhileQuitsSaveFailedIsEndedBeforeT
 }
 
 TEST_F(reentrancy, aTickDuringACommandsBoxSamplesAndRenders) {
-    w.ledger.addTask("Inbox", false);
+    ASSERT_TRUE(w.ledger.addTask("Inbox", false).ok());
     w.renderTasks();
     os.at(ctl(ids::taskList)).selection = 0;
     os.whileBoxOpen = [&](const messageBoxCall&) { tickAfter(seconds(1)); };
@@ -172,7 +172,7 @@ TEST_F(reentrancy, startGeneralChosenAfterASessionBeganMeanwhileChangesNothing) 
     w.stop();
     os.menuChoice = ids::startGeneral;
     os.whileMenuOpen = [&](const popupMenu&) {
-        w.ledger.addTask("Inbox", false);
+        ASSERT_TRUE(w.ledger.addTask("Inbox", false).ok());
         w.begin(task{1, "Inbox", false});
     };
     w.trayMenu();
