@@ -123,8 +123,8 @@ void BM_ReplaceWholeFile(benchmark::State& state) {
     const std::string text = encodeHistory(historyOf(static_cast<std::size_t>(state.range(0))));
     const std::size_t allocationsBefore = allocationCount();
     for (auto _ : state) {
-        if (status failed = replaceWholeFile(path, text)) {
-            state.SkipWithError(failed->text.c_str());
+        if (const status failed = replaceWholeFile(path, text); !failed.ok()) {
+            state.SkipWithError(failed.error().text.c_str());
             return;
         }
     }
