@@ -117,7 +117,8 @@ row(f"Load, 2,500,000 spans ({decade_mb or 0:.0f} MB)", "decadeLoad/iterations:2
     f"250,000 x {size_ratio:.1f}", ours.get("BM_Load/250000", 0) * size_ratio)
 row(f"Save, 2,500,000 spans", "decadeSave/iterations:3",
     f"250,000 x {size_ratio:.1f}", ours.get("BM_Save/250000", 0) * size_ratio)
-for name, arg in (("Hours report", 104), ("App Usage report", 105), ("Activity report", 106)):
+# The argument is the report view's number in the core's enumeration.
+for name, arg in (("Hours report", 1), ("App Usage report", 2), ("Activity report", 3)):
     row(f"{name} of a month, 2,500,000 spans", f"decadeReportOfAMonth/{arg}", "goal", 2e-3)
 row("CSV export of a month, 2,500,000 spans", "decadeCsvOfAMonth", "goal", 2e-3)
 
