@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "shell/platform_windows.h"
-#include "shell/window.h"
+#include "shell/message_handler.h"
 
 
 namespace lumbrel::testing {
