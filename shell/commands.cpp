@@ -60,7 +60,7 @@ std::pair<task, bool> tracker::selected() {
 }
 
 void tracker::command(int id, const instant& now) {
-    const std::uint64_t mark = handled_;
+    const std::uint64_t mark = events_;
     const auto begin = [&](const task& t) {
         tracking_.begin(t, now);
         renderView(stillNow(now, mark));

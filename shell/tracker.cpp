@@ -29,7 +29,7 @@ void tracker::open(const instant& now) {
 void tracker::trayMenu() {
     // The menu's loop runs for as long as the user looks at it: the command's instant is taken
     // when it is chosen.
-    tray_.menu(windows_.main(), tracking_.ledger(), [this](int chosen) { command(chosen, clock_.now()); });
+    tray_.menu(windows_.main(), tracking_.ledger(), [this](int chosen) { command(chosen, eventNow()); });
 }
 
 void tracker::quit() {

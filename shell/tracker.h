@@ -76,13 +76,18 @@ private:
     trayArea tray_;
     // Set once a fault has stopped the program: every message then gets the default handling.
     bool halted_ = false;
-    // Messages handled so far. A handler that sees it change while it waited (in a message box or
-    // menu loop) knows its instant is stale: see `stillNow`.
-    std::uint64_t handled_ = 0;
+    // Events that have taken their instant so far. A handler that sees the count change while it
+    // waited (in a message box or menu loop) knows its instant is stale: see `stillNow`.
+    std::uint64_t events_ = 0;
 
-    // `now` while no other message was handled since `mark`; else the clock's reading, since the
-    // state then shows what those later messages did.
-    instant stillNow(const instant& now, std::uint64_t mark) { return handled_ == mark ? now : clock_.now(); }
+    // The instant of a message that needs one: read once, and handed to all the message does.
+    instant eventNow() {
+        ++events_;
+        return clock_.now();
+    }
+    // `now` while no other event came in since `mark`; else the clock's reading, since the state
+    // then holds what those later events did.
+    instant stillNow(const instant& now, std::uint64_t mark) { return events_ == mark ? now : clock_.now(); }
 
     friend struct testing::partAccess;
 };

@@ -53,8 +53,6 @@ int enterButton(desktop& os, const windowSet& windows, handle dialog) {
 }  // namespace
 
 lresult tracker::windowProc(handle target, std::uint32_t message, wparam w, lparam l) {
-    ++handled_;
-    const std::uint64_t mark = handled_;
     if (halted_) {
         // Nothing runs again while the program ends; a close still destroys nothing.
         return message == win::wmClose ? 0 : os_.defWindowProc(target, message, w, l);
@@ -72,7 +70,7 @@ lresult tracker::windowProc(handle target, std::uint32_t message, wparam w, lpar
         return 0;
     case win::wmClose: {
         // Closing never destroys a window: the main window collapses, the mini timer opens it.
-        const instant now = clock_.now();
+        const instant now = eventNow();
         if (mini != 0 && target == mini) {
             open(now);
         } else if (!collapse(now) && !tray_.added()) {
@@ -81,23 +79,24 @@ lresult tracker::windowProc(handle target, std::uint32_t message, wparam w, lpar
         return 0;
     }
     case win::wmQueryEndSession:
-        tracking_.checkpoint(clock_.now());
+        tracking_.checkpoint(eventNow());
         return 1;
     case win::wmEndSession:
         if (w != 0) {
-            tracking_.checkpoint(clock_.now());
+            tracking_.checkpoint(eventNow());
         }
         return 0;
     case win::wmCommand: {
         const auto id = static_cast<int>(lowWord(w));
         const std::uint32_t code = highWord(w);
         if (code == 0 || (id == ids::periodList && code == win::cbnSelChange)) {
-            command(id, clock_.now());
+            command(id, eventNow());
         }
         return 0;
     }
     case win::wmTimer: {
-        const instant now = clock_.now();
+        const instant now = eventNow();
+        const std::uint64_t mark = events_;
         tracking_.sample(now);
         tracking_.persist(now, false);
         renderTimer(stillNow(now, mark));
@@ -109,16 +108,16 @@ lresult tracker::windowProc(handle target, std::uint32_t message, wparam w, lpar
         return static_cast<lresult>(windows_.brush());
     case win::wmPowerBroadcast:
         if (w == win::pbtApmSuspend) {
-            tracking_.markAway(awayReason::suspended, clock_.now());
+            tracking_.markAway(awayReason::suspended, eventNow());
         } else if (w == win::pbtApmResumeSuspend || w == win::pbtApmResumeAutomatic) {
-            tracking_.comeBack(awayReason::suspended, clock_.now());
+            tracking_.comeBack(awayReason::suspended, eventNow());
         }
         return 1;
     case win::wmWtsSessionChange:
         if (w == win::wtsSessionLock) {
-            tracking_.markAway(awayReason::locked, clock_.now());
+            tracking_.markAway(awayReason::locked, eventNow());
         } else if (w == win::wtsSessionUnlock) {
-            tracking_.comeBack(awayReason::locked, clock_.now());
+            tracking_.comeBack(awayReason::locked, eventNow());
         }
         return 0;
     case messages::trayCallback:
@@ -129,14 +128,14 @@ lresult tracker::windowProc(handle target, std::uint32_t message, wparam w, lpar
             break;
         case win::wmLButtonUp:
         case win::wmLButtonDblClk:
-            open(clock_.now());
+            open(eventNow());
             break;
         default:
             break;
         }
         return 0;
     case messages::showRequest:
-        open(clock_.now());
+        open(eventNow());
         return 0;
     case win::dmGetDefId:
         if (const int id = enterButton(os_, windows_, target)) {
