@@ -45,7 +45,7 @@ struct tickFixture {
 
     void tick() {
         clock.current = clock.current + std::chrono::seconds(1);
-        record.windowProc(record.windows().main(), wmTimer, 1, 0);
+        record.windowProc(record.windows().hwnd(), wmTimer, 1, 0);
     }
 
     nullDesktop os;

@@ -21,7 +21,7 @@ bool addTaskFromField(desktop& os, windowSet& windows, trackingState& tracking, 
     const std::string name = utf16ToUtf8(os.windowText(field, nameBufferUnits));
     const bool weekly = os.sendMessage(windows.controlHandle(ids::weekly), win::bmGetCheck, 0, 0) == win::bstChecked;
     if (const status refused = tracking.ledger().addTask(name, weekly)) {
-        alert(os, windows.main(), refused->text, win::mbIconWarning);
+        alert(os, windows.hwnd(), refused->text, win::mbIconWarning);
         return false;
     }
     // Directly, not through `text`: its remembered text for the field is still the empty initial
@@ -99,7 +99,7 @@ void tracker::command(int id, const instant& now) {
         if (const auto [chosen, found] = selected(); found) {
             begin(chosen);
         } else {
-            alert(os_, windows_.main(), "Select a recurring task first.", win::mbIconInformation);
+            alert(os_, windows_.hwnd(), "Select a recurring task first.", win::mbIconInformation);
         }
         break;
     case ids::addTask:
@@ -109,7 +109,7 @@ void tracker::command(int id, const instant& now) {
         renderTasks();
         break;
     case ids::deleteTask:
-        if (const auto [chosen, found] = selected(); found && deleteTask(os_, windows_.main(), tracking_, chosen, now)) {
+        if (const auto [chosen, found] = selected(); found && deleteTask(os_, windows_.hwnd(), tracking_, chosen, now)) {
             renderTasks();
         }
         break;
@@ -130,7 +130,7 @@ void tracker::command(int id, const instant& now) {
         break;
     case ids::makerPage:
         if (!shellOpen(os_, config_.makerPage)) {
-            alert(os_, windows_.main(), "Visit " + config_.makerPage, win::mbIconInformation);
+            alert(os_, windows_.hwnd(), "Visit " + config_.makerPage, win::mbIconInformation);
         }
         break;
     case ids::collapse:

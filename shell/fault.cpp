@@ -21,7 +21,7 @@ int tracker::endAfterFault(std::string_view what) {
     // Closed at its last sample, as Quit closes it; a failed save has told the user itself.
     tracking_.ledger().finish();
     const bool saved = tracking_.persist(clock_.now(), true);
-    tray_.remove(windows_.main());
+    tray_.remove(windows_.hwnd());
     const std::string told = std::string("Orvane Lumbrel by Mirt ran into an unexpected error and has to close. ") +
                              (saved ? "Your tracking history was saved." : "The last changes could not be saved.") +
                              "\n\n" + std::string(what);

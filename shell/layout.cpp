@@ -60,47 +60,47 @@ void windowSet::setup() {
         os_.sendTextMessage(controlHandle(id), message, 0, wide(t));
     };
 
-    element(main_, ids::title, "STATIC", productName, 20, 16, 460, 29, staticLeft);
+    element(hwnd_, ids::title, "STATIC", productName, 20, 16, 460, 29, staticLeft);
     send(ids::title, win::wmSetFont, titleFont_, 1);
-    element(main_, ids::status, "STATIC", "", 22, 54, 640, 24, staticLeft);
-    element(main_, ids::startGeneral, "BUTTON", "Start General", 20, 84, 126, 32, pushButton);
-    element(main_, ids::pause, "BUTTON", "Pause", 154, 84, 88, 32, pushButton);
-    element(main_, ids::stop, "BUTTON", "Stop", 250, 84, 80, 32, pushButton);
-    element(main_, ids::collapse, "BUTTON", "Collapse", 467, 84, 95, 32, pushButton);
-    element(main_, ids::quit, "BUTTON", "Quit", 570, 84, 98, 32, pushButton);
+    element(hwnd_, ids::status, "STATIC", "", 22, 54, 640, 24, staticLeft);
+    element(hwnd_, ids::startGeneral, "BUTTON", "Start General", 20, 84, 126, 32, pushButton);
+    element(hwnd_, ids::pause, "BUTTON", "Pause", 154, 84, 88, 32, pushButton);
+    element(hwnd_, ids::stop, "BUTTON", "Stop", 250, 84, 80, 32, pushButton);
+    element(hwnd_, ids::collapse, "BUTTON", "Collapse", 467, 84, 95, 32, pushButton);
+    element(hwnd_, ids::quit, "BUTTON", "Quit", 570, 84, 98, 32, pushButton);
     for (int i = 0; i < static_cast<int>(viewNames.size()); ++i) {
-        element(main_, ids::tasksView + i, "BUTTON", viewNames[static_cast<std::size_t>(i)], 20 + 124 * i, 132, 116,
+        element(hwnd_, ids::tasksView + i, "BUTTON", viewNames[static_cast<std::size_t>(i)], 20 + 124 * i, 132, 116,
                 31, pushButton);
     }
 
-    element(main_, ids::taskList, "LISTBOX", "", 20, 174, 648, 214, taskListStyle);
-    element(main_, ids::taskName, "EDIT", "", 20, 397, 246, 30, nameFieldStyle);
+    element(hwnd_, ids::taskList, "LISTBOX", "", 20, 174, 648, 214, taskListStyle);
+    element(hwnd_, ids::taskName, "EDIT", "", 20, 397, 246, 30, nameFieldStyle);
     sendText(ids::taskName, win::emSetCueBanner, "Name for a recurring task");
-    element(main_, ids::weekly, "BUTTON", "Weekly", 275, 397, 75, 30, checkBoxStyle);
+    element(hwnd_, ids::weekly, "BUTTON", "Weekly", 275, 397, 75, 30, checkBoxStyle);
     // A check box drawn with visual styles takes its text colour from the theme, not from
     // WM_CTLCOLORSTATIC: "Weekly" would be dark on the dark background. Unthemed, it is drawn
     // in the colours the window procedure gives, like the static texts.
     os_.setWindowTheme(controlHandle(ids::weekly), u"", u"");
-    element(main_, ids::addTask, "BUTTON", "Add Task", 356, 397, 88, 30, pushButton);
-    element(main_, ids::deleteTask, "BUTTON", "Delete", 450, 397, 89, 30, pushButton);
-    element(main_, ids::startTask, "BUTTON", "Start Task", 545, 397, 123, 30, pushButton);
+    element(hwnd_, ids::addTask, "BUTTON", "Add Task", 356, 397, 88, 30, pushButton);
+    element(hwnd_, ids::deleteTask, "BUTTON", "Delete", 450, 397, 89, 30, pushButton);
+    element(hwnd_, ids::startTask, "BUTTON", "Start Task", 545, 397, 123, 30, pushButton);
     taskControls_ = {ids::taskList, ids::taskName, ids::weekly, ids::addTask, ids::deleteTask, ids::startTask};
 
-    element(main_, ids::periodList, "COMBOBOX", "", 20, 174, 115, 140, periodListStyle);
+    element(hwnd_, ids::periodList, "COMBOBOX", "", 20, 174, 115, 140, periodListStyle);
     // Row i is period kind i: 0 day, 1 week, 2 month.
     for (const std::string_view row : {"Day", "Week", "Month"}) {
         sendText(ids::periodList, win::cbAddString, row);
     }
     send(ids::periodList, win::cbSetCurSel, 0, 0);
-    element(main_, ids::previous, "BUTTON", "Previous", 143, 174, 82, 28, pushButton);
-    element(main_, ids::next, "BUTTON", "Next", 232, 174, 63, 28, pushButton);
-    element(main_, ids::refresh, "BUTTON", "Refresh", 302, 174, 80, 28, pushButton);
-    element(main_, ids::exportCsv, "BUTTON", "Export CSV", 550, 174, 118, 28, pushButton);
-    element(main_, ids::reportText, "EDIT", "", 20, 211, 648, 216, reportTextStyle);
+    element(hwnd_, ids::previous, "BUTTON", "Previous", 143, 174, 82, 28, pushButton);
+    element(hwnd_, ids::next, "BUTTON", "Next", 232, 174, 63, 28, pushButton);
+    element(hwnd_, ids::refresh, "BUTTON", "Refresh", 302, 174, 80, 28, pushButton);
+    element(hwnd_, ids::exportCsv, "BUTTON", "Export CSV", 550, 174, 118, 28, pushButton);
+    element(hwnd_, ids::reportText, "EDIT", "", 20, 211, 648, 216, reportTextStyle);
     reportControls_ = {ids::periodList, ids::previous, ids::next, ids::refresh, ids::exportCsv, ids::reportText};
 
-    element(main_, ids::makerPage, "BUTTON", "Need better marketing? Ask Mirt", 20, 438, 229, 31, pushButton);
-    element(main_, ids::footer, "STATIC", "", 260, 443, 408, 25, staticLeft);
+    element(hwnd_, ids::makerPage, "BUTTON", "Need better marketing? Ask Mirt", 20, 438, 229, 31, pushButton);
+    element(hwnd_, ids::footer, "STATIC", "", 260, 443, 408, 25, staticLeft);
 }
 
 }  // namespace lumbrel

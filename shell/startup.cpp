@@ -49,7 +49,7 @@ void runMessageLoop(tracker& t) {
         // the top-level window of the control with the focus, the main window or the mini timer.
         const handle dialog = message.Window != 0 ? os.rootWindow(message.Window) : 0;
         const windowSet& windows = t.windows();
-        if (dialog != 0 && (dialog == windows.main() || dialog == windows.mini()) && os.isDialogMessage(dialog, message)) {
+        if (dialog != 0 && (dialog == windows.hwnd() || dialog == windows.mini()) && os.isDialogMessage(dialog, message)) {
             continue;
         }
         os.translateAndDispatch(message);
@@ -61,7 +61,7 @@ int showWindowsAndRun(tracker& t) {
     if (!t.createWindows()) {
         return 0;
     }
-    const sessionNoticeRegistration sessionNotices(t.os(), t.windows().main());
+    const sessionNoticeRegistration sessionNotices(t.os(), t.windows().hwnd());
     t.showWindows(t.clock().now());
     runMessageLoop(t);
     return 0;
@@ -75,17 +75,17 @@ bool tracker::createWindows() {
     if (!windows_.createMain(*this)) {
         return false;
     }
-    tracking_.tellThrough(windows_.main());
+    tracking_.tellThrough(windows_.hwnd());
     return true;
 }
 
 void tracker::showWindows(const instant& now) {
     installTray();
     renderView(now);
-    os_.showWindow(windows_.main(), win::swShow);
+    os_.showWindow(windows_.hwnd(), win::swShow);
     windows_.showMini();
     renderTimer(now);
-    os_.setTimer(windows_.main(), tickTimer, tickMilliseconds);
+    os_.setTimer(windows_.hwnd(), tickTimer, tickMilliseconds);
 }
 
 std::string mutexName(std::string_view historyPath) {

@@ -13,15 +13,15 @@ bool tracker::collapse(const instant& now) {
     if (!windows_.showMini()) {
         return false;
     }
-    os_.showWindow(windows_.main(), win::swHide);
+    os_.showWindow(windows_.hwnd(), win::swHide);
     renderTimer(now);
     return true;
 }
 
 void tracker::open(const instant& now) {
-    os_.showWindow(windows_.main(), win::swRestore);
+    os_.showWindow(windows_.hwnd(), win::swRestore);
     windows_.showMini();
-    os_.setForegroundWindow(windows_.main());
+    os_.setForegroundWindow(windows_.hwnd());
     renderTimer(now);
     renderView(now);
 }
@@ -29,7 +29,7 @@ void tracker::open(const instant& now) {
 void tracker::trayMenu() {
     // The menu's loop runs for as long as the user looks at it: the command's instant is taken
     // when it is chosen.
-    tray_.menu(windows_.main(), tracking_.ledger(), [this](int chosen) { command(chosen, eventNow()); });
+    tray_.menu(windows_.hwnd(), tracking_.ledger(), [this](int chosen) { command(chosen, eventNow()); });
 }
 
 void tracker::quit() {
@@ -40,12 +40,12 @@ void tracker::quit() {
         renderTimer(clock_.now());
         return;
     }
-    tray_.remove(windows_.main());
+    tray_.remove(windows_.hwnd());
     if (windows_.mini() != 0) {
         os_.destroyWindow(windows_.mini());
     }
     // Its WM_DESTROY posts the quit message that ends the loop.
-    os_.destroyWindow(windows_.main());
+    os_.destroyWindow(windows_.hwnd());
 }
 
 }  // namespace lumbrel

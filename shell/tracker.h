@@ -46,7 +46,7 @@ public:
     bool collapse(const instant& now);
     void open(const instant& now);
     void quit();
-    void installTray() { tray_.install(windows_.main(), windows_.icon()); }
+    void installTray() { tray_.install(windows_.hwnd(), windows_.icon()); }
     void trayMenu();
 
     void renderTimer(const instant& now);

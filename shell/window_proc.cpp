@@ -57,7 +57,7 @@ lresult tracker::windowProc(handle target, std::uint32_t message, wparam w, lpar
         // Nothing runs again while the program ends; a close still destroys nothing.
         return message == win::wmClose ? 0 : os_.defWindowProc(target, message, w, l);
     }
-    const handle main = windows_.main();
+    const handle main = windows_.hwnd();
     const handle mini = windows_.mini();
     switch (message) {
     case win::wmDestroy:

@@ -69,8 +69,8 @@ bool windowSet::createMain(messageHandler& handler) {
     shape.Width = outer.Right - outer.Left;
     shape.Height = outer.Bottom - outer.Top;
     shape.Instance = instance_;
-    main_ = os_.createWindow(shape);
-    if (main_ == 0) {
+    hwnd_ = os_.createWindow(shape);
+    if (hwnd_ == 0) {
         alert(os_, 0, "Could not open the Lumbrel window.", win::mbIconError);
         return false;
     }

@@ -43,7 +43,7 @@ public:
     handle controlHandle(int id) const;
     int px(int v) const;  // 96-DPI units at the system DPI
 
-    handle main() const { return main_; }
+    handle hwnd() const { return hwnd_; }  // the main window
     handle mini() const { return mini_; }
     handle icon() const { return icon_; }
     handle brush() const { return brush_; }
@@ -60,7 +60,7 @@ private:
     void setup();
 
     desktop& os_;
-    handle main_ = 0;
+    handle hwnd_ = 0;
     handle mini_ = 0;
     handle instance_ = 0;
     handle icon_ = 0;

@@ -118,7 +118,7 @@ TEST_F(autosave, theAlertNamesTheError) {
               "Could not save your tracking history. Keep the app open and retry.\n\n"
               "The process cannot access the file because it is being used.");
     EXPECT_EQ(os.boxes[0].flags, win::mbIconError);
-    EXPECT_EQ(os.boxes[0].owner, w.windows().main());
+    EXPECT_EQ(os.boxes[0].owner, w.windows().hwnd());
 }
 
 TEST_F(autosave, timerRetriesContinueUntilASaveSucceeds) {
@@ -197,7 +197,7 @@ protected:
         EXPECT_EQ(w.tracking().saves().savePath(), beside);
         ASSERT_EQ(os.boxes.size(), 1u);
         EXPECT_EQ(os.boxes[0].flags, win::mbIconWarning);
-        EXPECT_EQ(os.boxes[0].owner, w.windows().main());
+        EXPECT_EQ(os.boxes[0].owner, w.windows().hwnd());
         EXPECT_EQ(os.boxes[0].text,
                   "Your tracking history was changed by another program while this app was running, so it was left "
                   "exactly as it is:\n\n" + std::string(historyFile) +

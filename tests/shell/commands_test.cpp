@@ -73,9 +73,9 @@ TEST_F(commands, sessionButtons) {
 
 TEST_F(commands, openButtonsOpenTheMainWindow) {
     for (const int id : {ids::miniOpen, ids::openMain}) {
-        os.showWindow(w.windows().main(), win::swHide);
+        os.showWindow(w.windows().hwnd(), win::swHide);
         click(id);
-        EXPECT_TRUE(os.at(w.windows().main()).visible) << id;
+        EXPECT_TRUE(os.at(w.windows().hwnd()).visible) << id;
     }
 }
 
@@ -112,7 +112,7 @@ TEST_F(commands, startTaskNeedsASelectedTask) {
         ASSERT_EQ(os.boxes.size(), 1u) << c.label;
         EXPECT_EQ(os.boxes[0].text, "Select a recurring task first.");
         EXPECT_EQ(os.boxes[0].flags, win::mbIconInformation);
-        EXPECT_EQ(os.boxes[0].owner, w.windows().main());
+        EXPECT_EQ(os.boxes[0].owner, w.windows().hwnd());
         EXPECT_FALSE(w.tracking().ledger().Current) << c.label;
         EXPECT_TRUE(renderedTimer()) << c.label;
     }
@@ -288,7 +288,7 @@ TEST_F(commands, choosingAPeriodResetsTheOffset) {
     click(ids::previous);
     click(ids::previous);
     os.at(ctl(ids::periodList)).selection = 2;
-    w.windowProc(w.windows().main(), wmCommand, (win::cbnSelChange << 16) | ids::periodList, 0);
+    w.windowProc(w.windows().hwnd(), wmCommand, (win::cbnSelChange << 16) | ids::periodList, 0);
     EXPECT_EQ(w.report().periodKind, 2);
     EXPECT_EQ(w.report().offset, 0);
     EXPECT_FALSE(enabled(ids::next));
@@ -315,9 +315,9 @@ TEST_F(commands, theMakerPageOpensOrIsNamed) {
 
 TEST_F(commands, collapseAndQuit) {
     click(ids::collapse);
-    EXPECT_FALSE(os.at(w.windows().main()).visible);
+    EXPECT_FALSE(os.at(w.windows().hwnd()).visible);
     click(ids::quit);
-    EXPECT_TRUE(os.at(w.windows().main()).destroyed);
+    EXPECT_TRUE(os.at(w.windows().hwnd()).destroyed);
 }
 
 TEST_F(commands, otherIdsOnlyRenderTheTimer) {

@@ -128,7 +128,7 @@ TEST_F(exportCsv, failuresAreShownAndLeaveNoFile) {
         ASSERT_EQ(desk.boxes.size(), 1u) << c.label;
         EXPECT_EQ(desk.boxes[0].text, c.message) << c.label;
         EXPECT_EQ(desk.boxes[0].flags, win::mbIconError) << c.label;
-        EXPECT_EQ(desk.boxes[0].owner, record.windows().main()) << c.label;
+        EXPECT_EQ(desk.boxes[0].owner, record.windows().hwnd()) << c.label;
         EXPECT_TRUE(desk.calls("shellExecuteOpen").empty()) << c.label;
         for (const std::string& made : broken.created) {
             EXPECT_FALSE(broken.exists(made)) << c.label << ": " << made;

@@ -165,7 +165,7 @@ private:
     }
 
     void quitTracker() {
-        w_->windowProc(w_->windows().main(), wmCommand, ids::quit, 0);
+        w_->windowProc(w_->windows().hwnd(), wmCommand, ids::quit, 0);
         w_.reset();
         os_.reset();
     }
@@ -185,7 +185,7 @@ private:
             setWallClock(-wallOffset_);
         }
         moveTrueTimeTo(start);
-        w_->windowProc(w_->windows().main(), win::wmPowerBroadcast, win::pbtApmResumeAutomatic, 0);
+        w_->windowProc(w_->windows().hwnd(), win::wmPowerBroadcast, win::pbtApmResumeAutomatic, 0);
         lastInputMono_ = monoNow();
         if (!w_->tracking().ledger().Current) {
             beginSession();
@@ -207,9 +207,9 @@ private:
         }
         if (chance(0.2)) {
             ++counts_[endSession];
-            w_->windowProc(w_->windows().main(), win::wmQueryEndSession, 0, 0);
+            w_->windowProc(w_->windows().hwnd(), win::wmQueryEndSession, 0, 0);
         }
-        w_->windowProc(w_->windows().main(), win::wmPowerBroadcast, win::pbtApmSuspend, 0);
+        w_->windowProc(w_->windows().hwnd(), win::wmPowerBroadcast, win::pbtApmSuspend, 0);
         afterEvent();
     }
 
@@ -232,7 +232,7 @@ private:
     }
 
     void click(int id) {
-        w_->windowProc(w_->windows().main(), wmCommand, static_cast<wparam>(id), 0);
+        w_->windowProc(w_->windows().hwnd(), wmCommand, static_cast<wparam>(id), 0);
         afterEvent();
     }
 
@@ -249,7 +249,7 @@ private:
         const bool locked = monoNow() < lockedUntil_;
         if (!locked && lockedUntil_ != 0) {
             lockedUntil_ = 0;
-            w_->windowProc(w_->windows().main(), win::wmWtsSessionChange, win::wtsSessionUnlock, 0);
+            w_->windowProc(w_->windows().hwnd(), win::wmWtsSessionChange, win::wtsSessionUnlock, 0);
             lastInputMono_ = monoNow();
             afterEvent();
         }
@@ -284,7 +284,7 @@ private:
         os_->tick = static_cast<std::uint64_t>(monoNow() / 1'000'000);
         os_->lastInput = static_cast<std::uint32_t>(lastInputMono_ / 1'000'000);
         const bool saveFailedBefore = w_->tracking().saves().saveErr().has_value();
-        w_->windowProc(w_->windows().main(), wmTimer, 1, 0);
+        w_->windowProc(w_->windows().hwnd(), wmTimer, 1, 0);
         if (w_->tracking().saves().saveErr() && !saveFailedBefore) {
             ++counts_[failedSave];
         }
@@ -310,15 +310,15 @@ private:
         }
         if (chance(1.0 / 3000)) {
             ++counts_[lock];
-            w_->windowProc(w_->windows().main(), win::wmWtsSessionChange, win::wtsSessionLock, 0);
+            w_->windowProc(w_->windows().hwnd(), win::wmWtsSessionChange, win::wtsSessionLock, 0);
             lockedUntil_ = monoNow() + between(minutes(1), minutes(60)).count();
             afterEvent();
         }
         if (chance(1.0 / 6000)) {
             ++counts_[suspend];
-            w_->windowProc(w_->windows().main(), win::wmPowerBroadcast, win::pbtApmSuspend, 0);
+            w_->windowProc(w_->windows().hwnd(), win::wmPowerBroadcast, win::pbtApmSuspend, 0);
             clock_.advance(between(minutes(2), hours(2)));
-            w_->windowProc(w_->windows().main(), win::wmPowerBroadcast, win::pbtApmResumeAutomatic, 0);
+            w_->windowProc(w_->windows().hwnd(), win::wmPowerBroadcast, win::pbtApmResumeAutomatic, 0);
             lastInputMono_ = monoNow();
             afterEvent();
         }
@@ -362,7 +362,7 @@ private:
         }
         if (chance(1.0 / 8000)) {
             ++counts_[endSession];
-            w_->windowProc(w_->windows().main(), win::wmQueryEndSession, 0, 0);
+            w_->windowProc(w_->windows().hwnd(), win::wmQueryEndSession, 0, 0);
             afterEvent();
         }
         if (chance(1.0 / 6000)) {
@@ -491,7 +491,7 @@ private:
         probeFailsUntil_ = savesFailUntil_ = idleUntil_ = 0;
         if (lockedUntil_ != 0) {
             lockedUntil_ = 0;
-            w_->windowProc(w_->windows().main(), win::wmWtsSessionChange, win::wtsSessionUnlock, 0);
+            w_->windowProc(w_->windows().hwnd(), win::wmWtsSessionChange, win::wtsSessionUnlock, 0);
         }
         front(0);
         files_.failing = memoryFiles::failure::none;

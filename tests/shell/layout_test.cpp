@@ -44,7 +44,7 @@ TEST_F(layout, setupCreatesEveryControlInOrderAtItsPlace) {
     setUpWindow(false);
     std::vector<handle> children;
     for (const placed& p : mainLayout) {
-        expectPlaced(os, w.windows(), p, w.windows().main());
+        expectPlaced(os, w.windows(), p, w.windows().hwnd());
         children.push_back(ctl(p.id));
         EXPECT_EQ(os.at(ctl(p.id)).font, p.id == ids::title ? w.windows().titleFont() : w.windows().font()) << p.id;
     }
@@ -78,7 +78,7 @@ TEST_F(layout, periodListNameHintAndTitleFont) {
 
 TEST_F(layout, elementCreatesSetsTheFontAndShows) {
     setUpWindow(false);
-    w.windows().element(w.windows().main(), 900, "BUTTON", "Extra", 1, 2, 3, 4, win::wsTabStop);
+    w.windows().element(w.windows().hwnd(), 900, "BUTTON", "Extra", 1, 2, 3, 4, win::wsTabStop);
     const handle h = ctl(900);
     EXPECT_EQ(os.log, (std::vector<std::string>{
                           "createWindow #900",
@@ -91,7 +91,7 @@ TEST_F(layout, elementCreatesSetsTheFontAndShows) {
 TEST_F(layout, aControlThatCouldNotBeCreatedIsEnteredWithAZeroHandle) {
     setUpWindow(false);
     os.refuseWindow = [](const windowSpec& s) { return s.MenuOrId == 901; };
-    w.windows().element(w.windows().main(), 901, "STATIC", "", 0, 0, 1, 1, 0);
+    w.windows().element(w.windows().hwnd(), 901, "STATIC", "", 0, 0, 1, 1, 0);
     ASSERT_EQ(w.windows().controls().count(901), 1u);
     EXPECT_EQ(w.windows().controls().at(901).HWND, 0u);
     w.windows().text(901, "ignored by the desktop");
@@ -101,7 +101,7 @@ TEST_F(layout, aControlThatCouldNotBeCreatedIsEnteredWithAZeroHandle) {
 TEST_F(layout, aLaterElementWithTheSameIdReplacesTheEntry) {
     setUpWindow(false);
     const handle first = ctl(ids::status);
-    w.windows().element(w.windows().main(), ids::status, "STATIC", "again", 0, 0, 1, 1, 0);
+    w.windows().element(w.windows().hwnd(), ids::status, "STATIC", "again", 0, 0, 1, 1, 0);
     EXPECT_NE(w.windows().controls().at(ids::status).HWND, first);
     EXPECT_EQ(w.windows().controls().at(ids::status).Last, "again");
 }

@@ -90,7 +90,7 @@ TEST_F(miniTimer, aFailedCreationIsTriedAgainLater) {
 
 TEST_F(miniTimer, collapseHidesTheMainWindowAndRenders) {
     ASSERT_TRUE(w.collapse(clock.now()));
-    EXPECT_FALSE(os.at(w.windows().main()).visible);
+    EXPECT_FALSE(os.at(w.windows().hwnd()).visible);
     EXPECT_TRUE(os.at(w.windows().mini()).visible);
     EXPECT_EQ(shown(ids::miniToday), "Today 00:00:00");
 
@@ -102,7 +102,7 @@ TEST_F(miniTimer, collapseHidesTheMainWindowAndRenders) {
 TEST_F(miniTimer, collapseWithoutAMiniTimerLeavesTheMainWindow) {
     os.refuseWindow = [](const windowSpec& s) { return s.Title == u"Lumbrel"; };
     EXPECT_FALSE(w.collapse(clock.now()));
-    EXPECT_TRUE(os.at(w.windows().main()).visible);
+    EXPECT_TRUE(os.at(w.windows().hwnd()).visible);
     for (const std::string& call : os.calls("showWindow")) {
         EXPECT_FALSE(call.starts_with("showWindow main")) << call;
     }
@@ -119,7 +119,7 @@ TEST_F(miniTimer, openRestoresRaisesAndRenders) {
     EXPECT_EQ(order[1], "setForegroundWindow main") << "the mini timer is visible, so showMini shows nothing";
     EXPECT_TRUE(order[2].starts_with("enableWindow")) << "renderTimer, then renderView";
     EXPECT_EQ(os.calls("showWindow").back(), "showWindow #6 " + std::to_string(win::swHide)) << "renderView last";
-    EXPECT_TRUE(os.at(w.windows().main()).visible);
+    EXPECT_TRUE(os.at(w.windows().hwnd()).visible);
     EXPECT_TRUE(os.at(w.windows().mini()).visible);
 }
 

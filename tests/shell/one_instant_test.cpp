@@ -41,7 +41,7 @@ struct running {
         clock.current = timeline::at(sessionStart);
         begin(t, task{});
     }
-    void send(std::uint32_t message, wparam w) { t.windowProc(t.windows().main(), message, w, 0); }
+    void send(std::uint32_t message, wparam w) { t.windowProc(t.windows().hwnd(), message, w, 0); }
     std::string shown(int id) const { return desk.textOf(desk.control(id)); }
 };
 

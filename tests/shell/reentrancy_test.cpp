@@ -42,7 +42,7 @@ TEST_F(reentrancy, aForcedSaveFailingDuringTheBoxOpensASecondOne) {
     failSaves();
     os.whileBoxOpen = [&](const messageBoxCall&) {
         clock.advance(seconds(1));
-        w.windowProc(w.windows().main(), wmWtsSessionChange, 7, 0);  // the session is locked
+        w.windowProc(w.windows().hwnd(), wmWtsSessionChange, 7, 0);  // the session is locked
     };
     clock.advance(seconds(1));
     w.tracking().pause(clock.now());
@@ -81,20 +81,20 @@ TEST_F(reentrancy, theWayBackArrivingWhileTheAwaySavesBoxIsOpenIsKept) {
         disk.replaceFails = error{"Access is denied."};
         desk.whileBoxOpen = [&](const messageBoxCall&) {
             clock.set("09:00:20");
-            record.windowProc(record.windows().main(), wmTimer, 1, 0);
+            record.windowProc(record.windows().hwnd(), wmTimer, 1, 0);
             EXPECT_EQ(record.tracking().ledger().Current->End, timeline::at("09:00:04")) << "sampled while away";
             clock.set("09:30:00");
-            record.windowProc(record.windows().main(), c.message, c.back, 0);
+            record.windowProc(record.windows().hwnd(), c.message, c.back, 0);
             clock.set("09:30:01");
-            record.windowProc(record.windows().main(), wmTimer, 1, 0);
+            record.windowProc(record.windows().hwnd(), wmTimer, 1, 0);
         };
         clock.set("09:00:04");
-        record.windowProc(record.windows().main(), c.message, c.leave, 0);
+        record.windowProc(record.windows().hwnd(), c.message, c.leave, 0);
         EXPECT_EQ(desk.boxes.size(), 1u);
         EXPECT_FALSE((record.tracking().*c.flag)()) << "the way back was lost when the box closed";
         desk.whileBoxOpen = nullptr;
         clock.set("09:30:02");
-        record.windowProc(record.windows().main(), wmTimer, 1, 0);
+        record.windowProc(record.windows().hwnd(), wmTimer, 1, 0);
         EXPECT_EQ(timeline::spans(record.tracking().ledger()),
                   (std::vector<std::string>{"Active Unknown application 09:00:00..09:00:04", "Away 09:00:04..09:30:00",
                                             "Active Unknown application 09:30:00..09:30:02 open"}));
@@ -111,7 +111,7 @@ TEST_F(reentrancy, aRetryThatSucceedsWhileTheBoxIsOpenLetsQuitFinish) {
     click(ids::quit);
     EXPECT_EQ(os.boxes.size(), 1u);
     EXPECT_FALSE(w.tracking().saves().saveErr());
-    EXPECT_TRUE(os.at(w.windows().main()).destroyed) << "the save succeeded before persist gave its answer";
+    EXPECT_TRUE(os.at(w.windows().hwnd()).destroyed) << "the save succeeded before persist gave its answer";
 }
 
 TEST_F(reentrancy, aSessionBegunInTheMiniTimerWhileQuitsSaveFailedIsEndedBeforeTheProgramEnds) {
@@ -129,7 +129,7 @@ TEST_F(reentrancy, aSessionBegunInTheMiniTimerWhileQuitsSaveFailedIsEndedBeforeT
     };
     clock.advance(seconds(1));
     click(ids::quit);
-    EXPECT_TRUE(os.at(w.windows().main()).destroyed);
+    EXPECT_TRUE(os.at(w.windows().hwnd()).destroyed);
     EXPECT_FALSE(w.tracking().ledger().Current);
     const std::string saved = savedHistory();
     EXPECT_NE(saved.find("\"Current\":null"), std::string::npos) << saved;

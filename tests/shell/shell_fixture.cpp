@@ -25,7 +25,7 @@ void buildWindow(tracker& w, fakeDesktop& os, bool withMini) {
     static_cast<void>(utcZone);
     ASSERT_FALSE(w.tracking().load(historyFile));
     ASSERT_TRUE(w.createWindows());
-    os.showWindow(w.windows().main(), win::swShow);
+    os.showWindow(w.windows().hwnd(), win::swShow);
     if (withMini) {
         w.windows().showMini();
     }

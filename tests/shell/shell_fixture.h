@@ -50,12 +50,7 @@ protected:
     bool enabled(int id) { return os.at(os.control(id)).enabled; }
     bool visible(int id) { return os.at(os.control(id)).visible; }
 
-    // The parts, as the tests read them.
-    ledger& held() { return w.tracking().ledger(); }
-    const autosave& saves() const { return w.tracking().saves(); }
-    handle mainWindow() const { return w.windows().main(); }
-    handle miniWindow() const { return w.windows().mini(); }
-    instant now() { return clock.now(); }
+    handle mainWindow() const { return w.windows().hwnd(); }
 
     // One timer tick at the clock's current time, as the window procedure receives it.
     void tick() { w.windowProc(mainWindow(), wmTimer, 1, 0); }

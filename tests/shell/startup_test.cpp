@@ -86,7 +86,7 @@ TEST_F(startup, theWindowsAreReadyWhenTheLoopBegins) {
     atLoopStart([this](tracker& w) {
         EXPECT_EQ(w.tracking().saves().historyPath(), historyFile);
         EXPECT_TRUE(w.tray().added());
-        EXPECT_TRUE(os.at(w.windows().main()).visible);
+        EXPECT_TRUE(os.at(w.windows().hwnd()).visible);
         EXPECT_TRUE(os.at(w.windows().mini()).visible);
         EXPECT_EQ(os.textOf(os.control(ids::miniToday)), "Today 00:00:00");
         EXPECT_EQ(os.textOf(os.control(ids::tasksView)), "\u2022 Tasks");
@@ -425,8 +425,8 @@ TEST_F(startup, enterPressesTheFocusedButtonOrAddsTheNamedTask) {
 
 TEST_F(startup, quittingThroughTheLoopSavesAndReleasesInOrder) {
     atLoopStart([this](tracker& w) {
-        post(w.windows().main(), wmCommand, ids::startGeneral);
-        post(w.windows().main(), wmTimer, 1);
+        post(w.windows().hwnd(), wmCommand, ids::startGeneral);
+        post(w.windows().hwnd(), wmTimer, 1);
         post(w.windows().mini(), wmCommand, ids::quit);
     });
     os.beforeDispatch = [this](const winMessage&) { clock.advance(std::chrono::seconds(1)); };
@@ -483,8 +483,8 @@ TEST_F(startup, aFaultInAHandlerSavesTellsTheUserAndEndsNonZero) {
         desk.whileBoxOpen = [&](const messageBoxCall&) {
             // Ticks and a close inside the boxes run nothing of the broken program.
             const std::size_t before = desk.calls("lastInputTick").size();
-            running->windowProc(running->windows().main(), wmTimer, 1, 0);
-            EXPECT_EQ(running->windowProc(running->windows().main(), win::wmClose, 0, 0), 0);
+            running->windowProc(running->windows().hwnd(), wmTimer, 1, 0);
+            EXPECT_EQ(running->windowProc(running->windows().hwnd(), win::wmClose, 0, 0), 0);
             samplesInBoxes += desk.calls("lastInputTick").size() - before;
         };
 
@@ -517,7 +517,7 @@ TEST_F(startup, aFaultInAHandlerSavesTellsTheUserAndEndsNonZero) {
 
 TEST_F(startup, aShowRequestRestoresTheFirstInstance) {
     atLoopStart([this](tracker& w) {
-        os.showWindow(w.windows().main(), win::swHide);
+        os.showWindow(w.windows().hwnd(), win::swHide);
         post(w.windows().mini(), messages::showRequest);
     });
     run();

@@ -46,7 +46,7 @@ TEST_F(tray, installTrayAddsTheIconAndRemembersTheOutcome) {
     ASSERT_EQ(os.tray.size(), 1u);
     const trayCall& added = os.tray[0];
     EXPECT_EQ(added.command, 0u) << "NIM_ADD";
-    EXPECT_EQ(added.icon.Window, w.windows().main());
+    EXPECT_EQ(added.icon.Window, w.windows().hwnd());
     EXPECT_EQ(added.icon.ID, 1u);
     EXPECT_EQ(added.icon.Flags, 7u);
     EXPECT_EQ(added.icon.Callback, 32769u);
@@ -156,7 +156,7 @@ TEST_F(tray, aFailingFinalSaveKeepsEverythingOpenUntilQuitIsRetried) {
 
     files.replaceFails.reset();
     w.quit();
-    EXPECT_TRUE(os.at(w.windows().main()).destroyed);
+    EXPECT_TRUE(os.at(w.windows().hwnd()).destroyed);
     EXPECT_TRUE(os.quitPosted);
 }
 

@@ -20,7 +20,7 @@ using win::wmWtsSessionChange;
 class windowProc : public shellTest {
 protected:
     void SetUp() override { setUpWindow(); }
-    lresult send(std::uint32_t message, wparam wp = 0, lparam lp = 0) { return w.windowProc(w.windows().main(), message, wp, lp); }
+    lresult send(std::uint32_t message, wparam wp = 0, lparam lp = 0) { return w.windowProc(w.windows().hwnd(), message, wp, lp); }
     lresult sendToMini(std::uint32_t message, wparam wp = 0, lparam lp = 0) {
         return w.windowProc(w.windows().mini(), message, wp, lp);
     }
@@ -66,12 +66,12 @@ TEST_F(windowProc, closingCollapsesOpensOrQuits) {
         }
         buildWindow(record, desk, true);
         partAccess::setTrayAdded(record, c.trayAdded);
-        desk.showWindow(record.windows().main(), c.toMini ? 0 : 5);
-        const lresult result = record.windowProc(c.toMini ? record.windows().mini() : record.windows().main(), wmClose, 0, 0);
+        desk.showWindow(record.windows().hwnd(), c.toMini ? 0 : 5);
+        const lresult result = record.windowProc(c.toMini ? record.windows().mini() : record.windows().hwnd(), wmClose, 0, 0);
         EXPECT_EQ(result, 0) << c.label;
         EXPECT_TRUE(desk.calls("defWindowProc").empty()) << c.label << ": closing never destroys by itself";
-        EXPECT_EQ(desk.at(record.windows().main()).visible, c.mainVisible && !c.quits) << c.label;
-        EXPECT_EQ(desk.at(record.windows().main()).destroyed, c.quits) << c.label;
+        EXPECT_EQ(desk.at(record.windows().hwnd()).visible, c.mainVisible && !c.quits) << c.label;
+        EXPECT_EQ(desk.at(record.windows().hwnd()).destroyed, c.quits) << c.label;
         if (record.windows().mini() != 0) {
             EXPECT_TRUE(desk.at(record.windows().mini()).visible) << c.label << ": the mini timer stays";
         }
@@ -230,9 +230,9 @@ TEST_F(windowProc, trayCallbacksByMouseMessage) {
 }
 
 TEST_F(windowProc, aShowRequestOpensTheMainWindow) {
-    os.showWindow(w.windows().main(), win::swHide);
+    os.showWindow(w.windows().hwnd(), win::swHide);
     EXPECT_EQ(sendToMini(showRequest), 0) << "either window answers it";
-    EXPECT_TRUE(os.at(w.windows().main()).visible);
+    EXPECT_TRUE(os.at(w.windows().hwnd()).visible);
 }
 
 TEST_F(windowProc, taskbarCreatedReaddsTheIconThroughTheMainWindowOnly) {
