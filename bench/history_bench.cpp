@@ -113,5 +113,26 @@ void BM_Save(benchmark::State& state) {
 }
 BENCHMARK(BM_Save)->Arg(10'000)->Arg(250'000)->Unit(benchmark::kMillisecond);
 
+// The save's file work alone, with the text already made: the least a save can cost, the
+// kernel's write of the bytes to a new file, its flush and the rename over the old one. BM_Save
+// stays close to it. Under Wine nearly all of a tracking tracker's CPU goes here: a tick without
+// a save costs about 0.2 ms there.
+void BM_ReplaceWholeFile(benchmark::State& state) {
+    benchFolder folder;
+    const std::string path = folder.file("history.json");
+    const std::string text = encodeHistory(historyOf(static_cast<std::size_t>(state.range(0))));
+    const std::size_t allocationsBefore = allocationCount();
+    for (auto _ : state) {
+        if (status failed = replaceWholeFile(path, text)) {
+            state.SkipWithError(failed->text.c_str());
+            return;
+        }
+    }
+    state.counters["allocations"] = benchmark::Counter(
+        static_cast<double>(allocationCount() - allocationsBefore) / static_cast<double>(state.iterations()));
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(BM_ReplaceWholeFile)->Arg(10'000)->Arg(250'000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace lumbrel::bench
