@@ -1,6 +1,8 @@
 // The one handler behind every button of both windows and every tray-menu item. The command's
 // instant is read once, by whoever dispatches it, and everything it does works with it.
 
+#include <optional>
+
 #include "ledger/periods.h"
 #include "ledger/unicode.h"
 #include "shell/ids.h"
@@ -31,6 +33,17 @@ bool addTaskFromField(desktop& os, windowSet& windows, trackingState& tracking, 
     return true;
 }
 
+// The period kind of the period list's selected row; none without a selection.
+std::optional<int> chosenPeriod(desktop& os, const windowSet& windows) {
+    const handle list = windows.controlHandle(ids::periodList);
+    const auto row = static_cast<std::size_t>(os.sendMessage(list, win::cbGetCurSel, 0, 0));
+    // CB_ERR (-1) read as unsigned falls out here too.
+    if (row > static_cast<std::size_t>(monthPeriod)) {
+        return std::nullopt;
+    }
+    return static_cast<int>(row);
+}
+
 // False when nothing was deleted.
 bool deleteTask(desktop& os, handle owner, trackingState& tracking, const task& chosen, const instant& now) {
     const ledger& l = tracking.ledger();
@@ -51,7 +64,8 @@ bool deleteTask(desktop& os, handle owner, trackingState& tracking, const task& 
 }  // namespace
 
 std::pair<task, bool> tracker::selected() {
-    const auto row = static_cast<std::size_t>(os_.sendMessage(windows_.controlHandle(ids::taskList), win::lbGetCurSel, 0, 0));
+    const handle list = windows_.controlHandle(ids::taskList);
+    const auto row = static_cast<std::size_t>(os_.sendMessage(list, win::lbGetCurSel, 0, 0));
     const auto& tasks = tracking_.ledger().Tasks;
     if (row < tasks.size()) {
         return {tasks[row], true};
@@ -109,7 +123,8 @@ void tracker::command(int id, const instant& now) {
         renderTasks();
         break;
     case ids::deleteTask:
-        if (const auto [chosen, found] = selected(); found && deleteTask(os_, windows_.hwnd(), tracking_, chosen, now)) {
+        if (const auto [chosen, found] = selected();
+            found && deleteTask(os_, windows_.hwnd(), tracking_, chosen, now)) {
             renderTasks();
         }
         break;
@@ -139,15 +154,12 @@ void tracker::command(int id, const instant& now) {
     case ids::quit:
         quit();
         break;
-    case ids::periodList: {
-        const auto row = static_cast<std::size_t>(os_.sendMessage(windows_.controlHandle(ids::periodList), win::cbGetCurSel, 0, 0));
-        // CB_ERR (-1) read as unsigned falls out here too.
-        if (row <= static_cast<std::size_t>(monthPeriod)) {
-            report_.pickPeriod(static_cast<int>(row));
+    case ids::periodList:
+        if (const std::optional<int> kind = chosenPeriod(os_, windows_)) {
+            report_.pickPeriod(*kind);
             renderReport(now);
         }
         break;
-    }
     default:
         break;
     }
