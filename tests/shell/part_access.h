@@ -4,6 +4,7 @@
 // test. Tests and benchmarks use these helpers and never the parts' fields.
 
 #include <cstdint>
+#include <utility>
 
 #include "shell/tracker.h"
 
