@@ -13,7 +13,7 @@ class countingSink final : public byteSink {
 public:
     status write(std::string_view bytes) override {
         written += bytes.size();
-        return std::nullopt;
+        return {};
     }
     std::size_t written = 0;
 };

@@ -43,8 +43,8 @@ struct decadeFile {
 
 void decadeLoad(benchmark::State& state) {
     const decadeFile file;
-    if (file.failed) {
-        state.SkipWithError(file.failed->text.c_str());
+    if (!file.failed.ok()) {
+        state.SkipWithError(file.failed.error().text.c_str());
         return;
     }
     for (auto _ : state) {
@@ -61,13 +61,13 @@ void decadeLoad(benchmark::State& state) {
 void decadeSave(benchmark::State& state) {
     const decadeFile file;
     historyEncoder encoder;
-    if (status failed = save(decade(), file.path, encoder)) {
-        state.SkipWithError(failed->text.c_str());
+    if (status failed = save(decade(), file.path, encoder); !failed.ok()) {
+        state.SkipWithError(failed.error().text.c_str());
         return;
     }
     for (auto _ : state) {
-        if (status failed = save(decade(), file.path, encoder)) {
-            state.SkipWithError(failed->text.c_str());
+        if (status failed = save(decade(), file.path, encoder); !failed.ok()) {
+            state.SkipWithError(failed.error().text.c_str());
             return;
         }
     }
@@ -75,19 +75,19 @@ void decadeSave(benchmark::State& state) {
 
 void decadeReportOfAMonth(benchmark::State& state) {
     const spanView view = decade().entries();
-    const int reportView = static_cast<int>(state.range(0));
+    const auto shown = static_cast<reportView>(state.range(0));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(joinLines(reportLines(view, monthPeriod, -1, reportView, decadeNow()), "\r\n"));
+        benchmark::DoNotOptimize(joinLines(reportLines(view, period::month, -1, shown, decadeNow()), "\r\n"));
     }
 }
 
 void decadeCsvOfAMonth(benchmark::State& state) {
     const spanView view = decade().entries();
-    const periodBounds month = bounds(monthPeriod, decadeNow(), -1);
+    const periodBounds month = bounds(period::month, decadeNow(), -1);
     countingSink sink;
     for (auto _ : state) {
-        if (status failed = makeCSV(sink, view, month.start, month.end)) {
-            state.SkipWithError(failed->text.c_str());
+        if (status failed = makeCSV(sink, view, month.start, month.end); !failed.ok()) {
+            state.SkipWithError(failed.error().text.c_str());
             return;
         }
     }
@@ -101,9 +101,9 @@ const bool registered = [] {
     benchmark::RegisterBenchmark("decadeLoad", decadeLoad)->Unit(benchmark::kMillisecond)->Iterations(2);
     benchmark::RegisterBenchmark("decadeSave", decadeSave)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("decadeReportOfAMonth", decadeReportOfAMonth)
-        ->Arg(hoursView)
-        ->Arg(appUsageView)
-        ->Arg(activityView)
+        ->Arg(static_cast<int>(reportView::hours))
+        ->Arg(static_cast<int>(reportView::appUsage))
+        ->Arg(static_cast<int>(reportView::activity))
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("decadeCsvOfAMonth", decadeCsvOfAMonth)->Unit(benchmark::kMillisecond);
     return true;

@@ -64,8 +64,8 @@ void BM_Decode(benchmark::State& state) {
     for (auto _ : state) {
         ledger l;
         l.Version = 0;
-        if (status failed = decodeHistory(text, l)) {
-            state.SkipWithError(failed->text.c_str());
+        if (status failed = decodeHistory(text, l); !failed.ok()) {
+            state.SkipWithError(failed.error().text.c_str());
             return;
         }
         benchmark::DoNotOptimize(l.History.size());
@@ -77,8 +77,8 @@ BENCHMARK(BM_Decode)->Arg(10'000)->Arg(250'000)->Unit(benchmark::kMillisecond);
 void BM_Load(benchmark::State& state) {
     benchFolder folder;
     const std::string path = folder.file("history.json");
-    if (status failed = save(historyOf(static_cast<std::size_t>(state.range(0))), path)) {
-        state.SkipWithError(failed->text.c_str());
+    if (status failed = save(historyOf(static_cast<std::size_t>(state.range(0))), path); !failed.ok()) {
+        state.SkipWithError(failed.error().text.c_str());
         return;
     }
     for (auto _ : state) {
@@ -102,8 +102,8 @@ void BM_Save(benchmark::State& state) {
     (void)save(l, path, encoder);  // the first save fills the encoder's cache
     const std::size_t allocationsBefore = allocationCount();
     for (auto _ : state) {
-        if (status failed = save(l, path, encoder)) {
-            state.SkipWithError(failed->text.c_str());
+        if (status failed = save(l, path, encoder); !failed.ok()) {
+            state.SkipWithError(failed.error().text.c_str());
             return;
         }
     }
@@ -123,8 +123,8 @@ void BM_ReplaceWholeFile(benchmark::State& state) {
     const std::string text = encodeHistory(historyOf(static_cast<std::size_t>(state.range(0))));
     const std::size_t allocationsBefore = allocationCount();
     for (auto _ : state) {
-        if (status failed = replaceWholeFile(path, text)) {
-            state.SkipWithError(failed->text.c_str());
+        if (const status failed = replaceWholeFile(path, text); !failed.ok()) {
+            state.SkipWithError(failed.error().text.c_str());
             return;
         }
     }

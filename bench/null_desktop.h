@@ -15,10 +15,10 @@ public:
         lastError = 0;
         return 1;
     }
-    void closeHandle(handle) override {}
+    bool closeHandle(handle) override { return true; }
     handle findWindow(const std::u16string&) override { return 0; }
     bool postMessage(handle, std::uint32_t, wparam, lparam) override { return true; }
-    void setProcessDpiAware() override {}
+    bool setProcessDpiAware() override { return true; }
     std::uint32_t dpiForSystem() override { return 96; }
     handle loadIcon(handle, std::uintptr_t) override { return 1; }
     handle loadCursor(handle, std::uintptr_t) override { return 1; }
@@ -26,7 +26,7 @@ public:
     handle createFont(const fontSpec&) override { return 1; }
     std::uint32_t registerWindowMessage(const std::u16string&) override { return 0xC000; }
     bool registerClass(const windowClass&) override { return true; }
-    void adjustWindowRectEx(rect&, std::uint32_t, std::uint32_t) override {}
+    bool adjustWindowRectEx(rect&, std::uint32_t, std::uint32_t) override { return true; }
     bool workArea(rect& r) override {
         r = rect{0, 0, 1280, 1024};
         return true;
@@ -46,23 +46,23 @@ public:
     handle focusWindow() override { return 0; }
     bool destroyWindow(handle) override { return true; }
     lresult defWindowProc(handle, std::uint32_t, wparam, lparam) override { return 0; }
-    void setTextColor(handle, std::uint32_t) override {}
-    void setBkColor(handle, std::uint32_t) override {}
-    void setTimer(handle, std::uintptr_t, std::uint32_t) override {}
+    std::uint32_t setTextColor(handle, std::uint32_t) override { return 0; }
+    std::uint32_t setBkColor(handle, std::uint32_t) override { return 0; }
+    std::uintptr_t setTimer(handle, std::uintptr_t id, std::uint32_t) override { return id; }
     void postQuitMessage(int) override {}
     int getMessage(winMessage&) override { return 0; }
     bool isDialogMessage(handle, winMessage&) override { return false; }
     void translateAndDispatch(winMessage&) override {}
     sessionNotifications registerSessionNotification(handle) override { return sessionNotifications::registered; }
-    void unregisterSessionNotification(handle) override {}
+    bool unregisterSessionNotification(handle) override { return true; }
     int messageBox(handle, const std::u16string&, const std::u16string&, std::uint32_t) override { return 1; }
     std::intptr_t shellExecuteOpen(const std::u16string&) override { return 42; }
     bool notifyIcon(std::uint32_t, const trayIcon&) override { return true; }
     handle createPopupMenu() override { return 1; }
-    void appendMenu(handle, std::uint32_t, std::uintptr_t, const std::u16string&) override {}
+    bool appendMenu(handle, std::uint32_t, std::uintptr_t, const std::u16string&) override { return true; }
     point cursorPos() override { return {}; }
     int trackPopupMenu(handle, std::uint32_t, std::int32_t, std::int32_t, handle) override { return 0; }
-    void destroyMenu(handle) override {}
+    bool destroyMenu(handle) override { return true; }
     bool lastInputTick(std::uint32_t& tick) override {
         tick = 1000;
         return true;

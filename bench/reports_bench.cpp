@@ -27,7 +27,7 @@ spanView heavyYear() {
 // Today's Active total, as each row of the task list gets it. Must not allocate.
 void totalsOfToday(benchmark::State& state) {
     const spanView view = heavyYear();
-    const periodBounds today = bounds(dayPeriod, benchNow(), 0);
+    const periodBounds today = bounds(period::day, benchNow(), 0);
     const std::size_t before = allocationCount();
     for (auto _ : state) {
         benchmark::DoNotOptimize(totals(view, today.start, today.end, -1));
@@ -42,7 +42,7 @@ BENCHMARK(totalsOfToday)->Unit(benchmark::kMillisecond);
 void hoursReportOfAMonth(benchmark::State& state) {
     const spanView view = heavyYear();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(joinLines(reportLines(view, monthPeriod, state.range(0), hoursView, benchNow()), "\r\n"));
+        benchmark::DoNotOptimize(joinLines(reportLines(view, period::month, state.range(0), reportView::hours, benchNow()), "\r\n"));
     }
 }
 BENCHMARK(hoursReportOfAMonth)->Arg(0)->Arg(-1)->Unit(benchmark::kMillisecond);
@@ -50,7 +50,7 @@ BENCHMARK(hoursReportOfAMonth)->Arg(0)->Arg(-1)->Unit(benchmark::kMillisecond);
 void appUsageReportOfAMonth(benchmark::State& state) {
     const spanView view = heavyYear();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(joinLines(reportLines(view, monthPeriod, state.range(0), appUsageView, benchNow()), "\r\n"));
+        benchmark::DoNotOptimize(joinLines(reportLines(view, period::month, state.range(0), reportView::appUsage, benchNow()), "\r\n"));
     }
 }
 BENCHMARK(appUsageReportOfAMonth)->Arg(0)->Arg(-1)->Unit(benchmark::kMillisecond);
@@ -58,14 +58,14 @@ BENCHMARK(appUsageReportOfAMonth)->Arg(0)->Arg(-1)->Unit(benchmark::kMillisecond
 void activityReportOfAMonth(benchmark::State& state) {
     const spanView view = heavyYear();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(joinLines(reportLines(view, monthPeriod, state.range(0), activityView, benchNow()), "\r\n"));
+        benchmark::DoNotOptimize(joinLines(reportLines(view, period::month, state.range(0), reportView::activity, benchNow()), "\r\n"));
     }
 }
 BENCHMARK(activityReportOfAMonth)->Arg(0)->Arg(-1)->Unit(benchmark::kMillisecond);
 
 void csvOfAMonth(benchmark::State& state) {
     const spanView view = heavyYear();
-    const periodBounds month = bounds(monthPeriod, benchNow(), state.range(0));
+    const periodBounds month = bounds(period::month, benchNow(), state.range(0));
     countingSink sink;
     for (auto _ : state) {
         benchmark::DoNotOptimize(makeCSV(sink, view, month.start, month.end));

@@ -26,7 +26,7 @@ void BM_OneSecond(benchmark::State& state) {
         // The foreground application changes every minute, so spans keep closing.
         l.sample(now, std::chrono::milliseconds(300), apps[++second / 60 % 2]);
         const spanView spans = l.entries();
-        const periodBounds today = bounds(dayPeriod, now, 0);
+        const periodBounds today = bounds(period::day, now, 0);
         const activeIdle day = todayTotals.period(spans, today.start, today.end, -1);
         const activeIdle session = sessionTotals.upTo(spans, l.SessionStart, now, l.Current->TaskID);
         benchmark::DoNotOptimize(day.active + session.active);

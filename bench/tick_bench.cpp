@@ -34,7 +34,7 @@ struct tickFixture {
         systemClock real;
         clock.current = real.now();
         // No file there yet: an empty ledger, which the generated year replaces.
-        if (record.tracking().load((folder / "history.json").string()) || !record.createWindows()) {
+        if (!record.tracking().load((folder / "history.json").string()).ok() || !record.createWindows()) {
             throw std::runtime_error("the tracker did not start");
         }
         record.tracking().ledger() = generatedHistory(spans, clock.current);

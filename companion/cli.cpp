@@ -48,8 +48,8 @@ result<ledger> loadExisting(const std::string& path, fileOps& files) {
     return loadText(read.value().bytes);
 }
 
-int viewNamed(const std::string& name) {
-    return name == "hours" ? hoursView : name == "apps" ? appUsageView : activityView;
+reportView viewNamed(const std::string& name) {
+    return name == "hours" ? reportView::hours : name == "apps" ? reportView::appUsage : reportView::activity;
 }
 
 struct options {
@@ -173,7 +173,7 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
     } else if (verb == "normalize") {
         (void)out.write(encodeHistory(l));
     } else if (verb == "report") {
-        const int view = viewNamed(o.view);
+        const reportView view = viewNamed(o.view);
         if (o.format == "json") {
             (void)out.write(reportJson(l.entries(), *range, view));
         } else if (o.format == "csv") {
@@ -183,8 +183,8 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
         }
     } else if (verb == "html") {
         (void)out.write(htmlReport(l, range->bounds, range->now));
-    } else if (status failed = makeCSV(out, l.entries(), range->bounds.start, range->bounds.end)) {
-        (void)err.write(failed->text + "\n");
+    } else if (status failed = makeCSV(out, l.entries(), range->bounds.start, range->bounds.end); !failed.ok()) {
+        (void)err.write(failed.error().text + "\n");
         return 1;
     }
     return 0;

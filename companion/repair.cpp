@@ -32,8 +32,8 @@ std::string counted(std::size_t n, const char* one, const char* many) {
 }
 
 int writeOut(const std::string& path, std::string_view bytes, byteSink& err, fileOps& files) {
-    if (status failed = replaceWholeFile(path, bytes, files)) {
-        (void)err.write("lumbrel: could not write " + path + ": " + failed->text + "\n");
+    if (status failed = replaceWholeFile(path, bytes, files); !failed.ok()) {
+        (void)err.write("lumbrel: could not write " + path + ": " + failed.error().text + "\n");
         return 1;
     }
     return 0;

@@ -12,10 +12,10 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-const char* viewName(int view) {
+const char* viewName(reportView view) {
     switch (view) {
-        case hoursView: return "hours";
-        case appUsageView: return "apps";
+        case reportView::hours: return "hours";
+        case reportView::appUsage: return "apps";
         default: return "activity";
     }
 }
@@ -44,7 +44,7 @@ void appendRankedCsv(std::string& csv, std::string_view section, const std::map<
 
 }  // namespace
 
-std::string reportJson(const spanView& spans, const reportRange& range, int view) {
+std::string reportJson(const spanView& spans, const reportRange& range, reportView view) {
     const periodBounds& period = range.bounds;
     const activeIdle sums = totals(spans, period.start, period.end, -1);
     json report = {{"view", viewName(view)},
@@ -52,7 +52,7 @@ std::string reportJson(const spanView& spans, const reportRange& range, int view
                    {"end", formatRfc3339(toLocal(period.end))},
                    {"activeSeconds", seconds(sums.active)},
                    {"idleSeconds", seconds(sums.idle)}};
-    if (view == hoursView) {
+    if (view == reportView::hours) {
         json days = json::array();
         for (const dayTotals& day : totalsByDay(spans, period, range.now)) {
             days.push_back({{"date", localDate(day.start)},
@@ -61,7 +61,7 @@ std::string reportJson(const spanView& spans, const reportRange& range, int view
         }
         report["days"] = std::move(days);
         report["tasks"] = rankedJson(activeTimeByTask(spans, period));
-    } else if (view == appUsageView) {
+    } else if (view == reportView::appUsage) {
         report["apps"] = rankedJson(activeTimeByApp(spans, period));
     } else {
         json rows = json::array();
@@ -80,16 +80,16 @@ std::string reportJson(const spanView& spans, const reportRange& range, int view
     return report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-std::string reportCsv(const spanView& spans, const reportRange& range, int view) {
+std::string reportCsv(const spanView& spans, const reportRange& range, reportView view) {
     const periodBounds& period = range.bounds;
     std::string csv;
-    if (view == hoursView) {
+    if (view == reportView::hours) {
         appendCsvRecord(csv, {"Section", "Name", "Seconds"});
         for (const dayTotals& day : totalsByDay(spans, period, range.now)) {
             appendCsvRecord(csv, {"Day", localDate(day.start), csvSeconds(day.sums.active)});
         }
         appendRankedCsv(csv, "Task", activeTimeByTask(spans, period));
-    } else if (view == appUsageView) {
+    } else if (view == reportView::appUsage) {
         appendCsvRecord(csv, {"Application", "Seconds"});
         appendRankedCsv(csv, "", activeTimeByApp(spans, period));
     } else {

@@ -21,10 +21,11 @@
 
 #include "companion/report_range.h"
 #include "ledger/ledger.h"
+#include "ledger/reports.h"
 
 namespace lumbrel {
 
-std::string reportJson(const spanView& spans, const reportRange& range, int view);
-std::string reportCsv(const spanView& spans, const reportRange& range, int view);
+std::string reportJson(const spanView& spans, const reportRange& range, reportView view);
+std::string reportCsv(const spanView& spans, const reportRange& range, reportView view);
 
 }  // namespace lumbrel

@@ -6,10 +6,10 @@ namespace lumbrel {
 
 namespace {
 
-std::optional<int> periodNamed(std::string_view name) {
-    if (name == "day") return dayPeriod;
-    if (name == "week") return weekPeriod;
-    if (name == "month") return monthPeriod;
+std::optional<period> periodNamed(std::string_view name) {
+    if (name == "day") return period::day;
+    if (name == "week") return period::week;
+    if (name == "month") return period::month;
     return std::nullopt;
 }
 

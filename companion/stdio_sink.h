@@ -14,7 +14,7 @@ public:
         if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() || std::fflush(file_) != 0) {
             return error{"write to standard output failed"};
         }
-        return std::nullopt;
+        return {};
     }
 
 private:

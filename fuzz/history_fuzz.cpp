@@ -30,26 +30,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ledger general;
     general.Version = 0;
     const status generalFailed = decodeHistoryGeneral(bytes, general);
-    if (directRead && !generalFailed && encodeHistory(direct) != encodeHistory(general)) {
+    if (directRead && generalFailed.ok() && encodeHistory(direct) != encodeHistory(general)) {
         mismatch("the two readers read different ledgers", bytes);
     }
-    if (directRead && generalFailed && !generalFailed->text.starts_with("number overflow")) {
-        mismatch("the direct reader read what the general reader refuses", generalFailed->text + "\n" + std::string(bytes));
+    if (directRead && !generalFailed.ok() && !generalFailed.error().text.starts_with("number overflow")) {
+        mismatch("the direct reader read what the general reader refuses", generalFailed.error().text + "\n" + std::string(bytes));
     }
-    if (!directRead && !generalFailed) {
+    if (!directRead && generalFailed.ok()) {
         mismatch("the direct reader refused what the general reader reads", bytes);
     }
 
     ledger first;
     first.Version = 0;
-    if (decodeHistory(bytes, first)) {
+    if (!decodeHistory(bytes, first).ok()) {
         return 0;
     }
     const std::string text = encodeHistory(first);
     ledger second;
     second.Version = 0;
-    if (const auto failed = decodeHistory(text, second)) {
-        mismatch("the written text does not decode", failed->text + "\n" + text);
+    if (const auto failed = decodeHistory(text, second); !failed.ok()) {
+        mismatch("the written text does not decode", failed.error().text + "\n" + text);
     }
     const std::string again = encodeHistory(second);
     if (again != text) {

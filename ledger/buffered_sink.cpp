@@ -7,7 +7,7 @@ bufferedSink::bufferedSink(byteSink& out, std::size_t capacity) : out_(out), cap
 }
 
 status bufferedSink::write(std::string_view bytes) {
-    while (!failure_ && pending_.size() + bytes.size() > capacity_) {
+    while (failure_.ok() && pending_.size() + bytes.size() > capacity_) {
         if (pending_.empty()) {
             // Nothing gathered and more than a block to write: copying it first gains nothing.
             failure_ = out_.write(bytes);
@@ -16,17 +16,17 @@ status bufferedSink::write(std::string_view bytes) {
         const std::size_t room = capacity_ - pending_.size();
         pending_ += bytes.substr(0, room);
         bytes.remove_prefix(room);
-        flush();
+        (void)flush();  // a failure stays in failure_, which the loop checks
     }
-    if (failure_) {
+    if (!failure_.ok()) {
         return failure_;
     }
     pending_ += bytes;
-    return std::nullopt;
+    return {};
 }
 
 status bufferedSink::flush() {
-    if (!failure_ && !pending_.empty()) {
+    if (failure_.ok() && !pending_.empty()) {
         failure_ = out_.write(pending_);
         pending_.clear();
     }

@@ -195,11 +195,11 @@ namespace {
 status writeBlocks(byteSink& out, std::string& records, bool all) {
     std::size_t written = 0;
     status failure;
-    while (!failure && records.size() - written >= writeBufferSize) {
+    while (failure.ok() && records.size() - written >= writeBufferSize) {
         failure = out.write(std::string_view(records).substr(written, writeBufferSize));
         written += writeBufferSize;
     }
-    if (!failure && all && written < records.size()) {
+    if (failure.ok() && all && written < records.size()) {
         failure = out.write(std::string_view(records).substr(written));
         written = records.size();
     }
@@ -240,7 +240,7 @@ status makeCSV(byteSink& out, const spanView& spans, const instant& start, const
             records += kinds.of(e.Kind);
             records += '\n';
             if (records.size() >= writeBufferSize) {
-                if (status failed = writeBlocks(out, records, false)) {
+                if (status failed = writeBlocks(out, records, false); !failed.ok()) {
                     return failed;
                 }
             }

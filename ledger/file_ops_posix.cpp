@@ -54,24 +54,24 @@ public:
             }
             bytes.remove_prefix(static_cast<std::size_t>(written));
         }
-        return std::nullopt;
+        return {};
     }
 
     status flush() override {
         if (::fsync(fd_.get()) != 0) {
             return systemError("sync", path_);
         }
-        return std::nullopt;
+        return {};
     }
 
     status close() override {
         if (fd_.get() < 0) {
-            return std::nullopt;
+            return {};
         }
         if (fd_.release() != 0) {
             return systemError("close", path_);
         }
-        return std::nullopt;
+        return {};
     }
 
 private:
@@ -132,7 +132,7 @@ public:
 
     status makeFolders(const std::string& folder) override {
         if (folder.empty()) {
-            return std::nullopt;
+            return {};
         }
         // Each prefix ending before a slash, then the folder itself.
         for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
@@ -151,7 +151,7 @@ public:
         if (!S_ISDIR(info.st_mode)) {
             return systemError("mkdir", folder, ENOTDIR);
         }
-        return std::nullopt;
+        return {};
     }
 
     result<std::unique_ptr<openFile>> createNew(const std::string& path, bool& exists) override {
@@ -179,7 +179,7 @@ public:
         if (::fsync(fd.get()) != 0 && errno != EINVAL) {
             return systemError("sync", folder);
         }
-        return std::nullopt;
+        return {};
     }
 
     result<std::optional<fileIdentity>> identify(const std::string& path) override {

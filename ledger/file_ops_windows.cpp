@@ -38,7 +38,7 @@ constexpr std::size_t largestTransfer = 1u << 30;
 
 class windowsFile final : public openFile {
 public:
-    windowsFile(uniqueHandle handle, std::string path) : handle_(std::move(handle)), path_(std::move(path)) {}
+    windowsFile(kernelHandle handle, std::string path) : handle_(std::move(handle)), path_(std::move(path)) {}
 
     status write(std::string_view bytes) override {
         while (!bytes.empty()) {
@@ -53,28 +53,28 @@ public:
             }
             bytes.remove_prefix(written);
         }
-        return std::nullopt;
+        return {};
     }
 
     status flush() override {
         if (!FlushFileBuffers(handle_.get())) {
             return win32Error(GetLastError(), "flush", path_);
         }
-        return std::nullopt;
+        return {};
     }
 
     status close() override {
         if (!handle_) {
             return win32Error(ERROR_INVALID_HANDLE, "close", path_);
         }
-        if (!handle_.close()) {
+        if (!handle_.reset()) {
             return win32Error(GetLastError(), "close", path_);
         }
-        return std::nullopt;
+        return {};
     }
 
 private:
-    uniqueHandle handle_;
+    kernelHandle handle_;
     std::string path_;
 };
 
@@ -101,7 +101,7 @@ class windowsFileOps final : public fileOps {
 public:
     result<readOutcome> readAll(const std::string& path) override {
         const std::wstring name = widePath(path);
-        uniqueHandle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        kernelHandle file = fileHandle(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
         if (!file) {
             const DWORD code = GetLastError();
@@ -138,24 +138,24 @@ public:
     status makeFolders(const std::string& folder) override {
         const std::wstring name = widePath(folder);
         if (CreateDirectoryW(name.c_str(), nullptr)) {
-            return std::nullopt;
+            return {};
         }
         DWORD code = GetLastError();
         if (code == ERROR_PATH_NOT_FOUND) {
             const std::string parent = parentOf(folder);
             if (!parent.empty() && parent.size() < folder.size()) {
-                if (status failed = makeFolders(parent)) {
+                if (status failed = makeFolders(parent); !failed.ok()) {
                     return failed;
                 }
                 if (CreateDirectoryW(name.c_str(), nullptr)) {
-                    return std::nullopt;
+                    return {};
                 }
                 code = GetLastError();
             }
         }
         // A folder made by someone else in the meantime is as good as our own; a file is not.
         if ((code == ERROR_ALREADY_EXISTS || code == ERROR_ACCESS_DENIED) && folderExists(name)) {
-            return std::nullopt;
+            return {};
         }
         return win32Error(code, "mkdir", folder);
     }
@@ -163,7 +163,7 @@ public:
     result<std::unique_ptr<openFile>> createNew(const std::string& path, bool& exists) override {
         exists = false;
         const std::wstring name = widePath(path);
-        uniqueHandle file(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        kernelHandle file = fileHandle(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) {
             const DWORD code = GetLastError();
@@ -184,13 +184,13 @@ public:
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             return win32Error(GetLastError());
         }
-        return std::nullopt;
+        return {};
     }
 
     result<std::optional<fileIdentity>> identify(const std::string& path) override {
         // Asking for the attributes alone meets no share mode, so a file that another program
         // holds can still be told apart; the handle is closed before any replacement.
-        uniqueHandle file(CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
+        kernelHandle file = fileHandle(CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         if (!file) {

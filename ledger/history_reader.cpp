@@ -421,7 +421,7 @@ status decodeHistory(std::string_view bytes, ledger& into) {
     // describes what is wrong in its own words.
     const ledger setUp = into;
     if (readHistoryDirect(bytes, into)) {
-        return std::nullopt;
+        return {};
     }
     into = setUp;
     return decodeHistoryGeneral(bytes, into);
@@ -439,7 +439,7 @@ status decodeHistoryGeneral(std::string_view bytes, ledger& into) {
     if (!ok) {
         return error{handler.failure()};
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace lumbrel

@@ -239,10 +239,10 @@ status decodeRecord(std::string_view record, objectKind kind, ledger& into) {
     wrapped += record;
     wrapped += "]}";
     into = ledger{};
-    if (status failed = decodeHistory(wrapped, into)) {
-        return error{withoutWrapperPath(failed->text)};
+    if (status failed = decodeHistory(wrapped, into); !failed.ok()) {
+        return error{withoutWrapperPath(failed.error().text)};
     }
-    return std::nullopt;
+    return {};
 }
 
 std::optional<std::int64_t> integerIn(std::string_view text) {
@@ -321,8 +321,8 @@ rescueOutcome rescueHistory(std::string_view bytes) {
         if (kind == objectKind::mixed) {
             out.losses.push_back({brace, nameOf(kind), "holds fields of both a task and a span"});
         } else if (kind != objectKind::none) {
-            if (status failed = decodeRecord(record, kind, single)) {
-                out.losses.push_back({brace, nameOf(kind), failed->text});
+            if (status failed = decodeRecord(record, kind, single); !failed.ok()) {
+                out.losses.push_back({brace, nameOf(kind), failed.error().text});
             } else if (kind == objectKind::task) {
                 l.Tasks.push_back(single.Tasks[0]);
             } else if (isOpenSpan(bytes, brace)) {

@@ -30,7 +30,7 @@ status ledger::addTask(std::string_view name, bool weekly) {
     }
     NextTaskID = std::max<std::int64_t>(NextTaskID, 0) + 1;
     Tasks.push_back(task{NextTaskID, std::string(trimmed), weekly});
-    return std::nullopt;
+    return {};
 }
 
 bool ledger::removeTask(std::int64_t id) {

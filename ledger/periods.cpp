@@ -29,20 +29,21 @@ std::int64_t daysSinceMonday(const civil& date) {
 // daylight-saving change lasts 23 or 25 hours, and in zones that change at midnight a day may
 // begin at 01:00, so neither adding 24 hours nor keeping the time of day of a shifted start
 // finds the next day's beginning.
-periodBounds bounds(int kind, const instant& at, std::int64_t offset) {
+periodBounds bounds(period kind, const instant& at, std::int64_t offset) {
     civil first = civilOf(at);
     civil next = first;
     switch (kind) {
-    case weekPeriod:
+    case period::week:
         first.day += 7 * offset - daysSinceMonday(first);
         next.day = first.day + 7;
         break;
-    case monthPeriod:
+    case period::month:
         first.day = next.day = 1;
         first.month += offset;
         next.month = first.month + 1;
         break;
-    default:
+    case period::day:
+    default:  // a value cast from a number outside the three
         first.day += offset;
         next.day = first.day + 1;
         break;

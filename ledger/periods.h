@@ -9,9 +9,9 @@
 
 namespace lumbrel {
 
-// The numbering is part of the interface: the period list's rows and a task's Weekly flag map
-// onto it. Any other value counts as a day.
-enum period : int { dayPeriod = 0, weekPeriod = 1, monthPeriod = 2 };
+// The span of calendar a report or a task's figures cover. A value cast from any other number
+// counts as a day.
+enum class period { day, week, month };
 
 struct periodBounds {
     instant start;  // included; the first instant of a date in the zone of the instant given
@@ -20,7 +20,7 @@ struct periodBounds {
 
 // The day, week (from Monday) or month containing `at`, moved by `offset` whole periods.
 // Calendar shifts, never multiples of 24 hours.
-periodBounds bounds(int kind, const instant& at, std::int64_t offset);
+periodBounds bounds(period kind, const instant& at, std::int64_t offset);
 
 // The first instant of the date after the date of `t`, in the zone of `t`: usually midnight, but
 // 01:00 where a daylight-saving change skips midnight.

@@ -157,24 +157,26 @@ std::vector<std::string> summaryRows(const std::map<std::string, duration>& tota
     return rows;
 }
 
-std::vector<std::string> reportLines(const spanView& spans, int periodKind, std::int64_t offset, int view,
+std::vector<std::string> reportLines(const spanView& spans, period periodKind, std::int64_t offset, reportView view,
                                      const instant& now) {
     return reportLines(spans, bounds(periodKind, now, offset), view, now);
 }
 
-std::vector<std::string> reportLines(const spanView& spans, const periodBounds& period, int view, const instant& now) {
+std::vector<std::string> reportLines(const spanView& spans, const periodBounds& period, reportView view,
+                                     const instant& now) {
     std::vector<std::string> lines;
     appendHeader(lines, spans, period);
     switch (view) {
-    case hoursView:
+    case reportView::hours:
         appendHours(lines, spans, period, now);
         break;
-    case appUsageView:
+    case reportView::appUsage:
         appendAppUsage(lines, spans, period);
         break;
-    case activityView:
+    case reportView::activity:
         appendActivity(lines, spans, period);
         break;
+    case reportView::tasks:
     default:
         break;
     }

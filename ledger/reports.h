@@ -14,8 +14,8 @@
 
 namespace lumbrel {
 
-// View ids, shared with the view buttons of the main window.
-enum reportView : int { hoursView = 104, appUsageView = 105, activityView = 106 };
+// What the main window shows: its task list, or one of the three reports.
+enum class reportView { tasks, hours, appUsage, activity };
 
 inline constexpr std::size_t activityRowLimit = 200;
 
@@ -44,12 +44,13 @@ std::vector<activityRow> latestActivity(const spanView& spans, const periodBound
 // "No tracked activity in this period." for an empty map.
 std::vector<std::string> summaryRows(const std::map<std::string, duration>& totalsByName);
 
-// The report lines: header (dates, ACTIVE/IDLE, empty line) and the body of `view`; any view
-// other than the three report views gives the header alone.
-std::vector<std::string> reportLines(const spanView& spans, int periodKind, std::int64_t offset, int view,
+// The report lines: header (dates, ACTIVE/IDLE, empty line) and the body of `view`; the tasks
+// view, like a value cast from any other number, gives the header alone.
+std::vector<std::string> reportLines(const spanView& spans, period periodKind, std::int64_t offset, reportView view,
                                      const instant& now);
 // The same for any [start, end) of local midnights, such as a range of dates.
-std::vector<std::string> reportLines(const spanView& spans, const periodBounds& period, int view, const instant& now);
+std::vector<std::string> reportLines(const spanView& spans, const periodBounds& period, reportView view,
+                                     const instant& now);
 
 // Lines joined with `lineEnd`, no line end after the last.
 std::string joinLines(const std::vector<std::string>& lines, std::string_view lineEnd);

@@ -1,6 +1,7 @@
 #pragma once
 // Errors are values: a function that can fail returns `status` (no value) or `result<T>`.
-// Nothing throws across layers.
+// Nothing throws across layers. Both are [[nodiscard]] and both are true on success, so a failure
+// can neither be dropped silently nor read the wrong way round.
 
 #include <memory>
 #include <optional>
@@ -25,11 +26,22 @@ struct error {
     }
 };
 
-// None on success.
-using status = std::optional<error>;
+// The outcome of a step that gives no value: `ok()` on success, else `error()` says why.
+// A default-made status is a success (`return {};`).
+class [[nodiscard]] status {
+public:
+    status() = default;
+    status(lumbrel::error failure) : failure_(std::move(failure)) {}
+
+    bool ok() const { return !failure_.has_value(); }
+    const lumbrel::error& error() const { return *failure_; }
+
+private:
+    std::optional<lumbrel::error> failure_;
+};
 
 template <class T>
-class result {
+class [[nodiscard]] result {
 public:
     result(T value) : state_(std::move(value)) {}
     result(error e) : state_(std::move(e)) {}

@@ -124,7 +124,7 @@ status notMadeYet(const std::string& path, const error& missing, fileOps& files)
     const std::string base = folderOf(folderOf(folder));
     const auto reachable = [&](const std::string& f) { return f.empty() || files.isFolder(f); };
     if (reachable(folder) || reachable(base)) {
-        return std::nullopt;
+        return {};
     }
     return missing.wrap("the folder " + base + " cannot be reached: ");
 }
@@ -159,8 +159,8 @@ result<ledger> load(const std::string& path, fileOps& files, std::optional<fileI
         return read.err();
     }
     if (const std::optional<error>& missing = read.value().missing) {
-        if (auto unreachable = notMadeYet(path, *missing, files)) {
-            return *unreachable;
+        if (auto unreachable = notMadeYet(path, *missing, files); !unreachable.ok()) {
+            return unreachable.error();
         }
         if (identity) {
             identity->reset();
@@ -177,8 +177,8 @@ result<ledger> load(const std::string& path, fileOps& files, std::optional<fileI
 result<ledger> loadText(std::string_view bytes) {
     ledger l;
     l.Version = 0;
-    if (auto failed = decodeHistory(bytes, l)) {
-        return failed->wrap("reading history: ");
+    if (auto failed = decodeHistory(bytes, l); !failed.ok()) {
+        return failed.error().wrap("reading history: ");
     }
     if (l.Version != 1) {
         return error{"unrecognized history file version"};
@@ -200,8 +200,8 @@ result<saveOutcome> writeThenReplace(const std::string& path, std::string_view b
                                      Replace replace) {
     // A bare file name lies in the working folder, which exists: there is nothing to create.
     if (const std::string folder = folderOf(path); !folder.empty()) {
-        if (auto failed = files.makeFolders(folder)) {
-            return *failed;
+        if (auto failed = files.makeFolders(folder); !failed.ok()) {
+            return failed.error();
         }
     }
 
@@ -221,15 +221,15 @@ result<saveOutcome> writeThenReplace(const std::string& path, std::string_view b
     const auto openTemp = std::move(file);
 
     status failed = openTemp->write(bytes);
-    if (!failed) {
+    if (failed.ok()) {
         failed = openTemp->flush();
     }
     const status closed = openTemp->close();
-    if (failed) {
-        return *failed;
+    if (!failed.ok()) {
+        return failed.error();
     }
-    if (closed) {
-        return *closed;
+    if (!closed.ok()) {
+        return closed.error();
     }
     return replace(cleanup.path());
 }
@@ -248,8 +248,8 @@ status save(const ledger& l, const std::string& path, historyEncoder& encoder, f
 status replaceWholeFile(const std::string& path, std::string_view bytes, fileOps& files) {
     const auto saved = writeThenReplace(path, bytes, files, [&](const std::string& temp) {
         return retryingBriefLocks(files, [&]() -> result<saveOutcome> {
-            if (auto failed = files.replaceFile(temp, path)) {
-                return *failed;
+            if (auto failed = files.replaceFile(temp, path); !failed.ok()) {
+                return failed.error();
             }
             return saveOutcome::written;
         });
@@ -275,8 +275,8 @@ result<saveOutcome> saveIfUnchanged(const ledger& l, const std::string& path, hi
             if (onDisk.value() && onDisk.value() != known) {
                 return saveOutcome::leftAlone;
             }
-            if (auto failed = files.replaceFile(temp, path)) {
-                return *failed;
+            if (auto failed = files.replaceFile(temp, path); !failed.ok()) {
+                return failed.error();
             }
             return saveOutcome::written;
         });

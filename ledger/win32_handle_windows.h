@@ -1,41 +1,18 @@
 #pragma once
-// Owner of one kernel handle (file, mutex, process). Move-only: a copy would close it twice.
+// Owners of kernel handles (file, mutex, process, thread, job).
 
 #include <windows.h>
 
-#include <utility>
+#include "ledger/owned.h"
 
 namespace lumbrel {
 
-class uniqueHandle {
-public:
-    uniqueHandle() = default;
-    // CreateFileW fails with INVALID_HANDLE_VALUE, most other calls with a null handle: both
-    // are kept as "no handle".
-    explicit uniqueHandle(HANDLE h) : handle_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-    ~uniqueHandle() { close(); }
+// A kernel object that is absent as NULL (OpenProcess, CreateMutexW, CreateProcessW's handles).
+using kernelHandle = owned<HANDLE, releasedBy<&CloseHandle>>;
 
-    uniqueHandle(uniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    uniqueHandle& operator=(uniqueHandle&& other) noexcept {
-        if (this != &other) {
-            close();
-            handle_ = std::exchange(other.handle_, nullptr);
-        }
-        return *this;
-    }
-    uniqueHandle(const uniqueHandle&) = delete;
-    uniqueHandle& operator=(const uniqueHandle&) = delete;
-
-    HANDLE get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-
-    // CloseHandle's answer; true when there was nothing to close.
-    bool close() {
-        return handle_ == nullptr || CloseHandle(std::exchange(handle_, nullptr)) != 0;
-    }
-
-private:
-    HANDLE handle_ = nullptr;
-};
+// CreateFileW fails with INVALID_HANDLE_VALUE, not with a null handle: both are kept as "no handle".
+inline kernelHandle fileHandle(HANDLE h) {
+    return kernelHandle(h == INVALID_HANDLE_VALUE ? nullptr : h);
+}
 
 }  // namespace lumbrel

@@ -47,7 +47,7 @@ status autosave::saveKeepingOthersFiles(const ledger& l, const instant& now) {
             return saved.err();
         }
         if (saved.value() == saveOutcome::written) {
-            return std::nullopt;
+            return {};
         }
         savePath_ = besideName(historyPath_, now, attempt);
         savedIdentity_.reset();
@@ -60,21 +60,21 @@ bool autosave::persist(const ledger& l, const instant& now, bool force, handle o
     if (!force && (!dirty_ || now - lastSave_ < saveInterval)) {
         return true;
     }
-    const bool previousFailed = saveErr_.has_value();
+    const bool previousFailed = !saveErr_.ok();
     saveErr_ = saveKeepingOthersFiles(l, now);
     // The interval runs from the end of the attempt, which a slow disk puts after `now`.
     lastSave_ = clock_.now();
-    dirty_ = saveErr_.has_value();
+    dirty_ = !saveErr_.ok();
     // Timer retries after a failure stay quiet: the user has been told once and the footer says so.
-    if (saveErr_ && (force || !previousFailed)) {
+    if (!saveErr_.ok() && (force || !previousFailed)) {
         // The text is built before the box opens: ticks inside its loop may replace `saveErr_`.
         const std::string message =
-            "Could not save your tracking history. Keep the app open and retry.\n\n" + saveErr_->text;
+            "Could not save your tracking history. Keep the app open and retry.\n\n" + saveErr_.error().text;
         alert(os_, owner, message, win::mbIconError);
     }
     // Told once, when the file beside first holds the ledger; marked before the box opens, since
     // ticks inside its loop save again.
-    if (!saveErr_ && !savePathTold_) {
+    if (saveErr_.ok() && !savePathTold_) {
         savePathTold_ = true;
         alert(os_, owner,
               "Your tracking history was changed by another program while this app was running, so it was "
@@ -83,7 +83,7 @@ bool autosave::persist(const ledger& l, const instant& now, bool force, handle o
               win::mbIconWarning);
     }
     // Read after the box has closed: a retry that succeeded meanwhile counts.
-    return !saveErr_.has_value();
+    return saveErr_.ok();
 }
 
 }  // namespace lumbrel

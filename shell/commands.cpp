@@ -6,6 +6,7 @@
 #include "ledger/periods.h"
 #include "ledger/unicode.h"
 #include "shell/ids.h"
+#include "shell/report_choices.h"
 #include "shell/win32_values.h"
 #include "shell/helpers.h"
 #include "shell/tracker.h"
@@ -22,8 +23,8 @@ bool addTaskFromField(desktop& os, windowSet& windows, trackingState& tracking, 
     const handle field = windows.controlHandle(ids::taskName);
     const std::string name = utf16ToUtf8(os.windowText(field, nameBufferUnits));
     const bool weekly = os.sendMessage(windows.controlHandle(ids::weekly), win::bmGetCheck, 0, 0) == win::bstChecked;
-    if (const status refused = tracking.ledger().addTask(name, weekly)) {
-        alert(os, windows.hwnd(), refused->text, win::mbIconWarning);
+    if (const status refused = tracking.ledger().addTask(name, weekly); !refused.ok()) {
+        alert(os, windows.hwnd(), refused.error().text, win::mbIconWarning);
         return false;
     }
     // Directly, not through `text`: its remembered text for the field is still the empty initial
@@ -34,14 +35,14 @@ bool addTaskFromField(desktop& os, windowSet& windows, trackingState& tracking, 
 }
 
 // The period kind of the period list's selected row; none without a selection.
-std::optional<int> chosenPeriod(desktop& os, const windowSet& windows) {
+std::optional<period> chosenPeriod(desktop& os, const windowSet& windows) {
     const handle list = windows.controlHandle(ids::periodList);
     const auto row = static_cast<std::size_t>(os.sendMessage(list, win::cbGetCurSel, 0, 0));
     // CB_ERR (-1) read as unsigned falls out here too.
-    if (row > static_cast<std::size_t>(monthPeriod)) {
+    if (row >= periodRows.size()) {
         return std::nullopt;
     }
-    return static_cast<int>(row);
+    return periodRows[row].kind;
 }
 
 // False when nothing was deleted.
@@ -106,7 +107,7 @@ void tracker::command(int id, const instant& now) {
     case ids::hoursView:
     case ids::appUsageView:
     case ids::activityView:
-        report_.view = id;
+        report_.view = *viewOfButton(id);
         renderView(now);
         break;
     case ids::startTask:
@@ -155,7 +156,7 @@ void tracker::command(int id, const instant& now) {
         quit();
         break;
     case ids::periodList:
-        if (const std::optional<int> kind = chosenPeriod(os_, windows_)) {
+        if (const std::optional<period> kind = chosenPeriod(os_, windows_)) {
             report_.pickPeriod(*kind);
             renderReport(now);
         }

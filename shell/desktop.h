@@ -111,7 +111,7 @@ public:
 
     // Single instance: CreateMutexW(NULL, FALSE, name); `lastError` is GetLastError after it.
     virtual handle createMutex(const std::u16string& name, std::uint32_t& lastError) = 0;
-    virtual void closeHandle(handle h) = 0;
+    virtual bool closeHandle(handle h) = 0;  // CloseHandle != 0
     virtual handle findWindow(const std::u16string& className) = 0;
     // AllowSetForegroundWindow: lets that process take the foreground, which Windows otherwise
     // keeps for the process the user last worked in.
@@ -119,7 +119,7 @@ public:
     virtual bool postMessage(handle window, std::uint32_t message, wparam w, lparam l) = 0;
 
     // Drawing resources and DPI.
-    virtual void setProcessDpiAware() = 0;
+    virtual bool setProcessDpiAware() = 0;  // SetProcessDPIAware != 0
     virtual std::uint32_t dpiForSystem() = 0;
     virtual handle loadIcon(handle instance, std::uintptr_t resource) = 0;
     virtual handle loadCursor(handle instance, std::uintptr_t resource) = 0;
@@ -127,7 +127,8 @@ public:
     virtual handle createFont(const fontSpec& font) = 0;
     virtual std::uint32_t registerWindowMessage(const std::u16string& name) = 0;
     virtual bool registerClass(const windowClass& wc) = 0;  // RegisterClassExW != 0
-    virtual void adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) = 0;
+    // AdjustWindowRectEx != 0; `r` is left as it was when it fails.
+    virtual bool adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) = 0;
     virtual bool workArea(rect& r) = 0;  // SystemParametersInfoW(SPI_GETWORKAREA) != 0
 
     // Windows and controls.
@@ -145,12 +146,13 @@ public:
     virtual bool setForegroundWindow(handle window) = 0;
     virtual bool destroyWindow(handle window) = 0;
     virtual lresult defWindowProc(handle window, std::uint32_t message, wparam w, lparam l) = 0;
-    virtual void setTextColor(handle dc, std::uint32_t colorref) = 0;
+    // The colour before, or CLR_INVALID (0xFFFFFFFF) when it cannot be set; likewise setBkColor.
+    virtual std::uint32_t setTextColor(handle dc, std::uint32_t colorref) = 0;
     // SetWindowTheme of uxtheme.dll; empty texts draw the control without visual styles. False
     // also when uxtheme.dll is missing.
     virtual bool setWindowTheme(handle window, const std::u16string& subAppName, const std::u16string& subIdList) = 0;
-    virtual void setBkColor(handle dc, std::uint32_t colorref) = 0;
-    virtual void setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) = 0;
+    virtual std::uint32_t setBkColor(handle dc, std::uint32_t colorref) = 0;
+    virtual std::uintptr_t setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) = 0;  // 0 on failure
     virtual void postQuitMessage(int code) = 0;
 
     // Message loop. An exception that a window procedure let escape comes out of these three, after
@@ -165,7 +167,7 @@ public:
 
     // Session notifications (wtsapi32.dll is optional).
     virtual sessionNotifications registerSessionNotification(handle window) = 0;
-    virtual void unregisterSessionNotification(handle window) = 0;
+    virtual bool unregisterSessionNotification(handle window) = 0;  // false also without wtsapi32.dll
 
     // Message boxes, the shell, the notification area and menus.
     virtual int messageBox(handle owner, const std::u16string& text, const std::u16string& caption,
@@ -173,10 +175,10 @@ public:
     virtual std::intptr_t shellExecuteOpen(const std::u16string& target) = 0;  // ShellExecuteW's result
     virtual bool notifyIcon(std::uint32_t command, const trayIcon& icon) = 0;   // NIM_ADD, NIM_DELETE
     virtual handle createPopupMenu() = 0;
-    virtual void appendMenu(handle menu, std::uint32_t flags, std::uintptr_t id, const std::u16string& text) = 0;
+    virtual bool appendMenu(handle menu, std::uint32_t flags, std::uintptr_t id, const std::u16string& text) = 0;
     virtual point cursorPos() = 0;
     virtual int trackPopupMenu(handle menu, std::uint32_t flags, std::int32_t x, std::int32_t y, handle owner) = 0;
-    virtual void destroyMenu(handle menu) = 0;
+    virtual bool destroyMenu(handle menu) = 0;
 
     // Activity probes' raw readings.
     virtual bool lastInputTick(std::uint32_t& tick) = 0;  // GetLastInputInfo

@@ -49,8 +49,8 @@ void tracker::exportCSV(const instant& now) {
     const handle owner = windows_.hwnd();
     const std::string& historyFile = tracking_.saves().historyPath();
     const std::string folder = folderOf(historyFile);
-    if (const status failed = files_.makeFolders(folder)) {
-        alert(os_, owner, failed->text, win::mbIconError);
+    if (const status failed = files_.makeFolders(folder); !failed.ok()) {
+        alert(os_, owner, failed.error().text, win::mbIconError);
         return;
     }
     std::string path;
@@ -64,13 +64,13 @@ void tracker::exportCSV(const instant& now) {
     const periodBounds period = bounds(report_.periodKind, now, report_.offset);
     status outcome = makeCSV(*file, tracking_.ledger().entries(), period.start, period.end);
     const status closed = file->close();
-    if (!outcome) {
+    if (outcome.ok()) {
         outcome = closed;
     }
-    if (outcome) {
+    if (!outcome.ok()) {
         // Closed first: Windows cannot delete a file that is still open.
         files_.remove(path);
-        alert(os_, owner, "Could not finish the CSV export.\n" + outcome->text, win::mbIconError);
+        alert(os_, owner, "Could not finish the CSV export.\n" + outcome.error().text, win::mbIconError);
         return;
     }
     shellOpen(os_, folder);

@@ -3,6 +3,7 @@
 
 #include "shell/ids.h"
 #include "shell/names.h"
+#include "shell/report_choices.h"
 #include "shell/win32_values.h"
 #include "shell/helpers.h"
 #include "shell/window_set.h"
@@ -68,9 +69,10 @@ void windowSet::setup() {
     element(hwnd_, ids::stop, "BUTTON", "Stop", 250, 84, 80, 32, pushButton);
     element(hwnd_, ids::collapse, "BUTTON", "Collapse", 467, 84, 95, 32, pushButton);
     element(hwnd_, ids::quit, "BUTTON", "Quit", 570, 84, 98, 32, pushButton);
-    for (int i = 0; i < static_cast<int>(viewNames.size()); ++i) {
-        element(hwnd_, ids::tasksView + i, "BUTTON", viewNames[static_cast<std::size_t>(i)], 20 + 124 * i, 132, 116,
-                31, pushButton);
+    int left = 20;
+    for (const viewButton& button : viewButtons) {
+        element(hwnd_, button.id, "BUTTON", button.label, left, 132, 116, 31, pushButton);
+        left += 124;
     }
 
     element(hwnd_, ids::taskList, "LISTBOX", "", 20, 174, 648, 214, taskListStyle);
@@ -88,8 +90,8 @@ void windowSet::setup() {
 
     element(hwnd_, ids::periodList, "COMBOBOX", "", 20, 174, 115, 140, periodListStyle);
     // Row i is period kind i: 0 day, 1 week, 2 month.
-    for (const std::string_view row : {"Day", "Week", "Month"}) {
-        sendText(ids::periodList, win::cbAddString, row);
+    for (const periodRow& row : periodRows) {
+        sendText(ids::periodList, win::cbAddString, row.label);
     }
     send(ids::periodList, win::cbSetCurSel, 0, 0);
     element(hwnd_, ids::previous, "BUTTON", "Previous", 143, 174, 82, 28, pushButton);

@@ -1,7 +1,6 @@
 #pragma once
 // Names the tracker shows or registers, used by more than one part of the shell.
 
-#include <array>
 #include <string_view>
 
 namespace lumbrel {
@@ -10,8 +9,5 @@ namespace lumbrel {
 inline constexpr std::string_view productName = "Orvane Lumbrel by Mirt";
 // Shared by the main window and the mini timer; a second instance finds the first by it.
 inline constexpr std::string_view windowClassName = "Mirt.OrvaneLumbrel.2";
-
-// The view buttons' names, for ids 103 to 106 in this order.
-inline constexpr std::array<std::string_view, 4> viewNames{"Tasks", "Hours", "App Usage", "Activity"};
 
 }  // namespace lumbrel

@@ -90,7 +90,7 @@ handle win32Desktop::createMutex(const std::u16string& name, std::uint32_t& last
     return toHandle(mutex);
 }
 
-void win32Desktop::closeHandle(handle h) { CloseHandle(reinterpret_cast<HANDLE>(h)); }
+bool win32Desktop::closeHandle(handle h) { return CloseHandle(reinterpret_cast<HANDLE>(h)) != 0; }
 
 handle win32Desktop::findWindow(const std::u16string& className) {
     return toHandle(FindWindowW(apiText(className), nullptr));
@@ -105,7 +105,7 @@ bool win32Desktop::postMessage(handle window, std::uint32_t message, wparam w, l
     return PostMessageW(hwnd(window), message, w, l) != 0;
 }
 
-void win32Desktop::setProcessDpiAware() { SetProcessDPIAware(); }
+bool win32Desktop::setProcessDpiAware() { return SetProcessDPIAware() != 0; }
 
 std::uint32_t win32Desktop::dpiForSystem() { return GetDpiForSystem(); }
 
@@ -154,10 +154,13 @@ bool win32Desktop::registerClass(const windowClass& wc) {
     return true;
 }
 
-void win32Desktop::adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) {
+bool win32Desktop::adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) {
     RECT adjusted{r.Left, r.Top, r.Right, r.Bottom};
-    AdjustWindowRectEx(&adjusted, style, FALSE, exStyle);
+    if (AdjustWindowRectEx(&adjusted, style, FALSE, exStyle) == 0) {
+        return false;
+    }
     r = rect{adjusted.left, adjusted.top, adjusted.right, adjusted.bottom};
+    return true;
 }
 
 bool win32Desktop::workArea(rect& r) {
@@ -217,7 +220,7 @@ lresult win32Desktop::defWindowProc(handle window, std::uint32_t message, wparam
     return DefWindowProcW(hwnd(window), message, w, l);
 }
 
-void win32Desktop::setTextColor(handle dc, std::uint32_t colorref) { SetTextColor(as<HDC>(dc), colorref); }
+std::uint32_t win32Desktop::setTextColor(handle dc, std::uint32_t colorref) { return SetTextColor(as<HDC>(dc), colorref); }
 
 bool win32Desktop::setWindowTheme(handle window, const std::u16string& subAppName, const std::u16string& subIdList) {
     if (!uxthemeTried_) {
@@ -230,10 +233,10 @@ bool win32Desktop::setWindowTheme(handle window, const std::u16string& subAppNam
     return setTheme != nullptr && SUCCEEDED(setTheme(hwnd(window), apiText(subAppName), apiText(subIdList)));
 }
 
-void win32Desktop::setBkColor(handle dc, std::uint32_t colorref) { SetBkColor(as<HDC>(dc), colorref); }
+std::uint32_t win32Desktop::setBkColor(handle dc, std::uint32_t colorref) { return SetBkColor(as<HDC>(dc), colorref); }
 
-void win32Desktop::setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) {
-    SetTimer(hwnd(window), id, milliseconds, nullptr);
+std::uintptr_t win32Desktop::setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) {
+    return SetTimer(hwnd(window), id, milliseconds, nullptr);
 }
 
 void win32Desktop::postQuitMessage(int code) { PostQuitMessage(code); }
@@ -280,12 +283,10 @@ sessionNotifications win32Desktop::registerSessionNotification(handle window) {
                                                                    : sessionNotifications::refused;
 }
 
-void win32Desktop::unregisterSessionNotification(handle window) {
+bool win32Desktop::unregisterSessionNotification(handle window) {
     auto* unregisterFor = procedure<decltype(WTSUnRegisterSessionNotification)>(
         wtsapi_.get(), "WTSUnRegisterSessionNotification");
-    if (unregisterFor != nullptr) {
-        unregisterFor(hwnd(window));
-    }
+    return unregisterFor != nullptr && unregisterFor(hwnd(window)) != 0;
 }
 
 // The id of the button chosen (IDYES 6, IDNO 7, IDOK 1).
@@ -307,8 +308,8 @@ bool win32Desktop::notifyIcon(std::uint32_t command, const trayIcon& icon) {
 
 handle win32Desktop::createPopupMenu() { return toHandle(CreatePopupMenu()); }
 
-void win32Desktop::appendMenu(handle menu, std::uint32_t flags, std::uintptr_t id, const std::u16string& text) {
-    AppendMenuW(as<HMENU>(menu), flags, id, apiText(text));
+bool win32Desktop::appendMenu(handle menu, std::uint32_t flags, std::uintptr_t id, const std::u16string& text) {
+    return AppendMenuW(as<HMENU>(menu), flags, id, apiText(text)) != 0;
 }
 
 // (0, 0) when the position cannot be read.
@@ -323,7 +324,7 @@ int win32Desktop::trackPopupMenu(handle menu, std::uint32_t flags, std::int32_t 
     return TrackPopupMenu(as<HMENU>(menu), flags, x, y, 0, hwnd(owner), nullptr);
 }
 
-void win32Desktop::destroyMenu(handle menu) { DestroyMenu(as<HMENU>(menu)); }
+bool win32Desktop::destroyMenu(handle menu) { return DestroyMenu(as<HMENU>(menu)) != 0; }
 
 bool win32Desktop::lastInputTick(std::uint32_t& tick) {
     LASTINPUTINFO info{};

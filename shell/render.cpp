@@ -6,7 +6,7 @@
 
 #include "ledger/periods.h"
 #include "shell/ids.h"
-#include "shell/names.h"
+#include "shell/report_choices.h"
 #include "shell/win32_values.h"
 #include "shell/helpers.h"
 #include "shell/tracker.h"
@@ -40,22 +40,21 @@ void tracker::renderTimer(const instant& now) {
         os_.enableWindow(button, startsSomething ? !open : open);
     }
 
-    windows_.text(ids::footer, tracking_.saves().saveErr() ? "Save failed. Use Stop or Quit to retry."
+    windows_.text(ids::footer, !tracking_.saves().saveErr().ok() ? "Save failed. Use Stop or Quit to retry."
                                                            : "Local history / Idle after 5 minutes");
 }
 
 void tracker::renderView(const instant& now) {
-    const bool tasks = report_.tasksShown();
+    const bool tasks = report_.view == reportView::tasks;
     for (const int id : windows_.taskControls()) {
         os_.showWindow(windows_.controlHandle(id), tasks ? win::swShow : win::swHide);
     }
     for (const int id : windows_.reportControls()) {
         os_.showWindow(windows_.controlHandle(id), tasks ? win::swHide : win::swShow);
     }
-    for (int i = 0; i < static_cast<int>(viewNames.size()); ++i) {
-        const int id = ids::tasksView + i;
-        const std::string name(viewNames[static_cast<std::size_t>(i)]);
-        windows_.text(id, report_.marks(id) ? "\u2022 " + name : name);
+    for (const viewButton& button : viewButtons) {
+        const std::string name(button.label);
+        windows_.text(button.id, button.view == report_.view ? "\u2022 " + name : name);
     }
     if (tasks) {
         renderTasks();
@@ -74,7 +73,7 @@ void tracker::renderTasks() {
     const ledger& l = tracking_.ledger();
     const spanView spans = l.entries();
     for (const task& t : l.Tasks) {
-        const periodBounds b = bounds(t.Weekly ? weekPeriod : dayPeriod, clock_.now(), 0);
+        const periodBounds b = bounds(t.Weekly ? period::week : period::day, clock_.now(), 0);
         const duration total = totals(spans, b.start, b.end, t.ID).active;
         const std::string row = t.Name + "   /   " + (t.Weekly ? "Weekly" : "Daily") + "   /   " + elapsed(total);
         os_.sendTextMessage(list, win::lbAddString, 0, wide(row));

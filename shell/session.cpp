@@ -22,7 +22,7 @@ status trackingState::load(std::string path) {
         return loaded.err();
     }
     ledger_ = std::move(loaded.value());
-    return std::nullopt;
+    return {};
 }
 
 std::string trackingState::app() {
@@ -126,7 +126,7 @@ bool trackingState::finishAll() {
 }
 
 timerFigures trackingState::figures(const instant& now) {
-    const periodBounds today = bounds(dayPeriod, now, 0);
+    const periodBounds today = bounds(period::day, now, 0);
     const spanView spans = ledger_.entries();
     timerFigures shown;
     shown.today = todayTotals_.period(spans, today.start, today.end, -1).active;

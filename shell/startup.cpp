@@ -109,7 +109,7 @@ int runTracker(desktop& os, clockSource& clock, fileOps& files, settings s) {
     }
     // Declared first, so it is closed last on every way out: a second instance must not see the
     // mutex vanish while this one still works on the file.
-    const ownedHandle mutex(os, created, &desktop::closeHandle);
+    const ownedHandle mutex(created, {&os, &desktop::closeHandle});
     if (lastError == win::errorAlreadyExists) {
         if (const handle other = os.findWindow(wide(windowClassName))) {
             // The user started this instance, so it may take the foreground; the first one may
@@ -123,8 +123,8 @@ int runTracker(desktop& os, clockSource& clock, fileOps& files, settings s) {
         return 0;
     }
 
-    if (const status failed = t.tracking().load(*path)) {
-        alert(os, 0, "Could not open your tracking history. The file was preserved.\n\n" + *path + "\n\n" + failed->text,
+    if (const status failed = t.tracking().load(*path); !failed.ok()) {
+        alert(os, 0, "Could not open your tracking history. The file was preserved.\n\n" + *path + "\n\n" + failed.error().text,
               win::mbIconError);
         return 0;
     }

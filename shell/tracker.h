@@ -13,7 +13,7 @@
 #include "ledger/file_ops.h"
 #include "shell/message_handler.h"
 #include "shell/part_access.h"
-#include "shell/report_choice.h"
+#include "shell/report_choices.h"
 #include "shell/tracking.h"
 #include "shell/tray.h"
 #include "shell/window_set.h"

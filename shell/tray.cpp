@@ -64,7 +64,7 @@ void trayArea::menu(handle owner, const ledger& l, const std::function<void(int)
         return;
     }
     // Destroyed last on every way out, after the chosen command has run.
-    const ownedHandle menu(os_, created, &desktop::destroyMenu);
+    const ownedHandle menu(created, {&os_, &desktop::destroyMenu});
     const auto append = [&](int id, std::u16string_view entryText) {
         os_.appendMenu(menu.get(), win::mfString, static_cast<std::uintptr_t>(id), std::u16string(entryText));
     };

@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     const auto spans = static_cast<std::size_t>(std::strtoull(argv[1], nullptr, 10));
     lumbrel::systemClock clock;
     const lumbrel::ledger history = lumbrel::bench::generatedHistory(spans, clock.now());
-    if (const lumbrel::status failed = lumbrel::save(history, argv[2])) {
-        std::fprintf(stderr, "%s\n", failed->text.c_str());
+    if (const lumbrel::status failed = lumbrel::save(history, argv[2]); !failed.ok()) {
+        std::fprintf(stderr, "%s\n", failed.error().text.c_str());
         return 1;
     }
     return 0;

@@ -19,7 +19,7 @@ class stringSink final : public byteSink {
 public:
     status write(std::string_view bytes) override {
         text += bytes;
-        return std::nullopt;
+        return {};
     }
     std::string text;
 };

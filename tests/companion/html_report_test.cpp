@@ -85,7 +85,7 @@ TEST(HtmlReport, NamesFromTheHistoryNeverBecomeMarkup) {
         {"2025-03-05T10:30:00Z", "2025-03-05T10:40:00Z", "<i>Odd</i>", 2, "it's \"quoted\" & <b>bold</b>", ""},
     }));
     const instant now = parsed("2025-03-05T12:00:00Z");
-    const std::string page = htmlReport(l, bounds(dayPeriod, now, 0), now);
+    const std::string page = htmlReport(l, bounds(period::day, now, 0), now);
 
     EXPECT_TRUE(isValidUtf8(page));
     for (const char* markup : {"<script", "<img", "<b>", "<i>", "onerror=alert(2)>"}) {
@@ -106,7 +106,7 @@ TEST(HtmlReport, FetchesNothingAndRunsNothing) {
         {"2025-03-05T09:00:00Z", "2025-03-05T10:00:00Z", "Active", 0, "", "https://example.com/x.js"},
     }));
     const instant now = parsed("2025-03-05T12:00:00Z");
-    std::string page = htmlReport(l, bounds(dayPeriod, now, 0), now);
+    std::string page = htmlReport(l, bounds(period::day, now, 0), now);
     // The one address in this page is the history's own application name, shown as text.
     const std::string appCell = "<td class=\"name\">https://example.com/x.js</td>";
     ASSERT_NE(page.find(appCell), std::string::npos);
@@ -134,7 +134,7 @@ TEST(HtmlReport, TotalsDaysAndRankingsAreTheReportSums) {
         {"2025-03-02T20:00:00Z", "2025-03-03T00:00:00Z", "Active", 0, "", "before the week"},
     }));
     const instant now = parsed("2025-03-05T12:00:00Z");
-    const std::string page = htmlReport(l, bounds(weekPeriod, now, 0), now);
+    const std::string page = htmlReport(l, bounds(period::week, now, 0), now);
 
     EXPECT_EQ(allMatches(page, std::regex(R"re(id="total-(k-[a-z]+)")re")),
               (std::vector<std::string>{"k-active", "k-idle", "k-away", "k-paused"}));
@@ -166,7 +166,7 @@ TEST(HtmlReport, LatestSpansAreTheNewestFiftyOfThePeriod) {
     }
     const ledger l = ledgerOf(closed);
     const instant now = parsed("2025-03-05T12:00:00Z");
-    const std::string page = htmlReport(l, bounds(dayPeriod, now, 0), now);
+    const std::string page = htmlReport(l, bounds(period::day, now, 0), now);
     const std::string latest = page.substr(page.find("<table class=\"latest\">"));
     const auto starts = allMatches(latest, std::regex(R"re(<tr><td class="time">([^<]+)<)re"));
     ASSERT_EQ(starts.size(), htmlLatestSpans);
@@ -179,7 +179,7 @@ TEST(HtmlReport, AnEmptyPeriodSaysSo) {
     scopedZone utc("UTC");
     const ledger l;
     const instant now = parsed("2025-03-05T12:00:00Z");
-    const std::string page = htmlReport(l, bounds(dayPeriod, now, 0), now);
+    const std::string page = htmlReport(l, bounds(period::day, now, 0), now);
     EXPECT_NE(page.find("No activity in this period."), std::string::npos);
     EXPECT_NE(page.find("No tracked activity in this period."), std::string::npos);
     EXPECT_NE(page.find(">00:00:00<"), std::string::npos);
@@ -223,7 +223,7 @@ TEST(HtmlTimeline, DaysWithAClockChangeAreDrawnAtTheirRealLength) {
     };
     for (const dstDay& day : days) {
         SCOPED_TRACE(day.label);
-        const periodBounds period = bounds(dayPeriod, toLocal(parsed(day.at)), 0);
+        const periodBounds period = bounds(period::day, toLocal(parsed(day.at)), 0);
         const std::vector<entry> closed = testing::spans({{day.spanStart, day.spanEnd, "Active", 0, "", "Code"}});
         const std::string svg = dayTimelineSvg(spanView(closed, std::nullopt), period.start, period.end,
                                                {"General tracking"});
@@ -245,7 +245,7 @@ TEST(HtmlTimeline, OneLanePerTaskWithASpanThatDay) {
         {"2025-03-05T11:00:00Z", "2025-03-05T11:00:01Z", "Paused", 0, "", ""},
         {"2025-03-04T11:00:00Z", "2025-03-04T12:00:00Z", "Active", 2, "Yesterday", "Code"},
     });
-    const periodBounds day = bounds(dayPeriod, parsed("2025-03-05T12:00:00Z"), 0);
+    const periodBounds day = bounds(period::day, parsed("2025-03-05T12:00:00Z"), 0);
     const std::string svg = dayTimelineSvg(spanView(closed, std::nullopt), day.start, day.end,
                                            {"Yesterday", "General tracking", "Inbox"});
     EXPECT_EQ(allMatches(svg, std::regex(R"re(class="lane-name"[^>]*><title>([^<]+)<)re")),

@@ -23,7 +23,7 @@ TEST(HistoryConflict, AHistoryReplacedBehindTheTrackersBackIsKeptAndSavesGoBesid
         "{\"Version\":1,\"Tasks\":[{\"ID\":1,\"Name\":\"From the other machine\",\"Weekly\":false}],"
         "\"History\":null,\"Current\":null,\"SessionStart\":\"0001-01-01T00:00:00Z\",\"NextTaskID\":1}\n";
     const std::filesystem::path incoming = app.historyFolder() / L"incoming.tmp";
-    ASSERT_FALSE(writeBytes(incoming, theirs));
+    ASSERT_TRUE(writeBytes(incoming, theirs).ok());
     ASSERT_TRUE(MoveFileExW(incoming.c_str(), app.historyPath().c_str(), MOVEFILE_REPLACE_EXISTING));
 
     const std::optional<messageBox> box = app.waitForBox();

@@ -53,7 +53,7 @@ TEST(SaveFailure, HeldHistoryKeepsTheProgramOpenUntilASaveSucceeds) {
     EXPECT_TRUE(IsWindowVisible(app.mini()));
 
     // Let go: the timer's retry succeeds within seconds and the footer recovers.
-    held.value().reset();
+    (void)held.value().reset();
     const std::string recovered = "Local history / Idle after 5 minutes";
     EXPECT_EQ(waitForText(app.control(ids::footer), recovered, 20s), recovered);
     EXPECT_FALSE(showsMessageBox(app.running().id)) << "a retry that succeeded showed a box";
@@ -91,7 +91,7 @@ TEST(SaveFailure, ABriefHoldIsWaitedOutWithoutABox) {
     };
     EXPECT_TRUE(pollUntil(waitingToReplace));
     Sleep(150);
-    held.value().reset();
+    (void)held.value().reset();
 
     const std::optional<json> stopped =
         app.history().waitFor([](const json& ledger) { return static_cast<bool>(hasNoOpenSpan(ledger)); });

@@ -63,7 +63,7 @@ void keepPicture(HWND window, const wchar_t* name) {
     EXPECT_GT(picture.value().count(staticText), 0u) << "no text in the static text colour";
     std::error_code ignored;
     std::filesystem::create_directories(artifactsFolder(), ignored);
-    EXPECT_FALSE(saveBitmap(picture.value(), artifactsFolder() / name));
+    EXPECT_TRUE(saveBitmap(picture.value(), artifactsFolder() / name).ok());
 }
 
 // Wine's own light theme switched on for the programs started while it lives: with visual styles
@@ -123,7 +123,7 @@ TEST(Screenshots, WeeklyStaysReadableWithVisualStyles) {
     ASSERT_TRUE(isThemeActive);
     EXPECT_TRUE(isThemeActive()) << "the light theme did not take";
     tracker app(L"themed");
-    ASSERT_FALSE(writeBytes(app.historyPath(), twoWeeksOfHistory()));
+    ASSERT_TRUE(writeBytes(app.historyPath(), twoWeeksOfHistory()).ok());
     ASSERT_TRUE(app.start());
     ASSERT_EQ(listRows(app.control(ids::taskList)).size(), 3u);
     lumbrel::result<image> picture = captureSettled(app.main());
@@ -138,7 +138,7 @@ TEST(Screenshots, WeeklyStaysReadableWithVisualStyles) {
 
 TEST(Screenshots, MainWindowAndMiniTimer) {
     tracker app(L"screenshots");
-    ASSERT_FALSE(writeBytes(app.historyPath(), twoWeeksOfHistory()));
+    ASSERT_TRUE(writeBytes(app.historyPath(), twoWeeksOfHistory()).ok());
     ASSERT_TRUE(app.start());
     ASSERT_EQ(listRows(app.control(ids::taskList)).size(), 3u);
 

@@ -186,7 +186,7 @@ TEST(Startup, DamagedHistoryIsReportedAndLeftAsItWas) {
     for (const damage& c : cases) {
         SCOPED_TRACE(c.label);
         tracker app(L"damaged");
-        ASSERT_FALSE(writeBytes(app.historyPath(), c.bytes));
+        ASSERT_TRUE(writeBytes(app.historyPath(), c.bytes).ok());
 
         lumbrel::result<process> started = app.startAnother();
         ASSERT_TRUE(started) << started.err().text;

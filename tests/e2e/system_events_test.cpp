@@ -146,7 +146,7 @@ TEST(SystemEvents, TheWayBackInsideTheBoxOfAFailedAwaySaveIsKept) {
         EXPECT_TRUE(pollUntil([&] { return app.text(ids::miniSession) != session; }, 5s))
             << "sampling stopped at " << session.value_or("");
 
-        held.value().reset();
+        (void)held.value().reset();
         app.click(ids::stop);
         const std::optional<json> stopped =
             app.history().waitFor([](const json& l) { return openKind(l).empty(); }, 20s);

@@ -23,7 +23,7 @@ constexpr const char* header = "Start,End,Seconds,Task,Application,Status\n";
 std::string csvOf(const std::vector<entry>& history, const std::optional<entry>& open, const instant& start,
                   const instant& end) {
     recordingSink sink;
-    EXPECT_EQ(makeCSV(sink, spanView(history, open), start, end), std::nullopt);
+    EXPECT_TRUE(makeCSV(sink, spanView(history, open), start, end).ok());
     return sink.text();
 }
 
@@ -64,7 +64,7 @@ TEST(MakeCSV, DayOfSpansInLocalTime) {
     });
     const entry open = span({"2025-03-05T11:00:00+01:00", "2025-03-05T11:00:07.0004+01:00", "Active", 2,
                              "Say \"hi\"", " Terminal"});
-    const periodBounds day = bounds(dayPeriod, clockReading("2025-03-05T12:00:00+01:00"), 0);
+    const periodBounds day = bounds(period::day, clockReading("2025-03-05T12:00:00+01:00"), 0);
     EXPECT_EQ(csvOf(history, open, day.start, day.end),
               "Start,End,Seconds,Task,Application,Status\n"
               "2025-03-05T00:00:00+01:00,2025-03-05T00:30:00+01:00,1800.000,General tracking,Editor,Active\n"
@@ -209,9 +209,9 @@ std::vector<entry> longHistory() {
 TEST(MakeCSV, WritesWholeBlocks) {
     const std::vector<entry> history = longHistory();
     recordingSink sink;
-    ASSERT_EQ(makeCSV(sink, spanView(history, std::nullopt), parsed("2025-03-05T00:00:00Z"),
-                      parsed("2025-03-06T00:00:00Z")),
-              std::nullopt);
+    ASSERT_TRUE(
+        makeCSV(sink, spanView(history, std::nullopt), parsed("2025-03-05T00:00:00Z"), parsed("2025-03-06T00:00:00Z"))
+            .ok());
     ASSERT_GE(sink.writes.size(), 3u);
     for (std::size_t i = 0; i + 1 < sink.writes.size(); ++i) {
         EXPECT_EQ(sink.writes[i].size(), 4096u) << "write " << i;
@@ -228,15 +228,15 @@ TEST(MakeCSV, AFailingSinkCostsOneFailedWriteAndGivesItsError) {
     const instant start = parsed("2025-03-05T00:00:00Z");
     const instant end = parsed("2025-03-06T00:00:00Z");
     recordingSink clean;
-    ASSERT_EQ(makeCSV(clean, view, start, end), std::nullopt);
+    ASSERT_TRUE(makeCSV(clean, view, start, end).ok());
     const std::size_t blocks = clean.calls;
 
     for (std::size_t failing : {std::size_t{1}, std::size_t{2}, blocks}) {
         recordingSink sink(failing);
         const status result = makeCSV(sink, view, start, end);
-        ASSERT_TRUE(result.has_value()) << "failing write " << failing;
-        EXPECT_EQ(result->text, "No space left on device");
-        EXPECT_EQ(result->code, 28);
+        ASSERT_FALSE(result.ok()) << "failing write " << failing;
+        EXPECT_EQ(result.error().text, "No space left on device");
+        EXPECT_EQ(result.error().code, 28);
         EXPECT_EQ(sink.calls, failing) << "no write after the failed one";
         EXPECT_EQ(sink.writes.size(), failing - 1);
     }
@@ -258,9 +258,9 @@ TEST(BufferedSink, GathersBlocksAndKeepsOrder) {
         recordingSink out;
         bufferedSink buffered(out, 8);
         for (const std::string& w : c.writes) {
-            EXPECT_EQ(buffered.write(w), std::nullopt) << c.label;
+            EXPECT_TRUE(buffered.write(w).ok()) << c.label;
         }
-        EXPECT_EQ(buffered.flush(), std::nullopt) << c.label;
+        EXPECT_TRUE(buffered.flush().ok()) << c.label;
         EXPECT_EQ(out.writes, c.blocks) << c.label;
     }
 }
@@ -268,13 +268,13 @@ TEST(BufferedSink, GathersBlocksAndKeepsOrder) {
 TEST(BufferedSink, KeepsTheFirstErrorAndWritesNothingAfterIt) {
     recordingSink out(1);
     bufferedSink buffered(out, 4);
-    EXPECT_EQ(buffered.write("abc"), std::nullopt);
+    EXPECT_TRUE(buffered.write("abc").ok());
     const status failed = buffered.write("defgh");
-    ASSERT_TRUE(failed.has_value());
-    EXPECT_EQ(failed->text, "No space left on device");
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().text, "No space left on device");
     for (const status& later : {buffered.write("ij"), buffered.flush(), buffered.flush()}) {
-        ASSERT_TRUE(later.has_value());
-        EXPECT_EQ(later->text, failed->text);
+        ASSERT_FALSE(later.ok());
+        EXPECT_EQ(later.error().text, failed.error().text);
     }
     EXPECT_EQ(out.calls, 1u);
 }

@@ -23,20 +23,20 @@ TEST(PosixFiles, NewFoldersAndFilesAreTheOwnersAlone) {
     ASSERT_EQ(::mkdir(existing.c_str(), 0755), 0);
     ASSERT_EQ(::chmod(existing.c_str(), 0755), 0);
 
-    ASSERT_FALSE(systemFiles().makeFolders(temp.path("shared/a/b")));
+    ASSERT_TRUE(systemFiles().makeFolders(temp.path("shared/a/b")).ok());
     EXPECT_EQ(permissionsOf(existing), 0755u) << "an existing folder is left as it is";
     EXPECT_EQ(permissionsOf(temp.path("shared/a")), 0700u);
     EXPECT_EQ(permissionsOf(temp.path("shared/a/b")), 0700u);
-    EXPECT_FALSE(systemFiles().makeFolders(temp.path("shared/a/b"))) << "making it again is no error";
+    EXPECT_TRUE(systemFiles().makeFolders(temp.path("shared/a/b")).ok()) << "making it again is no error";
 
     bool exists = true;
     auto created = systemFiles().createNew(temp.path("shared/a/b/new"), exists);
     ASSERT_TRUE(created) << created.err().text;
     EXPECT_FALSE(exists);
     EXPECT_EQ(permissionsOf(temp.path("shared/a/b/new")), 0600u);
-    EXPECT_FALSE(created.value()->write("text"));
-    EXPECT_FALSE(created.value()->flush());
-    EXPECT_FALSE(created.value()->close());
+    EXPECT_TRUE(created.value()->write("text").ok());
+    EXPECT_TRUE(created.value()->flush().ok());
+    EXPECT_TRUE(created.value()->close().ok());
     EXPECT_EQ(testing::readFile(temp.path("shared/a/b/new")), "text");
 }
 
@@ -75,24 +75,24 @@ TEST(PosixFiles, AFileInTheWayOfAFolderIsAnError) {
     const tempFolder temp;
     writeFile(temp.path("file"), "x");
     const status atTheEnd = systemFiles().makeFolders(temp.path("file"));
-    ASSERT_TRUE(atTheEnd);
-    EXPECT_EQ(atTheEnd->text, "mkdir " + temp.path("file") + ": Not a directory");
+    ASSERT_FALSE(atTheEnd.ok());
+    EXPECT_EQ(atTheEnd.error().text, "mkdir " + temp.path("file") + ": Not a directory");
     const status above = systemFiles().makeFolders(temp.path("file/below"));
-    ASSERT_TRUE(above);
-    EXPECT_EQ(above->text, "mkdir " + temp.path("file/below") + ": Not a directory");
+    ASSERT_FALSE(above.ok());
+    EXPECT_EQ(above.error().text, "mkdir " + temp.path("file/below") + ": Not a directory");
 }
 
 TEST(PosixFiles, ReplacingMovesTheFileOverTheOldOne) {
     const tempFolder temp;
     writeFile(temp.path("new"), "new");
     writeFile(temp.path("old"), "old");
-    ASSERT_FALSE(systemFiles().replaceFile(temp.path("new"), temp.path("old")));
+    ASSERT_TRUE(systemFiles().replaceFile(temp.path("new"), temp.path("old")).ok());
     EXPECT_EQ(testing::readFile(temp.path("old")), "new");
     EXPECT_EQ(testing::namesIn(temp.path("")), std::set<std::string>{"old"});
 
     const status failed = systemFiles().replaceFile(temp.path("gone"), temp.path("old"));
-    ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->text, "rename " + temp.path("gone") + " " + temp.path("old") + ": No such file or directory");
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().text, "rename " + temp.path("gone") + " " + temp.path("old") + ": No such file or directory");
 }
 
 }  // namespace

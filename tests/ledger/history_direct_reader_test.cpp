@@ -53,9 +53,9 @@ TEST(HistoryDirectReader, ReadsEverySoundFormAsTheGeneralReaderDoes) {
             // The general reader refuses this one; compare without the unknown key.
             std::string without = c.text;
             without.erase(at, huge.size());
-            ASSERT_FALSE(decodeHistoryGeneral(without, general)) << c.label;
+            ASSERT_TRUE(decodeHistoryGeneral(without, general).ok()) << c.label;
         } else {
-            ASSERT_FALSE(decodeHistoryGeneral(c.text, general)) << c.label;
+            ASSERT_TRUE(decodeHistoryGeneral(c.text, general).ok()) << c.label;
         }
         EXPECT_EQ(encodeHistory(direct), encodeHistory(general)) << c.label;
     }
@@ -101,7 +101,7 @@ TEST(HistoryDirectReader, GivesUpOnEveryProblem) {
         ledger l = setUp();
         EXPECT_FALSE(readHistoryDirect(c.text, l)) << c.label;
         ledger general = setUp();
-        EXPECT_TRUE(decodeHistoryGeneral(c.text, general)) << c.label << ": the general reader refuses it too";
+        EXPECT_FALSE(decodeHistoryGeneral(c.text, general).ok()) << c.label << ": the general reader refuses it too";
     }
     ledger l = setUp();
     EXPECT_TRUE(readHistoryDirect(R"({"x":)" + std::string(63, '[') + std::string(63, ']') + "}", l));

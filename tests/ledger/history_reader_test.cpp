@@ -13,8 +13,8 @@ using namespace std::string_literals;
 std::string rewritten(std::string_view text) {
     ledger l;
     l.Version = 0;
-    if (auto failed = decodeHistory(text, l)) {
-        return "decode error: " + failed->text;
+    if (auto failed = decodeHistory(text, l); !failed.ok()) {
+        return "decode error: " + failed.error().text;
     }
     return encodeHistory(l);
 }
@@ -55,7 +55,7 @@ TEST(HistoryReader, WhatTheWriterWroteReadsBackEqualAndIsRewrittenIdentically) {
     const std::string text = encodeHistory(original);
     ledger read;
     read.Version = 0;
-    ASSERT_FALSE(decodeHistory(text, read));
+    ASSERT_TRUE(decodeHistory(text, read).ok());
     samples::expectSameLedger(read, original);
     EXPECT_EQ(encodeHistory(read), text);
 }
@@ -248,11 +248,11 @@ TEST(HistoryReader, ErrorsNameThePlaceAndTheProblem) {
         ledger l;
         l.Version = 0;
         const status failed = decodeHistory(c.read, l);
-        ASSERT_TRUE(failed) << c.label;
-        if (failed->text.starts_with("parse error")) {
-            EXPECT_NE(failed->text.find(c.error), std::string::npos) << c.label << ": " << failed->text;
+        ASSERT_FALSE(failed.ok()) << c.label;
+        if (failed.error().text.starts_with("parse error")) {
+            EXPECT_NE(failed.error().text.find(c.error), std::string::npos) << c.label << ": " << failed.error().text;
         } else {
-            EXPECT_EQ(failed->text, c.error) << c.label;
+            EXPECT_EQ(failed.error().text, c.error) << c.label;
         }
     }
 }
@@ -260,8 +260,8 @@ TEST(HistoryReader, ErrorsNameThePlaceAndTheProblem) {
 TEST(HistoryReader, ReaderErrorsAreItsOwnDescriptionWithoutItsTag) {
     ledger l;
     const status failed = decodeHistory(R"({"Version":1)", l);
-    ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->text,
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().text,
               "parse error at line 1, column 13: syntax error while parsing object - unexpected end of input; "
               "expected '}'");
 }
@@ -274,7 +274,7 @@ TEST(HistoryReader, EveryCutOfAFullHistoryIsAnError) {
     for (std::size_t length = 0; length < lastBrace; ++length) {
         ledger l;
         l.Version = 0;
-        EXPECT_TRUE(decodeHistory(std::string_view(text).substr(0, length), l)) << "cut after " << length << " bytes";
+        EXPECT_FALSE(decodeHistory(std::string_view(text).substr(0, length), l).ok()) << "cut after " << length << " bytes";
     }
 }
 
@@ -284,27 +284,27 @@ TEST(HistoryReader, NestingIsBoundedAt64Levels) {
         return R"({"Version":1,"Unknown":)" + std::string(arrays, '[') + std::string(arrays, ']') + "}";
     };
     ledger l;
-    EXPECT_FALSE(decodeHistory(nested(63), l));
+    EXPECT_TRUE(decodeHistory(nested(63), l).ok());
     const status tooDeep = decodeHistory(nested(64), l);
-    ASSERT_TRUE(tooDeep);
-    EXPECT_EQ(tooDeep->text, "the JSON text is nested deeper than 64 levels");
+    ASSERT_FALSE(tooDeep.ok());
+    EXPECT_EQ(tooDeep.error().text, "the JSON text is nested deeper than 64 levels");
 
     const std::string hundredThousand = R"({"Tasks":[{"Name":)" + std::string(100'000, '[');
     const status deep = decodeHistory(hundredThousand, l);
-    ASSERT_TRUE(deep);
-    EXPECT_EQ(deep->text, "Tasks[0].Name: expected a string");
+    ASSERT_FALSE(deep.ok());
+    EXPECT_EQ(deep.error().text, "Tasks[0].Name: expected a string");
     const status deepUnknown = decodeHistory(R"({"x":)" + std::string(100'000, '['), l);
-    ASSERT_TRUE(deepUnknown);
-    EXPECT_EQ(deepUnknown->text, "the JSON text is nested deeper than 64 levels");
+    ASSERT_FALSE(deepUnknown.ok());
+    EXPECT_EQ(deepUnknown.error().text, "the JSON text is nested deeper than 64 levels");
 }
 
 TEST(HistoryReader, AStringCutOffByTheEndIsNotQuotedWhole) {
     const std::string text = R"({"Tasks":[{"Name":")" + std::string(1'000'000, 'a');
     ledger l;
     const status failed = decodeHistory(text, l);
-    ASSERT_TRUE(failed);
-    EXPECT_LT(failed->text.size(), 300u) << failed->text.substr(0, 400);
-    EXPECT_NE(failed->text.find("missing closing quote"), std::string::npos) << failed->text;
+    ASSERT_FALSE(failed.ok());
+    EXPECT_LT(failed.error().text.size(), 300u) << failed.error().text.substr(0, 400);
+    EXPECT_NE(failed.error().text.find("missing closing quote"), std::string::npos) << failed.error().text;
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST(HistoryWriter, EmptyListsAreNullUntilTheyHeldSomething) {
     EXPECT_NE(encodeHistory(l).find(R"("Tasks":[],"History":[],)"), std::string::npos);
 
     ledger emptied;
-    ASSERT_FALSE(emptied.addTask("Once", false));
+    ASSERT_TRUE(emptied.addTask("Once", false).ok());
     ASSERT_TRUE(emptied.removeTask(1));
     EXPECT_NE(encodeHistory(emptied).find(R"("Tasks":[],"History":null,)"), std::string::npos);
 }
@@ -158,7 +158,7 @@ TEST(HistoryEncoder, MatchesAFreshEncodingAfterEveryChange) {
     expectFresh("several spans at once");
     l.Current->End = instant::utc(march4 + 99);
     expectFresh("the open span moved on");
-    ASSERT_FALSE(l.addTask("Later", true));
+    ASSERT_TRUE(l.addTask("Later", true).ok());
     l.finish();
     expectFresh("session finished, task added");
     expectFresh("nothing changed");
@@ -166,7 +166,7 @@ TEST(HistoryEncoder, MatchesAFreshEncodingAfterEveryChange) {
     l.finish();
     ASSERT_TRUE(l.removeTask(l.Tasks[0].ID));
     expectFresh("a span closed while the task before it was removed");
-    ASSERT_FALSE(l.addTask("A much longer name than the one before it", false));
+    ASSERT_TRUE(l.addTask("A much longer name than the one before it", false).ok());
     expectFresh("a longer list of tasks");
 }
 

@@ -64,7 +64,7 @@ struct progress {
     for (std::int64_t generation = from;; ++generation) {
         l.NextTaskID = generation;
         shared.started.store(generation);
-        if (save(l, path, encoder)) {
+        if (!save(l, path, encoder).ok()) {
             _exit(3);
         }
         shared.finished.store(generation);
@@ -78,7 +78,7 @@ TEST(KillCampaign, AKilledSaveLeavesThePreviousOrTheNewLedger) {
     ledger l = largeHistory();
     l.NextTaskID = 0;  // the first generation
     historyEncoder encoder;
-    ASSERT_FALSE(save(l, path, encoder));
+    ASSERT_TRUE(save(l, path, encoder).ok());
     const auto generationText = [&](std::int64_t generation) {
         l.NextTaskID = generation;
         return encoder.encode(l);
@@ -86,7 +86,7 @@ TEST(KillCampaign, AKilledSaveLeavesThePreviousOrTheNewLedger) {
 
     // One save's length sets the range of the random moments: up to a few saves in.
     const auto before = std::chrono::steady_clock::now();
-    ASSERT_FALSE(save(l, path, encoder));
+    ASSERT_TRUE(save(l, path, encoder).ok());
     const auto saveTime = std::chrono::duration_cast<microseconds>(std::chrono::steady_clock::now() - before);
 
     void* memory = mmap(nullptr, sizeof(progress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);

@@ -76,14 +76,14 @@ TEST(AddTask, TrimsAndCountsCodePoints) {
         ledger l;
         const status s = l.addTask(c.name, true);
         if (!c.stored) {
-            ASSERT_TRUE(s.has_value()) << c.label;
-            EXPECT_EQ(s->text, lengthError) << c.label;
+            ASSERT_FALSE(s.ok()) << c.label;
+            EXPECT_EQ(s.error().text, lengthError) << c.label;
             EXPECT_TRUE(l.Tasks.empty()) << c.label;
             EXPECT_FALSE(l.Tasks.everHeld) << c.label;
             EXPECT_EQ(l.NextTaskID, 0) << c.label;
             continue;
         }
-        ASSERT_FALSE(s.has_value()) << c.label << ": " << s->text;
+        ASSERT_TRUE(s.ok()) << c.label << ": " << s.error().text;
         ASSERT_EQ(l.Tasks.size(), 1u) << c.label;
         EXPECT_EQ(l.Tasks[0].Name, *c.stored) << c.label;
         EXPECT_EQ(l.Tasks[0].ID, 1) << c.label;
@@ -118,15 +118,15 @@ TEST(AddTask, NamesEqualUnderSimpleCaseFoldingAreDuplicates) {
     };
     for (const testCase& c : cases) {
         ledger l;
-        ASSERT_FALSE(l.addTask(c.existing, false).has_value()) << c.label;
+        ASSERT_TRUE(l.addTask(c.existing, false).ok()) << c.label;
         const status s = l.addTask(c.candidate, true);
         if (c.duplicate) {
-            ASSERT_TRUE(s.has_value()) << c.label;
-            EXPECT_EQ(s->text, duplicateError) << c.label;
+            ASSERT_FALSE(s.ok()) << c.label;
+            EXPECT_EQ(s.error().text, duplicateError) << c.label;
             EXPECT_EQ(names(l), std::vector<std::string>{c.existing}) << c.label;
             EXPECT_EQ(l.NextTaskID, 1) << c.label;
         } else {
-            EXPECT_FALSE(s.has_value()) << c.label;
+            EXPECT_TRUE(s.ok()) << c.label;
             EXPECT_EQ(l.Tasks.size(), 2u) << c.label;
         }
     }
@@ -135,22 +135,22 @@ TEST(AddTask, NamesEqualUnderSimpleCaseFoldingAreDuplicates) {
 // IDs are handed out once: refusals use none, removals free none.
 TEST(AddTask, IdsKeepRisingAcrossRefusalsAndRemovals) {
     ledger l;
-    ASSERT_FALSE(l.addTask("Alpha", false));
-    ASSERT_FALSE(l.addTask("Beta", true));
-    ASSERT_TRUE(l.addTask("alpha", false));
-    ASSERT_TRUE(l.addTask(" ", false));
-    ASSERT_FALSE(l.addTask("Gamma", false));
+    ASSERT_TRUE(l.addTask("Alpha", false).ok());
+    ASSERT_TRUE(l.addTask("Beta", true).ok());
+    ASSERT_FALSE(l.addTask("alpha", false).ok());
+    ASSERT_FALSE(l.addTask(" ", false).ok());
+    ASSERT_TRUE(l.addTask("Gamma", false).ok());
     EXPECT_EQ(ids(l), (std::vector<std::int64_t>{1, 2, 3}));
     EXPECT_EQ(l.NextTaskID, 3);
 
     ASSERT_TRUE(l.removeTask(3));  // the highest ID
-    ASSERT_FALSE(l.addTask("Delta", false));
+    ASSERT_TRUE(l.addTask("Delta", false).ok());
     EXPECT_EQ(ids(l), (std::vector<std::int64_t>{1, 2, 4}));
 
     ASSERT_TRUE(l.removeTask(1));
     ASSERT_TRUE(l.removeTask(2));
     ASSERT_TRUE(l.removeTask(4));
-    ASSERT_FALSE(l.addTask("Alpha", false));  // a removed task's name is free again
+    ASSERT_TRUE(l.addTask("Alpha", false).ok());  // a removed task's name is free again
     EXPECT_EQ(ids(l), (std::vector<std::int64_t>{5}));
     EXPECT_EQ(l.NextTaskID, 5);
 }
@@ -159,7 +159,7 @@ TEST(AddTask, ContinuesFromTheLastIdOfALoadedLedger) {
     ledger l;
     l.Tasks.push_back(task{7, "Old", false});
     l.NextTaskID = 9;  // task 8 and 9 were removed earlier
-    ASSERT_FALSE(l.addTask("New", true));
+    ASSERT_TRUE(l.addTask("New", true).ok());
     EXPECT_EQ(ids(l), (std::vector<std::int64_t>{7, 10}));
 }
 
@@ -182,14 +182,14 @@ TEST(AddTask, GivesPositiveIdsUpToTheLargestAndThenRefuses) {
         l.NextTaskID = c.nextTaskId;
         const status s = l.addTask("Report", false);
         if (c.given == 0) {
-            ASSERT_TRUE(s.has_value()) << c.label;
-            EXPECT_EQ(s->text, noIdLeft) << c.label;
+            ASSERT_FALSE(s.ok()) << c.label;
+            EXPECT_EQ(s.error().text, noIdLeft) << c.label;
             EXPECT_TRUE(l.Tasks.empty()) << c.label;
             EXPECT_FALSE(l.Tasks.everHeld) << c.label;
             EXPECT_EQ(l.NextTaskID, c.nextTaskId) << c.label;
             continue;
         }
-        ASSERT_FALSE(s.has_value()) << c.label << ": " << s->text;
+        ASSERT_TRUE(s.ok()) << c.label << ": " << s.error().text;
         EXPECT_EQ(ids(l), std::vector<std::int64_t>{c.given}) << c.label;
         EXPECT_EQ(l.NextTaskID, c.given) << c.label;
     }
@@ -197,10 +197,10 @@ TEST(AddTask, GivesPositiveIdsUpToTheLargestAndThenRefuses) {
     // The last ID is given once; the next task is refused, the one before stays.
     ledger l;
     l.NextTaskID = largest - 1;
-    ASSERT_FALSE(l.addTask("Last", false));
+    ASSERT_TRUE(l.addTask("Last", false).ok());
     const status refused = l.addTask("One more", false);
-    ASSERT_TRUE(refused.has_value());
-    EXPECT_EQ(refused->text, noIdLeft);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().text, noIdLeft);
     EXPECT_EQ(ids(l), std::vector<std::int64_t>{largest});
 }
 
@@ -237,18 +237,18 @@ TEST(SettleTaskIds, DamagedFilesLoadAndContinueWithAnUnusedPositiveId) {
     };
     for (const auto& c : cases) {
         ledger l;
-        ASSERT_FALSE(decodeHistory(c.text, l)) << c.label;
+        ASSERT_TRUE(decodeHistory(c.text, l).ok()) << c.label;
         settleTaskIds(l);
         EXPECT_EQ(ids(l), c.taskIds) << c.label;
         EXPECT_EQ(l.NextTaskID, c.nextTaskId) << c.label;
         const std::vector<std::int64_t> before = ids(l);
         const status added = l.addTask("New task", false);
         if (c.nextGiven == 0) {
-            ASSERT_TRUE(added.has_value()) << c.label;
-            EXPECT_EQ(added->text, noIdLeft) << c.label;
+            ASSERT_FALSE(added.ok()) << c.label;
+            EXPECT_EQ(added.error().text, noIdLeft) << c.label;
             EXPECT_EQ(ids(l), before) << c.label;
         } else {
-            ASSERT_FALSE(added.has_value()) << c.label;
+            ASSERT_TRUE(added.ok()) << c.label;
             EXPECT_EQ(l.Tasks.back().ID, c.nextGiven) << c.label;
         }
     }
@@ -257,8 +257,8 @@ TEST(SettleTaskIds, DamagedFilesLoadAndContinueWithAnUnusedPositiveId) {
 TEST(RemoveTask, RefusedForTheOpenSpansTaskWhateverItsKind) {
     for (const std::string_view kind : {kind::active, kind::idle, kind::away, kind::paused}) {
         ledger l;
-        ASSERT_FALSE(l.addTask("Alpha", false));
-        ASSERT_FALSE(l.addTask("Beta", false));
+        ASSERT_TRUE(l.addTask("Alpha", false).ok());
+        ASSERT_TRUE(l.addTask("Beta", false).ok());
         entry open = span(kind, kind == kind::active ? "A" : "", "09:00:00", "09:10:00");
         open.TaskID = 2;
         open.TaskName = "Beta";
@@ -296,7 +296,7 @@ TEST(RemoveTask, RemovesEveryTaskOfTheIdAndKeepsTheOrder) {
 // Spans keep the task's name after the task is gone.
 TEST(RemoveTask, RecordedSpansAndTheirLabelsStay) {
     ledger l;
-    ASSERT_FALSE(l.addTask("Report", false));
+    ASSERT_TRUE(l.addTask("Report", false).ok());
     l.start(at("09:00:00"), l.Tasks[0], "A");
     l.finish();  // End is still Start: nothing recorded
     l.start(at("09:00:00"), l.Tasks[0], "A");

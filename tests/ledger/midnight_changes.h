@@ -69,23 +69,23 @@ inline void expectPeriodBounds(const midnightChange& z) {
     const instant longDay = parsed(z.longStart);
     const struct {
         const char* label;
-        int kind;
+        period kind;
         instant at;
         std::int64_t offset;
         const char* start;
         const char* end;
         duration length;
     } cases[] = {
-        {"the skipped day, at noon", dayPeriod, skipped + hours(11), 0, z.skippedStart, z.skippedEnd, hours(23)},
-        {"the skipped day, at its first instant", dayPeriod, skipped, 0, z.skippedStart, z.skippedEnd, hours(23)},
-        {"the skipped day from the Monday", dayPeriod, monday + hours(9), -1, z.skippedStart, z.skippedEnd, hours(23)},
-        {"the Saturday before", dayPeriod, skipped - hours(2), 0, nullptr, z.skippedStart, hours(24)},
-        {"the Monday after", dayPeriod, skipped - hours(2), 2, z.skippedEnd, nullptr, hours(24)},
-        {"its week, from the Sunday", weekPeriod, skipped + hours(20), 0, z.weekStart, z.skippedEnd, hours(167)},
-        {"its week, from the next week", weekPeriod, monday + hours(50), -1, z.weekStart, z.skippedEnd, hours(167)},
-        {"its month", monthPeriod, skipped + hours(3), 0, z.monthStart, z.monthEnd, hours(z.monthHours)},
-        {"the long day", dayPeriod, longDay + hours(23), 0, z.longStart, z.longEnd, hours(25)},
-        {"the long day from the next", dayPeriod, parsed(z.longEnd) + hours(1), -1, z.longStart, z.longEnd, hours(25)},
+        {"the skipped day, at noon", period::day, skipped + hours(11), 0, z.skippedStart, z.skippedEnd, hours(23)},
+        {"the skipped day, at its first instant", period::day, skipped, 0, z.skippedStart, z.skippedEnd, hours(23)},
+        {"the skipped day from the Monday", period::day, monday + hours(9), -1, z.skippedStart, z.skippedEnd, hours(23)},
+        {"the Saturday before", period::day, skipped - hours(2), 0, nullptr, z.skippedStart, hours(24)},
+        {"the Monday after", period::day, skipped - hours(2), 2, z.skippedEnd, nullptr, hours(24)},
+        {"its week, from the Sunday", period::week, skipped + hours(20), 0, z.weekStart, z.skippedEnd, hours(167)},
+        {"its week, from the next week", period::week, monday + hours(50), -1, z.weekStart, z.skippedEnd, hours(167)},
+        {"its month", period::month, skipped + hours(3), 0, z.monthStart, z.monthEnd, hours(z.monthHours)},
+        {"the long day", period::day, longDay + hours(23), 0, z.longStart, z.longEnd, hours(25)},
+        {"the long day from the next", period::day, parsed(z.longEnd) + hours(1), -1, z.longStart, z.longEnd, hours(25)},
     };
     for (const auto& c : cases) {
         const periodBounds b = bounds(c.kind, toLocal(c.at), c.offset);
@@ -108,14 +108,14 @@ inline void expectEveryMomentInItsOwnDay(const midnightChange& z) {
     using std::chrono::minutes;
     for (const instant& middle : {parsed(z.skippedStart), parsed(z.longStart)}) {
         for (instant t = toLocal(middle - hours(72)); t < middle + hours(72); t = t + minutes(30)) {
-            const periodBounds day = bounds(dayPeriod, t, 0);
+            const periodBounds day = bounds(period::day, t, 0);
             const std::string label = std::string(z.zone) + " " + formatRfc3339(t);
             EXPECT_TRUE(!(t < day.start) && t < day.end) << label;
             EXPECT_EQ(dateOf(day.start), dateOf(t)) << label;
             EXPECT_NE(dateOf(day.start - nanoseconds(1)), dateOf(t)) << label;
             EXPECT_EQ(dateOf(day.end - nanoseconds(1)), dateOf(t)) << label;
             EXPECT_EQ(formatRfc3339(day.end), formatRfc3339(nextDayStart(day.start))) << label;
-            const periodBounds following = bounds(dayPeriod, day.end, 0);
+            const periodBounds following = bounds(period::day, day.end, 0);
             EXPECT_EQ(following.start, day.end) << label;
         }
     }
@@ -129,7 +129,7 @@ inline void expectHoursRows(const midnightChange& z) {
     using std::chrono::hours;
     const instant skipped = parsed(z.skippedStart);
     const instant monday = parsed(z.skippedEnd);
-    const instant saturday = bounds(dayPeriod, toLocal(skipped - hours(1)), 0).start;
+    const instant saturday = bounds(period::day, toLocal(skipped - hours(1)), 0).start;
     std::vector<entry> history(3);
     const instant edges[] = {saturday, skipped, monday, monday + hours(2)};
     for (std::size_t i = 0; i < history.size(); ++i) {
@@ -148,7 +148,7 @@ inline void expectHoursRows(const midnightChange& z) {
     instant now = toLocal(monday + hours(12));
     now.hasMono = true;
     const std::vector<std::string> lines =
-        reportLines(spanView(history, std::nullopt), monthPeriod, 0, hoursView, now);
+        reportLines(spanView(history, std::nullopt), period::month, 0, reportView::hours, now);
     EXPECT_EQ(lines.at(1), "ACTIVE  49:00:00       IDLE  00:00:00") << z.zone;
     for (const std::string& row : expected) {
         const std::string label = row.substr(0, 10);

@@ -19,51 +19,51 @@ TEST(PeriodBounds, DaysWeeksAndMonthsInTheLocalZone) {
     // 2025-03-09 and 2025-11-02. All four are Sundays.
     struct {
         const char* zone;
-        int kind;
+        period kind;
         const char* at;
         std::int64_t offset;
         const char* start;
         const char* end;
         int hoursLong;
     } cases[] = {
-        {berlin, dayPeriod, "2025-03-30T12:00:00+02:00", 0, "2025-03-30T00:00:00+01:00", "2025-03-31T00:00:00+02:00", 23},
-        {berlin, dayPeriod, "2025-10-26T12:00:00+01:00", 0, "2025-10-26T00:00:00+02:00", "2025-10-27T00:00:00+01:00", 25},
-        {berlin, dayPeriod, "2025-03-31T08:00:00+02:00", -1, "2025-03-30T00:00:00+01:00", "2025-03-31T00:00:00+02:00", 23},
-        {berlin, dayPeriod, "2024-03-01T10:00:00+01:00", -1, "2024-02-29T00:00:00+01:00", "2024-03-01T00:00:00+01:00", 24},
-        {berlin, dayPeriod, "2025-03-01T10:00:00+01:00", -1, "2025-02-28T00:00:00+01:00", "2025-03-01T00:00:00+01:00", 24},
-        {berlin, dayPeriod, "2025-03-05T00:00:00+01:00", 0, "2025-03-05T00:00:00+01:00", "2025-03-06T00:00:00+01:00", 24},
-        {berlin, dayPeriod, "2025-03-05T23:59:59.999999999+01:00", 0, "2025-03-05T00:00:00+01:00", "2025-03-06T00:00:00+01:00", 24},
-        {berlin, dayPeriod, "2025-12-31T15:00:00+01:00", 1, "2026-01-01T00:00:00+01:00", "2026-01-02T00:00:00+01:00", 24},
-        {berlin, dayPeriod, "2025-04-05T15:00:00+02:00", -7, "2025-03-29T00:00:00+01:00", "2025-03-30T00:00:00+01:00", 24},
-        {berlin, 7, "2025-03-05T12:00:00+01:00", 0, "2025-03-05T00:00:00+01:00", "2025-03-06T00:00:00+01:00", 24},
-        {berlin, -1, "2025-03-05T12:00:00+01:00", 0, "2025-03-05T00:00:00+01:00", "2025-03-06T00:00:00+01:00", 24},
-        {berlin, weekPeriod, "2025-03-24T00:00:00+01:00", 0, "2025-03-24T00:00:00+01:00", "2025-03-31T00:00:00+02:00", 167},
-        {berlin, weekPeriod, "2025-03-30T23:59:59+02:00", 0, "2025-03-24T00:00:00+01:00", "2025-03-31T00:00:00+02:00", 167},
-        {berlin, weekPeriod, "2025-04-02T09:00:00+02:00", -1, "2025-03-24T00:00:00+01:00", "2025-03-31T00:00:00+02:00", 167},
-        {berlin, weekPeriod, "2025-10-22T09:00:00+02:00", 0, "2025-10-20T00:00:00+02:00", "2025-10-27T00:00:00+01:00", 169},
-        {berlin, weekPeriod, "2025-01-01T12:00:00+01:00", 0, "2024-12-30T00:00:00+01:00", "2025-01-06T00:00:00+01:00", 168},
-        {berlin, monthPeriod, "2025-03-15T12:00:00+01:00", 0, "2025-03-01T00:00:00+01:00", "2025-04-01T00:00:00+02:00", 743},
-        {berlin, monthPeriod, "2025-10-31T23:00:00+01:00", 0, "2025-10-01T00:00:00+02:00", "2025-11-01T00:00:00+01:00", 745},
-        {berlin, monthPeriod, "2025-01-10T12:00:00+01:00", -1, "2024-12-01T00:00:00+01:00", "2025-01-01T00:00:00+01:00", 744},
-        {berlin, monthPeriod, "2025-03-31T12:00:00+02:00", -1, "2025-02-01T00:00:00+01:00", "2025-03-01T00:00:00+01:00", 672},
-        {berlin, monthPeriod, "2025-03-05T12:00:00+01:00", -12, "2024-03-01T00:00:00+01:00", "2024-04-01T00:00:00+02:00", 743},
-        {newYork, dayPeriod, "2025-03-09T12:00:00-04:00", 0, "2025-03-09T00:00:00-05:00", "2025-03-10T00:00:00-04:00", 23},
-        {newYork, dayPeriod, "2025-11-02T12:00:00-05:00", 0, "2025-11-02T00:00:00-04:00", "2025-11-03T00:00:00-05:00", 25},
-        {newYork, dayPeriod, "2025-11-03T00:30:00-05:00", -1, "2025-11-02T00:00:00-04:00", "2025-11-03T00:00:00-05:00", 25},
-        {newYork, weekPeriod, "2025-03-09T23:00:00-04:00", 0, "2025-03-03T00:00:00-05:00", "2025-03-10T00:00:00-04:00", 167},
-        {newYork, weekPeriod, "2025-03-10T00:00:00-04:00", -1, "2025-03-03T00:00:00-05:00", "2025-03-10T00:00:00-04:00", 167},
-        {newYork, weekPeriod, "2025-11-02T01:30:00-05:00", 0, "2025-10-27T00:00:00-04:00", "2025-11-03T00:00:00-05:00", 169},
-        {newYork, monthPeriod, "2025-11-15T12:00:00-05:00", 0, "2025-11-01T00:00:00-04:00", "2025-12-01T00:00:00-05:00", 721},
-        {newYork, monthPeriod, "2025-03-31T22:00:00-04:00", 0, "2025-03-01T00:00:00-05:00", "2025-04-01T00:00:00-04:00", 743},
-        {newYork, monthPeriod, "2025-01-02T00:00:00-05:00", -1, "2024-12-01T00:00:00-05:00", "2025-01-01T00:00:00-05:00", 744},
+        {berlin, period::day, "2025-03-30T12:00:00+02:00", 0, "2025-03-30T00:00:00+01:00", "2025-03-31T00:00:00+02:00", 23},
+        {berlin, period::day, "2025-10-26T12:00:00+01:00", 0, "2025-10-26T00:00:00+02:00", "2025-10-27T00:00:00+01:00", 25},
+        {berlin, period::day, "2025-03-31T08:00:00+02:00", -1, "2025-03-30T00:00:00+01:00", "2025-03-31T00:00:00+02:00", 23},
+        {berlin, period::day, "2024-03-01T10:00:00+01:00", -1, "2024-02-29T00:00:00+01:00", "2024-03-01T00:00:00+01:00", 24},
+        {berlin, period::day, "2025-03-01T10:00:00+01:00", -1, "2025-02-28T00:00:00+01:00", "2025-03-01T00:00:00+01:00", 24},
+        {berlin, period::day, "2025-03-05T00:00:00+01:00", 0, "2025-03-05T00:00:00+01:00", "2025-03-06T00:00:00+01:00", 24},
+        {berlin, period::day, "2025-03-05T23:59:59.999999999+01:00", 0, "2025-03-05T00:00:00+01:00", "2025-03-06T00:00:00+01:00", 24},
+        {berlin, period::day, "2025-12-31T15:00:00+01:00", 1, "2026-01-01T00:00:00+01:00", "2026-01-02T00:00:00+01:00", 24},
+        {berlin, period::day, "2025-04-05T15:00:00+02:00", -7, "2025-03-29T00:00:00+01:00", "2025-03-30T00:00:00+01:00", 24},
+        {berlin, static_cast<period>(7), "2025-03-05T12:00:00+01:00", 0, "2025-03-05T00:00:00+01:00", "2025-03-06T00:00:00+01:00", 24},
+        {berlin, static_cast<period>(-1), "2025-03-05T12:00:00+01:00", 0, "2025-03-05T00:00:00+01:00", "2025-03-06T00:00:00+01:00", 24},
+        {berlin, period::week, "2025-03-24T00:00:00+01:00", 0, "2025-03-24T00:00:00+01:00", "2025-03-31T00:00:00+02:00", 167},
+        {berlin, period::week, "2025-03-30T23:59:59+02:00", 0, "2025-03-24T00:00:00+01:00", "2025-03-31T00:00:00+02:00", 167},
+        {berlin, period::week, "2025-04-02T09:00:00+02:00", -1, "2025-03-24T00:00:00+01:00", "2025-03-31T00:00:00+02:00", 167},
+        {berlin, period::week, "2025-10-22T09:00:00+02:00", 0, "2025-10-20T00:00:00+02:00", "2025-10-27T00:00:00+01:00", 169},
+        {berlin, period::week, "2025-01-01T12:00:00+01:00", 0, "2024-12-30T00:00:00+01:00", "2025-01-06T00:00:00+01:00", 168},
+        {berlin, period::month, "2025-03-15T12:00:00+01:00", 0, "2025-03-01T00:00:00+01:00", "2025-04-01T00:00:00+02:00", 743},
+        {berlin, period::month, "2025-10-31T23:00:00+01:00", 0, "2025-10-01T00:00:00+02:00", "2025-11-01T00:00:00+01:00", 745},
+        {berlin, period::month, "2025-01-10T12:00:00+01:00", -1, "2024-12-01T00:00:00+01:00", "2025-01-01T00:00:00+01:00", 744},
+        {berlin, period::month, "2025-03-31T12:00:00+02:00", -1, "2025-02-01T00:00:00+01:00", "2025-03-01T00:00:00+01:00", 672},
+        {berlin, period::month, "2025-03-05T12:00:00+01:00", -12, "2024-03-01T00:00:00+01:00", "2024-04-01T00:00:00+02:00", 743},
+        {newYork, period::day, "2025-03-09T12:00:00-04:00", 0, "2025-03-09T00:00:00-05:00", "2025-03-10T00:00:00-04:00", 23},
+        {newYork, period::day, "2025-11-02T12:00:00-05:00", 0, "2025-11-02T00:00:00-04:00", "2025-11-03T00:00:00-05:00", 25},
+        {newYork, period::day, "2025-11-03T00:30:00-05:00", -1, "2025-11-02T00:00:00-04:00", "2025-11-03T00:00:00-05:00", 25},
+        {newYork, period::week, "2025-03-09T23:00:00-04:00", 0, "2025-03-03T00:00:00-05:00", "2025-03-10T00:00:00-04:00", 167},
+        {newYork, period::week, "2025-03-10T00:00:00-04:00", -1, "2025-03-03T00:00:00-05:00", "2025-03-10T00:00:00-04:00", 167},
+        {newYork, period::week, "2025-11-02T01:30:00-05:00", 0, "2025-10-27T00:00:00-04:00", "2025-11-03T00:00:00-05:00", 169},
+        {newYork, period::month, "2025-11-15T12:00:00-05:00", 0, "2025-11-01T00:00:00-04:00", "2025-12-01T00:00:00-05:00", 721},
+        {newYork, period::month, "2025-03-31T22:00:00-04:00", 0, "2025-03-01T00:00:00-05:00", "2025-04-01T00:00:00-04:00", 743},
+        {newYork, period::month, "2025-01-02T00:00:00-05:00", -1, "2024-12-01T00:00:00-05:00", "2025-01-01T00:00:00-05:00", 744},
         // An instant in another zone keeps its own zone's midnights.
-        {berlin, dayPeriod, "2025-03-30T12:00:00+05:30", 0, "2025-03-30T00:00:00+05:30", "2025-03-31T00:00:00+05:30", 24},
-        {berlin, weekPeriod, "2025-03-30T23:30:00Z", 0, "2025-03-24T00:00:00Z", "2025-03-31T00:00:00Z", 168},
+        {berlin, period::day, "2025-03-30T12:00:00+05:30", 0, "2025-03-30T00:00:00+05:30", "2025-03-31T00:00:00+05:30", 24},
+        {berlin, period::week, "2025-03-30T23:30:00Z", 0, "2025-03-24T00:00:00Z", "2025-03-31T00:00:00Z", 168},
     };
     for (const auto& c : cases) {
         scopedZone zone(c.zone);
         const periodBounds b = bounds(c.kind, parsed(c.at), c.offset);
-        const std::string label = std::string(c.zone) + " kind " + std::to_string(c.kind) + " at " + c.at +
+        const std::string label = std::string(c.zone) + " kind " + std::to_string(static_cast<int>(c.kind)) + " at " + c.at +
                                   " offset " + std::to_string(c.offset);
         EXPECT_EQ(formatRfc3339(b.start), c.start) << label;
         EXPECT_EQ(formatRfc3339(b.end), c.end) << label;
@@ -96,11 +96,11 @@ TEST(PeriodBounds, EveryMomentOfAChangeWeekFindsItsWeekAndDay) {
         moments.push_back(nextMonday - nanoseconds(1));
         for (const instant& t : moments) {
             const std::string label = std::string(w.zone) + " " + formatRfc3339(t);
-            const periodBounds week = bounds(weekPeriod, t, 0);
+            const periodBounds week = bounds(period::week, t, 0);
             EXPECT_EQ(formatRfc3339(week.start), w.monday) << label;
             EXPECT_EQ(formatRfc3339(week.end), w.nextMonday) << label;
 
-            const periodBounds day = bounds(dayPeriod, t, 0);
+            const periodBounds day = bounds(period::day, t, 0);
             EXPECT_TRUE(!(t < day.start) && t < day.end) << label;
             const civil start = civilOf(day.start);
             const civil moment = civilOf(t);
@@ -115,7 +115,7 @@ TEST(PeriodBounds, ClockReadingGivesWallClockBounds) {
     LUMBREL_SKIP_UNLESS_ZONE_SETTABLE();
     scopedZone zone(berlin);
     const instant now = testing::clockReading("2025-03-30T12:00:00+02:00", 42);
-    const periodBounds b = bounds(dayPeriod, now, 0);
+    const periodBounds b = bounds(period::day, now, 0);
     EXPECT_FALSE(b.start.hasMono || b.end.hasMono);
     EXPECT_TRUE(b.start.local && b.end.local);
     EXPECT_TRUE(b.start < now && now < b.end);
@@ -258,7 +258,7 @@ TEST(Totals, SpansAcrossMidnightAndDaylightSavingChangesSplitByLocalDay) {
         scopedZone zone(c.zone);
         const spanView view(c.spans, std::nullopt);
         for (int i = 0; i < 3; ++i) {
-            const periodBounds day = bounds(dayPeriod, parsed(c.days[i]), 0);
+            const periodBounds day = bounds(period::day, parsed(c.days[i]), 0);
             EXPECT_EQ(totals(view, day.start, day.end, -1).active, c.active[i]) << c.zone << " " << c.days[i];
         }
     }

@@ -21,7 +21,7 @@ public:
             return error{"No space left on device", 28};
         }
         writes.emplace_back(bytes);
-        return std::nullopt;
+        return {};
     }
 
     std::string text() const {

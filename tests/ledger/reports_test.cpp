@@ -15,8 +15,6 @@ namespace {
 using namespace testing;
 using lines = std::vector<std::string>;
 
-constexpr int tasksView = 103;
-
 std::string blocks(int count) {
     std::string text;
     for (int i = 0; i < count; ++i) {
@@ -38,7 +36,7 @@ struct zonedReport {
     lines expected;
 };
 
-void expectReports(int kind, std::int64_t offset, int view, const std::vector<zonedReport>& cases) {
+void expectReports(period kind, std::int64_t offset, reportView view, const std::vector<zonedReport>& cases) {
     for (const zonedReport& c : cases) {
         scopedZone zone(c.zone);
         EXPECT_EQ(reportLines(spanView(c.history, std::nullopt), kind, offset, view, clockReading(c.now)),
@@ -56,20 +54,20 @@ TEST(ReportLines, EmptyLedgerOnAWednesday) {
     const lines header = {"Mar 3, 2025 \u2013 Mar 9, 2025", "ACTIVE  00:00:00       IDLE  00:00:00", ""};
     struct {
         const char* label;
-        int view;
+        reportView view;
         lines body;
     } cases[] = {
         {"hours: a row per day up to today",
-         hoursView,
+         reportView::hours,
          {"Active time by day", "Mon Mar 03     00:00:00   ", "Tue Mar 04     00:00:00   ",
           "Wed Mar 05     00:00:00   ", "", "Active time by task", "No tracked activity in this period."}},
-        {"app usage", appUsageView, {"Foreground application time", "No tracked activity in this period."}},
-        {"activity", activityView, {"Latest activity in this period", "No activity in this period."}},
-        {"tasks view: header alone", tasksView, {}},
-        {"no view chosen: header alone", 0, {}},
+        {"app usage", reportView::appUsage, {"Foreground application time", "No tracked activity in this period."}},
+        {"activity", reportView::activity, {"Latest activity in this period", "No activity in this period."}},
+        {"tasks view: header alone", reportView::tasks, {}},
+        {"no view chosen: header alone", reportView{}, {}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(reportLines(view, weekPeriod, 0, c.view, now), concat(header, c.body)) << c.label;
+        EXPECT_EQ(reportLines(view, period::week, 0, c.view, now), concat(header, c.body)) << c.label;
     }
 }
 
@@ -108,7 +106,7 @@ TEST(ReportLines, HoursOfAFullWeekWithBars) {
         "00:30:00    Review",
         "00:29:59    General tracking",
     };
-    EXPECT_EQ(reportLines(spanView(history, std::nullopt), weekPeriod, -1, hoursView, nextWednesday), expected);
+    EXPECT_EQ(reportLines(spanView(history, std::nullopt), period::week, -1, reportView::hours, nextWednesday), expected);
 }
 
 // The week of a daylight-saving change: the Sunday has 23 or 25 hours, and the day rows follow
@@ -118,7 +116,7 @@ TEST(ReportLines, HoursOfAWeekWithADaylightSavingChange) {
     //            Sat                Sun (23 or 25 h)                    | Mon (next week)
     //          [23:00 ------------- 03:30 or 01:30 second time)   [23:00 -- 00:30)
     //           1 h on Saturday     2.5 h on Sunday                1 h on Sunday
-    expectReports(weekPeriod, -1, hoursView, {
+    expectReports(period::week, -1, reportView::hours, {
         {berlin,
          "2025-04-02T10:00:00+02:00",
          spans({{"2025-03-29T23:00:00+01:00", "2025-03-30T03:30:00+02:00"},
@@ -154,7 +152,7 @@ TEST(ReportLines, HoursRowsOfAMonthAfterTheSpringChange) {
     for (const auto& c : cases) {
         scopedZone zone(c.zone);
         const std::vector<entry> history = spans({{c.spanStart, c.spanEnd}});
-        const lines got = reportLines(spanView(history, std::nullopt), monthPeriod, 0, hoursView, clockReading(c.now));
+        const lines got = reportLines(spanView(history, std::nullopt), period::month, 0, reportView::hours, clockReading(c.now));
         ASSERT_EQ(got.size(), 3u + 1u + 31u + 3u) << c.zone;
         EXPECT_EQ(got[0], "Mar 1, 2025 \u2013 Mar 31, 2025") << c.zone;
         EXPECT_EQ(got[4], "Sat Mar 01     00:00:00   ") << c.zone;
@@ -170,34 +168,34 @@ TEST(ReportLines, PeriodDatesAndDayRowsUpToNow) {
     const spanView view(none, std::nullopt);
     struct {
         const char* label;
-        int kind;
+        period kind;
         std::int64_t offset;
         const char* now;
         const char* dates;
         std::vector<std::string> days;  // first and last row, and how many
         std::size_t rows;
     } cases[] = {
-        {"a day shows its date twice", dayPeriod, 0, "2025-03-05T14:00:00+01:00",
+        {"a day shows its date twice", period::day, 0, "2025-03-05T14:00:00+01:00",
          "Mar 5, 2025 \u2013 Mar 5, 2025", {"Wed Mar 05", "Wed Mar 05"}, 1},
-        {"the last nanosecond of a day", dayPeriod, 0, "2025-03-05T23:59:59.999999999+01:00",
+        {"the last nanosecond of a day", period::day, 0, "2025-03-05T23:59:59.999999999+01:00",
          "Mar 5, 2025 \u2013 Mar 5, 2025", {"Wed Mar 05", "Wed Mar 05"}, 1},
-        {"yesterday of a leap-year March 1", dayPeriod, -1, "2024-03-01T09:00:00+01:00",
+        {"yesterday of a leap-year March 1", period::day, -1, "2024-03-01T09:00:00+01:00",
          "Feb 29, 2024 \u2013 Feb 29, 2024", {"Thu Feb 29", "Thu Feb 29"}, 1},
-        {"current week on a Wednesday", weekPeriod, 0, "2025-03-05T14:00:00+01:00",
+        {"current week on a Wednesday", period::week, 0, "2025-03-05T14:00:00+01:00",
          "Mar 3, 2025 \u2013 Mar 9, 2025", {"Mon Mar 03", "Wed Mar 05"}, 3},
-        {"current week on a Sunday", weekPeriod, 0, "2025-03-09T14:00:00+01:00",
+        {"current week on a Sunday", period::week, 0, "2025-03-09T14:00:00+01:00",
          "Mar 3, 2025 \u2013 Mar 9, 2025", {"Mon Mar 03", "Sun Mar 09"}, 7},
-        {"previous week across a month", weekPeriod, -1, "2025-03-05T14:00:00+01:00",
+        {"previous week across a month", period::week, -1, "2025-03-05T14:00:00+01:00",
          "Feb 24, 2025 \u2013 Mar 2, 2025", {"Mon Feb 24", "Sun Mar 02"}, 7},
-        {"current month at today's midnight", monthPeriod, 0, "2025-03-05T00:00:00+01:00",
+        {"current month at today's midnight", period::month, 0, "2025-03-05T00:00:00+01:00",
          "Mar 1, 2025 \u2013 Mar 31, 2025", {"Sat Mar 01", "Wed Mar 05"}, 5},
-        {"previous month from January", monthPeriod, -1, "2025-01-15T09:00:00+01:00",
+        {"previous month from January", period::month, -1, "2025-01-15T09:00:00+01:00",
          "Dec 1, 2024 \u2013 Dec 31, 2024", {"Sun Dec 01", "Tue Dec 31"}, 31},
-        {"a leap February", monthPeriod, -1, "2024-03-10T09:00:00+01:00",
+        {"a leap February", period::month, -1, "2024-03-10T09:00:00+01:00",
          "Feb 1, 2024 \u2013 Feb 29, 2024", {"Thu Feb 01", "Thu Feb 29"}, 29},
     };
     for (const auto& c : cases) {
-        const lines got = reportLines(view, c.kind, c.offset, hoursView, clockReading(c.now));
+        const lines got = reportLines(view, c.kind, c.offset, reportView::hours, clockReading(c.now));
         ASSERT_EQ(got.size(), 4 + c.rows + 3) << c.label;
         EXPECT_EQ(got[0], c.dates) << c.label;
         EXPECT_EQ(got[4].substr(0, 10), c.days[0]) << c.label;
@@ -229,8 +227,8 @@ protected:
     }
     void TearDown() override { zone_.reset(); }
 
-    lines report(int view, const entry& open) const {
-        return reportLines(spanView(history_, open), dayPeriod, 0, view, now_);
+    lines report(reportView view, const entry& open) const {
+        return reportLines(spanView(history_, open), period::day, 0, view, now_);
     }
 
     std::optional<scopedZone> zone_;
@@ -243,18 +241,18 @@ TEST_F(oneDay, EveryViewOfTheDay) {
     const lines header = {"Mar 5, 2025 \u2013 Mar 5, 2025", "ACTIVE  02:05:30       IDLE  00:15:00", ""};
     struct {
         const char* label;
-        int view;
+        reportView view;
         lines body;
     } cases[] = {
         {"hours: only Active time, by label",
-         hoursView,
+         reportView::hours,
          {"Active time by day", "Wed Mar 05     02:05:30   " + blocks(8), "", "Active time by task",
           "01:00:00    Write", "00:55:00    General tracking", "00:10:30    Old project"}},
         {"app usage: only Active time, by application",
-         appUsageView,
+         reportView::appUsage,
          {"Foreground application time", "01:10:00    Editor", "00:55:30    Browser"}},
         {"activity: newest first, every kind, clipped to the day",
-         activityView,
+         reportView::activity,
          {"Latest activity in this period",
           "Mar 05 11:40:00    00:10:30    Active    Old project    Browser",
           "Mar 05 11:30:00    00:10:00    Paused    Old project    ",
@@ -263,7 +261,7 @@ TEST_F(oneDay, EveryViewOfTheDay) {
           "Mar 05 10:00:00    00:15:00    Idle    Write    ",
           "Mar 05 09:00:00    01:00:00    Active    Write    Editor",
           "Mar 05 00:00:00    00:10:00    Active    General tracking    Editor"}},
-        {"tasks view: header alone", tasksView, {}},
+        {"tasks view: header alone", reportView::tasks, {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(report(c.view, open_), concat(header, c.body)) << c.label;
@@ -273,12 +271,12 @@ TEST_F(oneDay, EveryViewOfTheDay) {
 TEST_F(oneDay, JustStartedSpanIsShownNowhere) {
     entry justStarted = open_;
     justStarted.End = justStarted.Start;
-    const lines activity = report(activityView, justStarted);
+    const lines activity = report(reportView::activity, justStarted);
     ASSERT_GE(activity.size(), 5u);
     EXPECT_EQ(activity[1], "ACTIVE  01:55:00       IDLE  00:15:00");
     EXPECT_EQ(activity[4], "Mar 05 11:30:00    00:10:00    Paused    Old project    ");
-    EXPECT_EQ(report(appUsageView, justStarted).back(), "00:45:00    Browser");
-    EXPECT_EQ(report(hoursView, justStarted).back(), "00:55:00    General tracking");
+    EXPECT_EQ(report(reportView::appUsage, justStarted).back(), "00:45:00    Browser");
+    EXPECT_EQ(report(reportView::hours, justStarted).back(), "00:55:00    General tracking");
 }
 
 TEST(ReportLines, ActivityShowsLocalTimesOnBothSidesOfAChange) {
@@ -286,7 +284,7 @@ TEST(ReportLines, ActivityShowsLocalTimesOnBothSidesOfAChange) {
     // Spans read as UTC instants; rows show the local clock, before and after the change.
     // Berlin   00:30Z = 01:30+01:00      01:00Z = 03:00+02:00
     // New York 05:30Z = 01:30-04:00      06:30Z = 01:30-05:00 (the repeated hour)
-    expectReports(dayPeriod, 0, activityView, {
+    expectReports(period::day, 0, reportView::activity, {
         {berlin,
          "2025-03-30T12:00:00+02:00",
          spans({{"2025-03-30T00:30:00Z", "2025-03-30T00:59:59Z"},
@@ -320,7 +318,7 @@ TEST(ReportLines, ActivityListsTheLast200SpansOfThePeriod) {
     for (int i = 0; i < 3; ++i) {
         history.push_back(span({"2025-03-04T08:00:00+01:00", "2025-03-04T09:00:00+01:00"}));
     }
-    const lines got = reportLines(spanView(history, std::nullopt), dayPeriod, 0, activityView,
+    const lines got = reportLines(spanView(history, std::nullopt), period::day, 0, reportView::activity,
                                   clockReading("2025-03-05T18:00:00+01:00"));
     ASSERT_EQ(got.size(), 4u + 200u);
     EXPECT_EQ(got[4], "Mar 05 11:24:00    00:01:00    Active    General tracking    App204");

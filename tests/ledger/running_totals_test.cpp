@@ -67,7 +67,7 @@ struct ticking {
     void check(const instant& now, const std::string& where) {
         const spanView fast = l.entries();
         const spanView full = fullScan(l);
-        const periodBounds day = bounds(dayPeriod, now, 0);
+        const periodBounds day = bounds(period::day, now, 0);
         expectSameTotals(today.period(fast, day.start, day.end, -1), totals(full, day.start, day.end, -1),
                          label + ", today, " + where);
         if (!sessionStart.isZero()) {
@@ -298,18 +298,18 @@ TEST(PeriodSearch, ReportsAndExportMatchTheFullScanOverRandomHistories) {
                 continue;
             }
             const std::string where = "seed " + std::to_string(seed) + ", step " + std::to_string(i);
-            for (const int kind : {dayPeriod, weekPeriod, monthPeriod}) {
-                for (const int view : {hoursView, appUsageView, activityView}) {
+            for (const period kind : {period::day, period::week, period::month}) {
+                for (const reportView view : {reportView::hours, reportView::appUsage, reportView::activity}) {
                     EXPECT_EQ(reportLines(t.l.entries(), kind, 0, view, history.now()),
                               reportLines(fullScan(t.l), kind, 0, view, history.now()))
-                        << where << ", period " << kind << ", view " << view;
+                        << where << ", period " << static_cast<int>(kind) << ", view " << static_cast<int>(view);
                 }
             }
-            const periodBounds p = bounds(dayPeriod, history.now(), 0);
+            const periodBounds p = bounds(period::day, history.now(), 0);
             recordingSink fast;
             recordingSink full;
-            ASSERT_FALSE(makeCSV(fast, t.l.entries(), p.start, p.end));
-            ASSERT_FALSE(makeCSV(full, fullScan(t.l), p.start, p.end));
+            ASSERT_TRUE(makeCSV(fast, t.l.entries(), p.start, p.end).ok());
+            ASSERT_TRUE(makeCSV(full, fullScan(t.l), p.start, p.end).ok());
             EXPECT_EQ(fast.text(), full.text()) << where;
         }
     }
@@ -333,8 +333,8 @@ TEST(PeriodSearch, RunsOfSpansInOrderAfterEachSettingBack) {
             const instant end = start + hours(3);
             const std::string where = std::to_string(settings) + " settings, from " + from;
             expectSameTotals(totals(l.entries(), start, end, -1), totals(fullScan(l), start, end, -1), where);
-            EXPECT_EQ(reportLines(l.entries(), dayPeriod, 0, activityView, at(from)),
-                      reportLines(fullScan(l), dayPeriod, 0, activityView, at(from)))
+            EXPECT_EQ(reportLines(l.entries(), period::day, 0, reportView::activity, at(from)),
+                      reportLines(fullScan(l), period::day, 0, reportView::activity, at(from)))
                 << where;
         }
     }
@@ -346,7 +346,7 @@ TEST(PeriodSearch, ASpanInsideTheOneBefore) {
     ledger l;
     l.History.push_back(spanOf(plain(at("20:00:00") - hours(24)), plain(at("12:00:00"))));
     l.History.push_back(spanOf(plain(at("21:00:00") - hours(24)), plain(at("21:30:00") - hours(24))));
-    const periodBounds day = bounds(dayPeriod, at("13:00:00"), 0);
+    const periodBounds day = bounds(period::day, at("13:00:00"), 0);
     EXPECT_EQ(totals(l.entries(), day.start, day.end, -1).active, hours(12));
 }
 
@@ -378,7 +378,7 @@ TEST(PeriodSearch, AReplacedListIsCheckedAgain) {
     ledger l;
     l.History.push_back(spanOf(plain(at("08:00:00")), plain(at("09:00:00"))));
     l.History.push_back(spanOf(plain(at("10:00:00")), plain(at("11:00:00"))));
-    const periodBounds day = bounds(dayPeriod, at("12:00:00"), 0);
+    const periodBounds day = bounds(period::day, at("12:00:00"), 0);
     ASSERT_EQ(totals(l.entries(), day.start, day.end, -1).active, hours(2));
     // Out of order at the front; the span past the old length follows its neighbour in order.
     l.History.items = {spanOf(plain(at("08:00:00")), plain(at("08:30:00"))),
@@ -394,17 +394,17 @@ TEST(PeriodSearch, SpansOutOfTimeOrderStillCount) {
     l.History.push_back(spanOf(plain(at("10:00:00")), plain(at("11:00:00"))));
     l.History.push_back(spanOf(plain(at("09:00:00") + hours(24)), plain(at("09:30:00") + hours(24))));
     l.History.push_back(spanOf(plain(at("08:00:00")), plain(at("08:30:00"))));
-    const periodBounds day = bounds(dayPeriod, at("12:00:00"), 0);
+    const periodBounds day = bounds(period::day, at("12:00:00"), 0);
     EXPECT_EQ(totals(l.entries(), day.start, day.end, -1).active, minutes(90));
 
-    const std::vector<std::string> report = reportLines(l.entries(), dayPeriod, 0, activityView, at("12:00:00"));
+    const std::vector<std::string> report = reportLines(l.entries(), period::day, 0, reportView::activity, at("12:00:00"));
     ASSERT_EQ(report.size(), 6u);
     // Newest first by position: the span after the change of clock comes first.
     EXPECT_NE(report[4].find("00:30:00    Active"), std::string::npos) << report[4];
     EXPECT_NE(report[5].find("01:00:00    Active"), std::string::npos) << report[5];
 
     recordingSink csv;
-    ASSERT_FALSE(makeCSV(csv, l.entries(), day.start, day.end));
+    ASSERT_TRUE(makeCSV(csv, l.entries(), day.start, day.end).ok());
     const std::string records = csv.text();
     EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 3) << records;
 }

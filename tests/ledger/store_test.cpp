@@ -223,10 +223,10 @@ TEST_F(Store, DISABLED_AGigabyteOfNoiseIsRefusedAndLeftUntouched) {
 // The file's open span   [Active 09:00 ---- End 09:20:13]   ends at its own End on loading.
 TEST_F(Store, AnOpenSpanIsClosedAtItsOwnEnd) {
     ledger saved;
-    ASSERT_FALSE(saved.addTask("R&D", false));
+    ASSERT_TRUE(saved.addTask("R&D", false).ok());
     saved.start(instant::fixed(march4 + 8 * 3600, 123'456'700, 3600), saved.Tasks[0], "notepad");
     saved.Current->End = instant::fixed(march4 + 8 * 3600 + 20 * 60 + 13, 0, 3600);
-    ASSERT_FALSE(save(saved, path));
+    ASSERT_TRUE(save(saved, path).ok());
 
     const auto loaded = load(path);
     ASSERT_TRUE(loaded) << loaded.err().text;
@@ -242,7 +242,7 @@ TEST_F(Store, AnOpenSpanWithoutDurationIsDropped) {
     ledger saved;
     saved.History.push_back(span(instant::utc(march4), instant::utc(march4 + 60), 0, "", "a", kind::active));
     saved.start(instant::utc(march4 + 60), task{}, "b");
-    ASSERT_FALSE(save(saved, path));
+    ASSERT_TRUE(save(saved, path).ok());
 
     const auto loaded = load(path);
     ASSERT_TRUE(loaded) << loaded.err().text;
@@ -265,7 +265,7 @@ TEST_F(Store, NextTaskIDIsRaisedToTheLargestTaskIDButNeverLowered) {
     auto loaded = load(path);
     ASSERT_TRUE(loaded) << loaded.err().text;
     EXPECT_EQ(loaded.value().NextTaskID, 5);
-    ASSERT_FALSE(loaded.value().addTask("C", false));
+    ASSERT_TRUE(loaded.value().addTask("C", false).ok());
     EXPECT_EQ(loaded.value().Tasks.back().ID, 6);
 
     writeFile(path, R"({"Version":1,"Tasks":[{"ID":1,"Name":"A"}],"NextTaskID":9})");
@@ -283,13 +283,13 @@ TEST_F(Store, LoadSettlesTheTaskIdsOfADamagedFile) {
     ASSERT_TRUE(loaded) << loaded.err().text;
     EXPECT_TRUE(loaded.value().Tasks.empty());
     EXPECT_EQ(loaded.value().NextTaskID, 12);
-    ASSERT_FALSE(loaded.value().addTask("New", false));
+    ASSERT_TRUE(loaded.value().addTask("New", false).ok());
     EXPECT_EQ(loaded.value().Tasks.back().ID, 13);
 }
 
 TEST_F(Store, TheFirstSaveCreatesTheFoldersAndLeavesOneFile) {
     const ledger l = samples::varied();
-    ASSERT_FALSE(save(l, path));
+    ASSERT_TRUE(save(l, path).ok());
     EXPECT_EQ(namesIn(folder), std::set<std::string>{"history.json"});
     EXPECT_EQ(readFile(path), encodeHistory(l));
 
@@ -301,10 +301,10 @@ TEST_F(Store, TheFirstSaveCreatesTheFoldersAndLeavesOneFile) {
 }
 
 TEST_F(Store, ASaveIntoADeletedFolderMakesItAgain) {
-    ASSERT_FALSE(save(ledger{}, path));
+    ASSERT_TRUE(save(ledger{}, path).ok());
     std::filesystem::remove_all(temp.root() / "Mirt");
     const ledger l = samples::varied();
-    ASSERT_FALSE(save(l, path));
+    ASSERT_TRUE(save(l, path).ok());
     EXPECT_EQ(readFile(path), encodeHistory(l));
     EXPECT_EQ(namesIn(folder), std::set<std::string>{"history.json"});
 }
@@ -312,9 +312,9 @@ TEST_F(Store, ASaveIntoADeletedFolderMakesItAgain) {
 TEST_F(Store, SavesThroughOneEncoderWriteTheWholeLedgerEachTime) {
     historyEncoder encoder;
     ledger l = samples::varied();
-    ASSERT_FALSE(save(l, path, encoder));
+    ASSERT_TRUE(save(l, path, encoder).ok());
     l.switchTo(l.Current->End + std::chrono::seconds(1), kind::idle, "");
-    ASSERT_FALSE(save(l, path, encoder));
+    ASSERT_TRUE(save(l, path, encoder).ok());
     EXPECT_EQ(readFile(path), encodeHistory(l));
 }
 
@@ -322,7 +322,7 @@ TEST_F(Store, AFailedReplacementLeavesNoTemporaryFile) {
     // A folder with something in it stands where the history file would be replaced.
     std::filesystem::create_directories(testing::fsPath(path + "/inside"));
     const status failed = save(samples::varied(), path);
-    ASSERT_TRUE(failed);
+    ASSERT_FALSE(failed.ok());
     EXPECT_EQ(namesIn(folder), std::set<std::string>{"history.json"});
 }
 
@@ -341,16 +341,16 @@ public:
     result<readOutcome> readAll(const std::string& path) override { return real().readAll(path); }
 
     status makeFolders(const std::string& folder) override {
-        if (auto failed = step("makeFolders")) {
+        if (auto failed = step("makeFolders"); !failed.ok()) {
             return failed;
         }
         return real().makeFolders(folder);
     }
 
     result<std::unique_ptr<openFile>> createNew(const std::string& path, bool& exists) override {
-        if (auto failed = step("createNew")) {
+        if (auto failed = step("createNew"); !failed.ok()) {
             exists = false;
-            return *failed;
+            return failed.error();
         }
         if (clashes > 0) {
             --clashes;
@@ -370,7 +370,7 @@ public:
     }
 
     status replaceFile(const std::string& from, const std::string& to) override {
-        if (auto failed = step("replaceFile")) {
+        if (auto failed = step("replaceFile"); !failed.ok()) {
             return failed;
         }
         if (lockedReplacements > 0) {
@@ -398,7 +398,7 @@ private:
         if (failing.contains(name)) {
             return error{name + " failed"};
         }
-        return std::nullopt;
+        return {};
     }
 
     class scriptedFile final : public openFile {
@@ -406,22 +406,22 @@ private:
         scriptedFile(scriptedFiles& owner, std::unique_ptr<openFile> file) : owner_(owner), file_(std::move(file)) {}
 
         status write(std::string_view bytes) override {
-            if (auto failed = owner_.step("write")) {
+            if (auto failed = owner_.step("write"); !failed.ok()) {
                 // A disk that fills up takes part of the text first.
-                file_->write(bytes.substr(0, bytes.size() / 2));
+                (void)file_->write(bytes.substr(0, bytes.size() / 2));
                 return failed;
             }
             return file_->write(bytes);
         }
         status flush() override {
-            if (auto failed = owner_.step("flush")) {
+            if (auto failed = owner_.step("flush"); !failed.ok()) {
                 return failed;
             }
             return file_->flush();
         }
         status close() override {
             const status closed = file_->close();  // the real file is closed whatever is injected
-            if (auto failed = owner_.step("close")) {
+            if (auto failed = owner_.step("close"); !failed.ok()) {
                 return failed;
             }
             return closed;
@@ -437,7 +437,7 @@ TEST_F(Store, AFailureAtAnyStepKeepsThePreviousHistoryAndRemovesTheTemporaryFile
     const ledger previous = samples::varied();
     ledger next = previous;
     next.finish();
-    ASSERT_FALSE(next.addTask("Another", true));
+    ASSERT_TRUE(next.addTask("Another", true).ok());
 
     using calls = std::vector<std::string>;
     const struct {
@@ -459,12 +459,12 @@ TEST_F(Store, AFailureAtAnyStepKeepsThePreviousHistoryAndRemovesTheTemporaryFile
          {"makeFolders", "createNew", "write", "flush", "close", "replaceFile", "remove"}},
     };
     for (const auto& c : cases) {
-        ASSERT_FALSE(save(previous, path));
+        ASSERT_TRUE(save(previous, path).ok());
         scriptedFiles files;
         files.failing = c.failing;
         const status failed = save(next, path, files);
-        ASSERT_TRUE(failed) << c.label;
-        EXPECT_EQ(failed->text, c.error) << c.label;
+        ASSERT_FALSE(failed.ok()) << c.label;
+        EXPECT_EQ(failed.error().text, c.error) << c.label;
         EXPECT_EQ(files.calls, c.expected) << c.label;
         EXPECT_EQ(readFile(path), encodeHistory(previous)) << c.label;
         EXPECT_EQ(namesIn(folder), std::set<std::string>{"history.json"}) << c.label;
@@ -473,18 +473,18 @@ TEST_F(Store, AFailureAtAnyStepKeepsThePreviousHistoryAndRemovesTheTemporaryFile
 
 TEST_F(Store, ASuccessfulSaveTakesEveryStepInOrder) {
     scriptedFiles files;
-    ASSERT_FALSE(save(samples::varied(), path, files));
+    ASSERT_TRUE(save(samples::varied(), path, files).ok());
     EXPECT_EQ(files.calls, (std::vector<std::string>{"makeFolders", "createNew", "write", "flush", "close",
                                                      "replaceFile", "remove"}));
     EXPECT_EQ(namesIn(folder), std::set<std::string>{"history.json"});
 }
 
 TEST_F(Store, ATakenTemporaryNameIsNeverOpenedAndAnotherIsDrawn) {
-    ASSERT_FALSE(save(ledger{}, path));
+    ASSERT_TRUE(save(ledger{}, path).ok());
     scriptedFiles files;
     files.clashes = 3;
     const ledger l = samples::varied();
-    ASSERT_FALSE(save(l, path, files));
+    ASSERT_TRUE(save(l, path, files).ok());
     EXPECT_EQ(readFile(path), encodeHistory(l));
     ASSERT_EQ(files.clashed.size(), 3u);
     for (const std::string& other : files.clashed) {
@@ -494,11 +494,11 @@ TEST_F(Store, ATakenTemporaryNameIsNeverOpenedAndAnotherIsDrawn) {
 }
 
 TEST_F(Store, EndlessNameClashesGiveUpWithTheSystemsError) {
-    ASSERT_FALSE(save(ledger{}, path));
+    ASSERT_TRUE(save(ledger{}, path).ok());
     scriptedFiles files;
     files.clashes = 1'000'000;
     const status failed = save(samples::varied(), path, files);
-    ASSERT_TRUE(failed);
+    ASSERT_FALSE(failed.ok());
     const auto attempts = files.clashed.size();
     EXPECT_GE(attempts, 2u);
     EXPECT_LE(attempts, 1000u);
@@ -538,11 +538,11 @@ TEST_F(Store, BriefLocksAreWaitedOutForAboutASecond) {
     };
     for (const auto& saver : savers) {
         for (const auto& c : cases) {
-            ASSERT_FALSE(save(previous, path));
+            ASSERT_TRUE(save(previous, path).ok());
             scriptedFiles files;
             files.lockedReplacements = c.locks;
             const status failed = saver(files);
-            EXPECT_EQ(!failed, c.saves) << c.label;
+            EXPECT_EQ(failed.ok(), c.saves) << c.label;
             milliseconds waited{0};
             for (const milliseconds wait : files.pauses) {
                 EXPECT_LE(wait, milliseconds(400)) << c.label << ": each wait is short";
@@ -554,7 +554,7 @@ TEST_F(Store, BriefLocksAreWaitedOutForAboutASecond) {
                 EXPECT_EQ(tries, c.locks + 1) << c.label;
                 EXPECT_EQ(readFile(path), encodeHistory(next)) << c.label;
             } else {
-                EXPECT_EQ(failed->text, "held by another program") << c.label;
+                EXPECT_EQ(failed.error().text, "held by another program") << c.label;
                 EXPECT_GE(waited, milliseconds(900)) << c.label << ": about a second";
                 EXPECT_LE(waited, milliseconds(1100)) << c.label << ": about a second";
                 EXPECT_EQ(readFile(path), encodeHistory(previous)) << c.label;
@@ -590,12 +590,12 @@ TEST_F(Store, ASaveReplacesOnlyTheFileThisRunLoadedOrWrote) {
     const ledger previous = samples::varied();
     ledger next = previous;
     next.finish();
-    ASSERT_FALSE(next.addTask("Mine", false));
+    ASSERT_TRUE(next.addTask("Mine", false).ok());
     for (const auto& c : cases) {
         std::filesystem::create_directories(testing::fsPath(folder));
         std::filesystem::remove(testing::fsPath(path));
         if (c.loadedAFile) {
-            ASSERT_FALSE(save(previous, path)) << c.label;
+            ASSERT_TRUE(save(previous, path).ok()) << c.label;
         }
         std::optional<fileIdentity> known;
         ASSERT_TRUE(load(path, systemFiles(), &known)) << c.label;
@@ -614,7 +614,7 @@ TEST_F(Store, ASaveReplacesOnlyTheFileThisRunLoadedOrWrote) {
         }
         EXPECT_EQ(readFile(path), encodeHistory(next)) << c.label;
         // The file just written is this run's own: the next save replaces it again.
-        ASSERT_FALSE(next.addTask("Later " + std::string(c.label), false));
+        ASSERT_TRUE(next.addTask("Later " + std::string(c.label), false).ok());
         const auto again = saveIfUnchanged(next, path, encoder, systemFiles(), known);
         ASSERT_TRUE(again && again.value() == saveOutcome::written) << c.label;
         EXPECT_EQ(readFile(path), encodeHistory(next)) << c.label;

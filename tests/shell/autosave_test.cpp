@@ -33,7 +33,7 @@ TEST_F(autosave, unforcedWithoutChangesSkipsAndGivesTrueEvenWhileFailing) {
     partAccess::setSaveErr(w, error{"earlier failure"});
     EXPECT_TRUE(w.tracking().persist(clock.now(), false));
     EXPECT_EQ(saves(), 0u);
-    EXPECT_TRUE(w.tracking().saves().saveErr()) << "the failure stays visible";
+    EXPECT_FALSE(w.tracking().saves().saveErr().ok()) << "the failure stays visible";
 }
 
 TEST_F(autosave, unforcedSavesFiveSecondsAfterTheLastAttempt) {
@@ -92,7 +92,7 @@ TEST_F(autosave, aFailureIsToldOnceUntilASaveSucceeds) {
         {"a failing timer save, then a failing forced one", {{false, true}, {true, true}}, 2},
     };
     for (const auto& c : cases) {
-        partAccess::setSaveErr(w, std::nullopt);
+        partAccess::setSaveErr(w, {});
         os.boxes.clear();
         for (const attempt& a : c.attempts) {
             clock.advance(seconds(5));
@@ -104,7 +104,7 @@ TEST_F(autosave, aFailureIsToldOnceUntilASaveSucceeds) {
             }
             EXPECT_EQ(w.tracking().persist(clock.now(), a.force), !a.fails) << c.label;
             EXPECT_EQ(w.tracking().saves().dirty(), a.fails) << c.label;
-            EXPECT_EQ(w.tracking().saves().saveErr().has_value(), a.fails) << c.label;
+            EXPECT_EQ(!w.tracking().saves().saveErr().ok(), a.fails) << c.label;
         }
         EXPECT_EQ(os.boxes.size(), c.alerts) << c.label;
     }
@@ -139,7 +139,7 @@ TEST_F(autosave, timerRetriesContinueUntilASaveSucceeds) {
     EXPECT_EQ(os.boxes.size(), failedAttempts);
     fixSaves();
     tickAfter(seconds(5));
-    EXPECT_FALSE(w.tracking().saves().saveErr());
+    EXPECT_TRUE(w.tracking().saves().saveErr().ok());
     EXPECT_FALSE(w.tracking().saves().dirty());
 }
 
@@ -162,7 +162,7 @@ TEST_F(autosave, aBriefLockIsWaitedOutWithoutABox) {
     clock.set("09:00:30");
     EXPECT_TRUE(w.tracking().persist(clock.now(), true));
     EXPECT_TRUE(os.boxes.empty());
-    EXPECT_FALSE(w.tracking().saves().saveErr());
+    EXPECT_TRUE(w.tracking().saves().saveErr().ok());
     EXPECT_EQ(files.pauses.size(), 3u);
     EXPECT_EQ(savedHistory(), encodeHistory(w.tracking().ledger()));
 }

@@ -57,7 +57,7 @@ TEST_P(clockChange, statusLineAndFileAgree) {
             sessionActive += e.End - e.Start;
         }
     }
-    const periodBounds today = bounds(dayPeriod, wallOnly(clock.now()), 0);
+    const periodBounds today = bounds(period::day, wallOnly(clock.now()), 0);
     const duration todayActive = totals(reloaded.value().entries(), today.start, today.end, -1).active;
     EXPECT_EQ(sessionActive, minutes(2));
     EXPECT_EQ(shown(ids::status).substr(0, 46),

@@ -17,7 +17,7 @@ protected:
     void select(std::intptr_t row) { os.at(ctl(ids::taskList)).selection = row; }
     void addTasks(std::initializer_list<const char*> names) {
         for (const char* name : names) {
-            ASSERT_FALSE(w.tracking().ledger().addTask(name, false));
+            ASSERT_TRUE(w.tracking().ledger().addTask(name, false).ok());
         }
         w.renderTasks();
     }
@@ -80,13 +80,13 @@ TEST_F(commands, openButtonsOpenTheMainWindow) {
 }
 
 TEST_F(commands, viewButtonsKeepTheChosenPeriod) {
-    partAccess::choose(w, reportChoice{0, 1, -2});
+    partAccess::choose(w, reportChoice{reportView::tasks, period::week, -2});
     click(ids::activityView);
-    EXPECT_EQ(w.report().view, ids::activityView);
+    EXPECT_EQ(w.report().view, reportView::activity);
     EXPECT_EQ(shown(ids::activityView), "\u2022 Activity");
     click(ids::tasksView);
-    EXPECT_EQ(w.report().view, ids::tasksView);
-    EXPECT_EQ(w.report().periodKind, 1);
+    EXPECT_EQ(w.report().view, reportView::tasks);
+    EXPECT_EQ(w.report().periodKind, period::week);
     EXPECT_EQ(w.report().offset, -2);
 }
 
@@ -102,7 +102,7 @@ TEST_F(commands, startTaskNeedsASelectedTask) {
     for (const auto& c : cases) {
         w.tracking().ledger() = ledger{};
         for (const char* name : c.tasks) {
-            w.tracking().ledger().addTask(name, false);
+            ASSERT_TRUE(w.tracking().ledger().addTask(name, false).ok());
         }
         w.renderTasks();
         select(c.row);
@@ -289,14 +289,14 @@ TEST_F(commands, choosingAPeriodResetsTheOffset) {
     click(ids::previous);
     os.at(ctl(ids::periodList)).selection = 2;
     w.windowProc(w.windows().hwnd(), wmCommand, (win::cbnSelChange << 16) | ids::periodList, 0);
-    EXPECT_EQ(w.report().periodKind, 2);
+    EXPECT_EQ(w.report().periodKind, period::month);
     EXPECT_EQ(w.report().offset, 0);
     EXPECT_FALSE(enabled(ids::next));
 
     click(ids::previous);
     os.at(ctl(ids::periodList)).selection = -1;
     click(ids::periodList);
-    EXPECT_EQ(w.report().periodKind, 2) << "CB_ERR changes nothing";
+    EXPECT_EQ(w.report().periodKind, period::month) << "CB_ERR changes nothing";
     EXPECT_EQ(w.report().offset, -1);
 }
 

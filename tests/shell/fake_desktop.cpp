@@ -163,8 +163,9 @@ handle fakeDesktop::createMutex(const std::u16string& name, std::uint32_t& lastE
     return 0x77;
 }
 
-void fakeDesktop::closeHandle(handle h) {
+bool fakeDesktop::closeHandle(handle h) {
     record("closeHandle", h);
+    return h != 0;
 }
 
 handle fakeDesktop::findWindow(const std::u16string& className) {
@@ -182,8 +183,9 @@ bool fakeDesktop::postMessage(handle window, std::uint32_t message, wparam w, lp
     return true;
 }
 
-void fakeDesktop::setProcessDpiAware() {
+bool fakeDesktop::setProcessDpiAware() {
     record("setProcessDpiAware");
+    return true;
 }
 
 std::uint32_t fakeDesktop::dpiForSystem() {
@@ -230,13 +232,14 @@ bool fakeDesktop::registerClass(const windowClass& wc) {
     return true;
 }
 
-void fakeDesktop::adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) {
+bool fakeDesktop::adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) {
     record("adjustWindowRectEx", r.Left, r.Top, r.Right, r.Bottom, style, exStyle);
     // A frame of 3 pixels and a caption of 23 above the client area.
     r.Left -= 3;
     r.Top -= 26;
     r.Right += 3;
     r.Bottom += 3;
+    return true;
 }
 
 bool fakeDesktop::workArea(rect& r) {
@@ -394,8 +397,9 @@ lresult fakeDesktop::defWindowProc(handle window, std::uint32_t message, wparam 
     return defaultResult;
 }
 
-void fakeDesktop::setTextColor(handle dc, std::uint32_t colorref) {
+std::uint32_t fakeDesktop::setTextColor(handle dc, std::uint32_t colorref) {
     record("setTextColor", dc, colorref);
+    return 0;  // a fresh device context's black
 }
 
 bool fakeDesktop::setWindowTheme(handle window, const std::u16string& subAppName, const std::u16string& subIdList) {
@@ -403,12 +407,14 @@ bool fakeDesktop::setWindowTheme(handle window, const std::u16string& subAppName
     return windows.contains(window);
 }
 
-void fakeDesktop::setBkColor(handle dc, std::uint32_t colorref) {
+std::uint32_t fakeDesktop::setBkColor(handle dc, std::uint32_t colorref) {
     record("setBkColor", dc, colorref);
+    return 0xFFFFFF;  // a fresh device context's white
 }
 
-void fakeDesktop::setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) {
+std::uintptr_t fakeDesktop::setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) {
     record("setTimer", nameOf(window), id, milliseconds);
+    return windows.contains(window) ? id : 0;
 }
 
 void fakeDesktop::postQuitMessage(int code) {
@@ -484,8 +490,9 @@ sessionNotifications fakeDesktop::registerSessionNotification(handle window) {
     return sessionAnswer;
 }
 
-void fakeDesktop::unregisterSessionNotification(handle window) {
+bool fakeDesktop::unregisterSessionNotification(handle window) {
     record("unregisterSessionNotification", nameOf(window));
+    return windows.contains(window);
 }
 
 int fakeDesktop::messageBox(handle owner, const std::u16string& text, const std::u16string& caption,
@@ -534,12 +541,15 @@ handle fakeDesktop::createPopupMenu() {
     return m.menu;
 }
 
-void fakeDesktop::appendMenu(handle menu, std::uint32_t flags, std::uintptr_t id, const std::u16string& text) {
+bool fakeDesktop::appendMenu(handle menu, std::uint32_t flags, std::uintptr_t id, const std::u16string& text) {
     record("appendMenu", flags, id, text);
-    if (popupMenu* m = menuOf(menu)) {
-        m->entries.emplace_back(id, utf8(text));
-        m->entryFlags |= flags;
+    popupMenu* m = menuOf(menu);
+    if (m == nullptr || m->destroyed) {
+        return false;
     }
+    m->entries.emplace_back(id, utf8(text));
+    m->entryFlags |= flags;
+    return true;
 }
 
 point fakeDesktop::cursorPos() {
@@ -560,11 +570,14 @@ int fakeDesktop::trackPopupMenu(handle menu, std::uint32_t flags, std::int32_t x
     return menuChoice;
 }
 
-void fakeDesktop::destroyMenu(handle menu) {
+bool fakeDesktop::destroyMenu(handle menu) {
     record("destroyMenu");
-    if (popupMenu* m = menuOf(menu)) {
-        m->destroyed = true;
+    popupMenu* m = menuOf(menu);
+    if (m == nullptr || m->destroyed) {
+        return false;
     }
+    m->destroyed = true;
+    return true;
 }
 
 bool fakeDesktop::lastInputTick(std::uint32_t& t) {

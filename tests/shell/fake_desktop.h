@@ -137,11 +137,11 @@ public:
     handle moduleHandle() override;
     std::uint32_t currentProcessId() override;
     handle createMutex(const std::u16string& name, std::uint32_t& lastError) override;
-    void closeHandle(handle h) override;
+    bool closeHandle(handle h) override;
     handle findWindow(const std::u16string& className) override;
     bool allowSetForegroundWindow(std::uint32_t processId) override;
     bool postMessage(handle window, std::uint32_t message, wparam w, lparam l) override;
-    void setProcessDpiAware() override;
+    bool setProcessDpiAware() override;
     std::uint32_t dpiForSystem() override;
     handle loadIcon(handle instance, std::uintptr_t resource) override;
     handle loadCursor(handle instance, std::uintptr_t resource) override;
@@ -149,7 +149,7 @@ public:
     handle createFont(const fontSpec& font) override;
     std::uint32_t registerWindowMessage(const std::u16string& name) override;
     bool registerClass(const windowClass& wc) override;
-    void adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) override;
+    bool adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) override;
     bool workArea(rect& r) override;
     handle createWindow(const windowSpec& shape) override;
     lresult sendMessage(handle window, std::uint32_t message, wparam w, lparam l) override;
@@ -162,10 +162,10 @@ public:
     bool setForegroundWindow(handle window) override;
     bool destroyWindow(handle window) override;
     lresult defWindowProc(handle window, std::uint32_t message, wparam w, lparam l) override;
-    void setTextColor(handle dc, std::uint32_t colorref) override;
+    std::uint32_t setTextColor(handle dc, std::uint32_t colorref) override;
     bool setWindowTheme(handle window, const std::u16string& subAppName, const std::u16string& subIdList) override;
-    void setBkColor(handle dc, std::uint32_t colorref) override;
-    void setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) override;
+    std::uint32_t setBkColor(handle dc, std::uint32_t colorref) override;
+    std::uintptr_t setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) override;
     void postQuitMessage(int code) override;
     int getMessage(winMessage& msg) override;
     bool isDialogMessage(handle dialog, winMessage& msg) override;
@@ -173,16 +173,16 @@ public:
     handle rootWindow(handle window) override;
     handle focusWindow() override;
     sessionNotifications registerSessionNotification(handle window) override;
-    void unregisterSessionNotification(handle window) override;
+    bool unregisterSessionNotification(handle window) override;
     int messageBox(handle owner, const std::u16string& text, const std::u16string& caption,
                    std::uint32_t flags) override;
     std::intptr_t shellExecuteOpen(const std::u16string& target) override;
     bool notifyIcon(std::uint32_t command, const trayIcon& icon) override;
     handle createPopupMenu() override;
-    void appendMenu(handle menu, std::uint32_t flags, std::uintptr_t id, const std::u16string& text) override;
+    bool appendMenu(handle menu, std::uint32_t flags, std::uintptr_t id, const std::u16string& text) override;
     point cursorPos() override;
     int trackPopupMenu(handle menu, std::uint32_t flags, std::int32_t x, std::int32_t y, handle owner) override;
-    void destroyMenu(handle menu) override;
+    bool destroyMenu(handle menu) override;
     bool lastInputTick(std::uint32_t& tick) override;
     std::uint64_t tickCount64() override;
     handle foregroundWindow() override;

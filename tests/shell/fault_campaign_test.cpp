@@ -283,9 +283,9 @@ private:
         }
         os_->tick = static_cast<std::uint64_t>(monoNow() / 1'000'000);
         os_->lastInput = static_cast<std::uint32_t>(lastInputMono_ / 1'000'000);
-        const bool saveFailedBefore = w_->tracking().saves().saveErr().has_value();
+        const bool saveFailedBefore = !w_->tracking().saves().saveErr().ok();
         w_->windowProc(w_->windows().hwnd(), wmTimer, 1, 0);
-        if (w_->tracking().saves().saveErr() && !saveFailedBefore) {
+        if (!w_->tracking().saves().saveErr().ok() && !saveFailedBefore) {
             ++counts_[failedSave];
         }
         ++ticks_;
@@ -441,7 +441,7 @@ private:
     // the same closed spans, and the same figures for today, this week and the session. Only
     // when the file is up to date; otherwise at the next tick that finds it so.
     void compareWithTheFile() {
-        if (w_->tracking().saves().dirty() || w_->tracking().saves().saveErr()) {
+        if (w_->tracking().saves().dirty() || !w_->tracking().saves().saveErr().ok()) {
             nextReload_ = ticks_ + 1;
             return;
         }
@@ -463,12 +463,12 @@ private:
         compared_ = run.History.size();
 
         const instant now = clock_.now();
-        for (const int kindOfPeriod : {dayPeriod, weekPeriod}) {
+        for (const period kindOfPeriod : {period::day, period::week}) {
             const periodBounds p = bounds(kindOfPeriod, wallOnly(now), 0);
             const activeIdle running = totals(run.entries(), p.start, p.end, -1);
             const activeIdle read = totals(file.entries(), p.start, p.end, -1);
-            ASSERT_EQ(running.active, read.active) << where() << ", period " << kindOfPeriod;
-            ASSERT_EQ(running.idle, read.idle) << where() << ", period " << kindOfPeriod;
+            ASSERT_EQ(running.active, read.active) << where() << ", period " << static_cast<int>(kindOfPeriod);
+            ASSERT_EQ(running.idle, read.idle) << where() << ", period " << static_cast<int>(kindOfPeriod);
         }
         duration session{0};
         if (run.Current) {
@@ -479,7 +479,7 @@ private:
             }
             ASSERT_EQ(totals(run.entries(), run.SessionStart, now, run.Current->TaskID).active, session) << where();
         }
-        const periodBounds today = bounds(dayPeriod, wallOnly(now), 0);
+        const periodBounds today = bounds(period::day, wallOnly(now), 0);
         const std::string figures = "Worked today  " + elapsed(totals(file.entries(), today.start, today.end, -1).active) +
                                     "       Session  " + elapsed(session);
         ASSERT_EQ(os_->textOf(os_->control(ids::status)).substr(0, figures.size()), figures) << where();

@@ -26,7 +26,7 @@ public:
         return readOutcome{found->second, std::nullopt, identityOf(path)};
     }
 
-    status makeFolders(const std::string&) override { return std::nullopt; }
+    status makeFolders(const std::string&) override { return {}; }
 
     result<std::unique_ptr<openFile>> createNew(const std::string& path, bool& exists) override {
         exists = files.contains(path);
@@ -61,7 +61,7 @@ public:
         // A rename keeps the file's identity, as it does on disk.
         identities_[to] = identities_[from];
         identities_.erase(from);
-        return std::nullopt;
+        return {};
     }
 
     result<std::optional<fileIdentity>> identify(const std::string& path) override {
@@ -97,10 +97,10 @@ private:
             }
             owner_.files[path_].append(bytes);
             owner_.wrote(path_);
-            return std::nullopt;
+            return {};
         }
-        status flush() override { return std::nullopt; }
-        status close() override { return std::nullopt; }
+        status flush() override { return {}; }
+        status close() override { return {}; }
 
     private:
         memoryFiles& owner_;

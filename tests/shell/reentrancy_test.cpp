@@ -110,7 +110,7 @@ TEST_F(reentrancy, aRetryThatSucceedsWhileTheBoxIsOpenLetsQuitFinish) {
     };
     click(ids::quit);
     EXPECT_EQ(os.boxes.size(), 1u);
-    EXPECT_FALSE(w.tracking().saves().saveErr());
+    EXPECT_TRUE(w.tracking().saves().saveErr().ok());
     EXPECT_TRUE(os.at(w.windows().hwnd()).destroyed) << "the save succeeded before persist gave its answer";
 }
 
@@ -139,7 +139,7 @@ TEST_F(reentrancy, aSessionBegunInTheMiniTimerWhileQuitsSaveFailedIsEndedBeforeT
 }
 
 TEST_F(reentrancy, aTickDuringACommandsBoxSamplesAndRenders) {
-    w.tracking().ledger().addTask("Inbox", false);
+    ASSERT_TRUE(w.tracking().ledger().addTask("Inbox", false).ok());
     w.renderTasks();
     os.at(ctl(ids::taskList)).selection = 0;
     os.whileBoxOpen = [&](const messageBoxCall&) { tickAfter(seconds(1)); };
@@ -172,7 +172,7 @@ TEST_F(reentrancy, startGeneralChosenAfterASessionBeganMeanwhileChangesNothing) 
     stop(w);
     os.menuChoice = ids::startGeneral;
     os.whileMenuOpen = [&](const popupMenu&) {
-        w.tracking().ledger().addTask("Inbox", false);
+        ASSERT_TRUE(w.tracking().ledger().addTask("Inbox", false).ok());
         begin(w, task{1, "Inbox", false});
     };
     w.trayMenu();

@@ -121,18 +121,18 @@ TEST_F(renderWithoutMini, onlyTheMainWindowIsUpdated) {
 TEST_F(render, viewsShowTheirGroupAndMarkTheirButton) {
     const struct {
         const char* label;
-        int view;
+        reportView view;
         bool tasks;
         const char* buttons[4];
     } cases[] = {
-        {"no choice yet counts as Tasks", 0, true, {"\u2022 Tasks", "Hours", "App Usage", "Activity"}},
-        {"Tasks", 103, true, {"\u2022 Tasks", "Hours", "App Usage", "Activity"}},
-        {"Hours", 104, false, {"Tasks", "\u2022 Hours", "App Usage", "Activity"}},
-        {"App Usage", 105, false, {"Tasks", "Hours", "\u2022 App Usage", "Activity"}},
-        {"Activity", 106, false, {"Tasks", "Hours", "App Usage", "\u2022 Activity"}},
+        {"no choice yet counts as Tasks", reportView{}, true, {"\u2022 Tasks", "Hours", "App Usage", "Activity"}},
+        {"Tasks", reportView::tasks, true, {"\u2022 Tasks", "Hours", "App Usage", "Activity"}},
+        {"Hours", reportView::hours, false, {"Tasks", "\u2022 Hours", "App Usage", "Activity"}},
+        {"App Usage", reportView::appUsage, false, {"Tasks", "Hours", "\u2022 App Usage", "Activity"}},
+        {"Activity", reportView::activity, false, {"Tasks", "Hours", "App Usage", "\u2022 Activity"}},
     };
     for (const auto& c : cases) {
-        partAccess::choose(w, reportChoice{c.view, 0, 0});
+        partAccess::choose(w, reportChoice{c.view, period::day, 0});
         os.log.clear();
         w.renderView(clock.now());
         std::vector<std::string> expected;
@@ -156,9 +156,9 @@ TEST_F(render, viewsShowTheirGroupAndMarkTheirButton) {
 
 TEST_F(render, taskRowsShowEachTasksTotalForItsDayOrWeek) {
     // Tuesday of the test week. Monday 10:00-11:00 counts for the weekly task only through its week.
-    w.tracking().ledger().addTask("Review", true);
-    w.tracking().ledger().addTask("Inbox", false);
-    w.tracking().ledger().addTask("Archive", false);
+    ASSERT_TRUE(w.tracking().ledger().addTask("Review", true).ok());
+    ASSERT_TRUE(w.tracking().ledger().addTask("Inbox", false).ok());
+    ASSERT_TRUE(w.tracking().ledger().addTask("Archive", false).ok());
     const instant monday = at("10:00:00") - hours(24);
     w.tracking().ledger().History.push_back(spanOf(kind::active, 1, "Review", monday, monday + hours(1)));
     w.tracking().ledger().History.push_back(spanOf(kind::active, 1, "Review", at("07:00:00"), at("07:30:00")));
@@ -197,13 +197,13 @@ TEST_F(render, theSelectionIsKeptWhileItsRowStillExists) {
     for (const auto& c : cases) {
         w.tracking().ledger() = ledger{};
         for (int i = 0; i < c.tasksBefore; ++i) {
-            w.tracking().ledger().addTask("Task " + std::to_string(i), false);
+            ASSERT_TRUE(w.tracking().ledger().addTask("Task " + std::to_string(i), false).ok());
         }
         w.renderTasks();
         os.at(ctl(ids::taskList)).selection = c.selectedBefore;
         w.tracking().ledger() = ledger{};
         for (int i = 0; i < c.tasksAfter; ++i) {
-            w.tracking().ledger().addTask("Task " + std::to_string(i), false);
+            ASSERT_TRUE(w.tracking().ledger().addTask("Task " + std::to_string(i), false).ok());
         }
         w.renderTasks();
         EXPECT_EQ(os.at(ctl(ids::taskList)).selection, c.selectedAfter) << c.label;
@@ -211,9 +211,9 @@ TEST_F(render, theSelectionIsKeptWhileItsRowStillExists) {
 }
 
 TEST_F(render, rowsKeepInsertionOrderAndChangeOnlyWhenRefilled) {
-    w.tracking().ledger().addTask("Zeta", false);
-    w.tracking().ledger().addTask("alpha", false);
-    partAccess::choose(w, reportChoice{ids::tasksView, 0, 0});
+    ASSERT_TRUE(w.tracking().ledger().addTask("Zeta", false).ok());
+    ASSERT_TRUE(w.tracking().ledger().addTask("alpha", false).ok());
+    partAccess::choose(w, reportChoice{reportView::tasks, period::day, 0});
     begin(w, task{1, "Zeta", false});
     tickAfter(seconds(1));
     tickAfter(seconds(1));

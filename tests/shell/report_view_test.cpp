@@ -26,17 +26,17 @@ protected:
 TEST_F(reportView, showsTheChosenPeriodAndViewWithWindowsLineEnds) {
     const struct {
         const char* label;
-        int view;
-        int kind;
+        lumbrel::reportView view;
+        period kind;
         std::int64_t offset;
         std::string dates;
         std::string bodyTitle;
     } cases[] = {
-        {"today's hours", ids::hoursView, 0, 0, "Mar 4, 2025 \u2013 Mar 4, 2025", "Active time by day"},
-        {"this week's applications", ids::appUsageView, 1, 0, "Mar 3, 2025 \u2013 Mar 9, 2025", "Foreground application time"},
-        {"last week's activity", ids::activityView, 1, -1, "Feb 24, 2025 \u2013 Mar 2, 2025", "Latest activity in this period"},
-        {"this month's hours", ids::hoursView, 2, 0, "Mar 1, 2025 \u2013 Mar 31, 2025", "Active time by day"},
-        {"last month's applications", ids::appUsageView, 2, -1, "Feb 1, 2025 \u2013 Feb 28, 2025", "Foreground application time"},
+        {"today's hours", lumbrel::reportView::hours, period::day, 0, "Mar 4, 2025 \u2013 Mar 4, 2025", "Active time by day"},
+        {"this week's applications", lumbrel::reportView::appUsage, period::week, 0, "Mar 3, 2025 \u2013 Mar 9, 2025", "Foreground application time"},
+        {"last week's activity", lumbrel::reportView::activity, period::week, -1, "Feb 24, 2025 \u2013 Mar 2, 2025", "Latest activity in this period"},
+        {"this month's hours", lumbrel::reportView::hours, period::month, 0, "Mar 1, 2025 \u2013 Mar 31, 2025", "Active time by day"},
+        {"last month's applications", lumbrel::reportView::appUsage, period::month, -1, "Feb 1, 2025 \u2013 Feb 28, 2025", "Foreground application time"},
     };
     for (const auto& c : cases) {
         partAccess::choose(w, reportChoice{c.view, c.kind, c.offset});

@@ -23,7 +23,7 @@ const bool utcZone = [] {
 
 void buildWindow(tracker& w, fakeDesktop& os, bool withMini) {
     static_cast<void>(utcZone);
-    ASSERT_FALSE(w.tracking().load(historyFile));
+    ASSERT_TRUE(w.tracking().load(historyFile).ok());
     ASSERT_TRUE(w.createWindows());
     os.showWindow(w.windows().hwnd(), win::swShow);
     if (withMini) {

@@ -100,7 +100,7 @@ TEST_F(startup, theWindowsAreReadyWhenTheLoopBegins) {
 
 TEST_F(startup, theLoadedHistoryIsShown) {
     ledger saved;
-    ASSERT_FALSE(saved.addTask("Inbox", false));
+    ASSERT_TRUE(saved.addTask("Inbox", false).ok());
     saved.start(timeline::at("08:00:00"), saved.Tasks[0], "notepad");
     saved.Current->End = timeline::at("08:20:00");
     files.write(historyFile, encodeHistory(saved));

@@ -9,20 +9,24 @@ namespace lumbrel::testing {
 
 namespace {
 
+status injected(const std::optional<error>& failure) {
+    return failure ? status(*failure) : status();
+}
+
 // Passes every call on to the real file and fails where the test says.
 class failingFile final : public openFile {
 public:
     failingFile(std::unique_ptr<openFile> real, const testFiles& owner) : real_(std::move(real)), owner_(owner) {}
     status write(std::string_view bytes) override {
         if (owner_.writeFails) {
-            return owner_.writeFails;
+            return injected(owner_.writeFails);
         }
         return real_->write(bytes);
     }
     status flush() override { return real_->flush(); }
     status close() override {
         const status closed = real_->close();
-        return owner_.closeFails ? owner_.closeFails : closed;
+        return owner_.closeFails ? injected(owner_.closeFails) : closed;
     }
 
 private:
@@ -89,7 +93,7 @@ result<readOutcome> testFiles::readAll(const std::string& path) {
 
 status testFiles::makeFolders(const std::string& folder) {
     if (makeFoldersFails) {
-        return makeFoldersFails;
+        return injected(makeFoldersFails);
     }
     return systemFiles().makeFolders(hostPath(folder).string());
 }
@@ -123,7 +127,7 @@ status testFiles::replaceFile(const std::string& from, const std::string& to) {
         return sharingViolation();
     }
     if (replaceFails) {
-        return replaceFails;
+        return injected(replaceFails);
     }
     return systemFiles().replaceFile(hostPath(from).string(), hostPath(to).string());
 }

@@ -56,8 +56,8 @@ protected:
     static bool exists(const std::string& path) { return fs::exists(fs::path(wideOf(path))); }
 
     // Opens `path` the way another program might hold it: no sharing at all.
-    static uniqueHandle holdExclusively(const std::string& path) {
-        return uniqueHandle(CreateFileW(wideOf(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    static kernelHandle holdExclusively(const std::string& path) {
+        return fileHandle(CreateFileW(wideOf(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
     }
 
@@ -95,7 +95,7 @@ TEST_F(FileOps, MissingFileOrFolderIsReportedAsMissing) {
 
 TEST_F(FileOps, ReadErrorNamesThePathAndKeepsTheCode) {
     put(in("history.json"), "{}\n");
-    const uniqueHandle held = holdExclusively(in("history.json"));
+    const kernelHandle held = holdExclusively(in("history.json"));
     ASSERT_TRUE(held);
     const result<readOutcome> read = files.readAll(in("history.json"));
     ASSERT_FALSE(read.ok());
@@ -112,18 +112,18 @@ TEST(SystemMessage, IsTheSystemTextWithoutTheLineBreak) {
 
 TEST_F(FileOps, MakeFoldersCreatesEveryMissingParent) {
     const std::string deep = in("Mirt\\Orvane Lumbrel");
-    EXPECT_EQ(files.makeFolders(deep), std::nullopt);
+    EXPECT_TRUE(files.makeFolders(deep).ok());
     EXPECT_TRUE(fs::is_directory(fs::path(wideOf(deep))));
-    EXPECT_EQ(files.makeFolders(deep), std::nullopt) << "an existing folder is fine";
-    EXPECT_EQ(files.makeFolders(in("Mirt/with forward/slashes/")), std::nullopt);
+    EXPECT_TRUE(files.makeFolders(deep).ok()) << "an existing folder is fine";
+    EXPECT_TRUE(files.makeFolders(in("Mirt/with forward/slashes/")).ok());
     EXPECT_TRUE(fs::is_directory(fs::path(wideOf(in("Mirt\\with forward\\slashes")))));
 }
 
 TEST_F(FileOps, MakeFoldersRefusesAFileInTheWay) {
     put(in("Mirt"), "not a folder");
     const status made = files.makeFolders(in("Mirt\\Orvane Lumbrel"));
-    ASSERT_TRUE(made.has_value());
-    EXPECT_EQ(made->text.rfind("mkdir " + in("Mirt") + ": ", 0), 0u) << made->text;
+    ASSERT_FALSE(made.ok());
+    EXPECT_EQ(made.error().text.rfind("mkdir " + in("Mirt") + ": ", 0), 0u) << made.error().text;
     EXPECT_EQ(contentOf(in("Mirt")), "not a folder");
 }
 
@@ -133,14 +133,14 @@ TEST_F(FileOps, CreateNewWritesFlushesAndCloses) {
     ASSERT_TRUE(created.ok()) << created.err().text;
     EXPECT_FALSE(exists);
     openFile& file = *created.value();
-    EXPECT_EQ(file.write("{\"Version\":1}"), std::nullopt);
-    EXPECT_EQ(file.write("\n"), std::nullopt);
-    EXPECT_EQ(file.flush(), std::nullopt);
-    EXPECT_EQ(file.close(), std::nullopt);
+    EXPECT_TRUE(file.write("{\"Version\":1}").ok());
+    EXPECT_TRUE(file.write("\n").ok());
+    EXPECT_TRUE(file.flush().ok());
+    EXPECT_TRUE(file.close().ok());
     EXPECT_EQ(contentOf(in(".history-1.tmp")), "{\"Version\":1}\n");
     const status again = file.close();
-    ASSERT_TRUE(again.has_value()) << "a second close is an error, not a second CloseHandle";
-    EXPECT_EQ(again->text.rfind("close " + in(".history-1.tmp") + ": ", 0), 0u) << again->text;
+    ASSERT_FALSE(again.ok()) << "a second close is an error, not a second CloseHandle";
+    EXPECT_EQ(again.error().text.rfind("close " + in(".history-1.tmp") + ": ", 0), 0u) << again.error().text;
 }
 
 TEST_F(FileOps, CreateNewNeverOpensAnExistingFile) {
@@ -170,7 +170,7 @@ TEST_F(FileOps, ReplaceFileMovesOverTheTarget) {
             put(in("history.json"), "old");
         }
         put(in(".history-2.tmp"), "new");
-        EXPECT_EQ(files.replaceFile(in(".history-2.tmp"), in("history.json")), std::nullopt) << c.label;
+        EXPECT_TRUE(files.replaceFile(in(".history-2.tmp"), in("history.json")).ok()) << c.label;
         EXPECT_EQ(contentOf(in("history.json")), "new") << c.label;
         EXPECT_FALSE(exists(in(".history-2.tmp"))) << c.label;
         files.remove(in("history.json"));
@@ -181,12 +181,12 @@ TEST_F(FileOps, ReplaceFileFailsWhileAnotherProgramHoldsTheTarget) {
     put(in("history.json"), "old");
     put(in(".history-3.tmp"), "new");
     {
-        const uniqueHandle held = holdExclusively(in("history.json"));
+        const kernelHandle held = holdExclusively(in("history.json"));
         ASSERT_TRUE(held);
         const status replaced = files.replaceFile(in(".history-3.tmp"), in("history.json"));
-        ASSERT_TRUE(replaced.has_value());
-        EXPECT_NE(replaced->code, 0);
-        EXPECT_EQ(replaced->text, systemMessage(static_cast<DWORD>(replaced->code)));
+        ASSERT_FALSE(replaced.ok());
+        EXPECT_NE(replaced.error().code, 0);
+        EXPECT_EQ(replaced.error().text, systemMessage(static_cast<DWORD>(replaced.error().code)));
     }
     EXPECT_EQ(contentOf(in("history.json")), "old");
     EXPECT_EQ(contentOf(in(".history-3.tmp")), "new");
@@ -234,7 +234,7 @@ TEST_F(FileOps, IdentityTellsOneVersionOfTheFileFromAnother) {
     // The replacement keeps the identity of the file moved: a save knows the file it wrote.
     put(in(".history-5.tmp"), "ours");
     const auto ours = files.identify(in(".history-5.tmp")).value();
-    ASSERT_EQ(files.replaceFile(in(".history-5.tmp"), path), std::nullopt);
+    ASSERT_TRUE(files.replaceFile(in(".history-5.tmp"), path).ok());
     EXPECT_EQ(files.identify(path).value(), ours);
 }
 
@@ -242,7 +242,7 @@ TEST_F(FileOps, IdentityAnswersWhileAnotherProgramHoldsTheFile) {
     put(in("history.json"), "held");
     const auto before = files.identify(in("history.json"));
     ASSERT_TRUE(before.ok());
-    const uniqueHandle held = holdExclusively(in("history.json"));
+    const kernelHandle held = holdExclusively(in("history.json"));
     ASSERT_TRUE(held);
     const auto whileHeld = files.identify(in("history.json"));
     ASSERT_TRUE(whileHeld.ok()) << whileHeld.err().text;
@@ -294,22 +294,22 @@ TEST_F(FileOps, AHeldTargetIsABriefLockThatASaveWaitsOut) {
     const std::string path = in("history.json");
     put(path, "old");
     put(in(".history-6.tmp"), "new");
-    uniqueHandle held = holdExclusively(path);
+    kernelHandle held = holdExclusively(path);
     ASSERT_TRUE(held);
     const status replaced = files.replaceFile(in(".history-6.tmp"), path);
-    ASSERT_TRUE(replaced.has_value());
-    EXPECT_TRUE(files.isBriefLock(*replaced)) << replaced->code << " " << replaced->text;
+    ASSERT_FALSE(replaced.ok());
+    EXPECT_TRUE(files.isBriefLock(replaced.error())) << replaced.error().code << " " << replaced.error().text;
     EXPECT_FALSE(files.isBriefLock(win32Error(ERROR_DISK_FULL)));
 
     ledger l;
-    ASSERT_FALSE(l.addTask("Saved once let go", false));
+    ASSERT_TRUE(l.addTask("Saved once let go", false).ok());
     std::thread release([&held] {
         Sleep(150);
-        held.close();
+        (void)held.reset();
     });
     const status saved = save(l, path, files);
     release.join();
-    EXPECT_EQ(saved, std::nullopt) << saved->text;
+    EXPECT_TRUE(saved.ok()) << saved.error().text;
     EXPECT_EQ(contentOf(path), encodeHistory(l));
 }
 

@@ -109,7 +109,7 @@ TEST(KillCampaign, AKilledSaveLeavesAWholeLedger) {
     fs::create_directories(folder);
     const fs::path path = folder / "history.json";
     const std::string pathText = utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(path.c_str())));
-    ASSERT_FALSE(save(largeHistory(0), pathText));
+    ASSERT_TRUE(save(largeHistory(0), pathText).ok());
     wchar_t self[1024];
     ASSERT_GT(GetModuleFileNameW(nullptr, self, 1024), 0u);
 
@@ -132,8 +132,8 @@ TEST(KillCampaign, AKilledSaveLeavesAWholeLedger) {
                                        &startup, &started);
         SetEnvironmentVariableW(L"LUMBREL_SAVER_PATH", nullptr);
         ASSERT_TRUE(ok) << GetLastError();
-        const uniqueHandle process(started.hProcess);
-        const uniqueHandle thread(started.hThread);
+        const kernelHandle process(started.hProcess);
+        const kernelHandle thread(started.hThread);
 
         // Once its first save has landed, the saver is saving all the time.
         const ULONGLONG before = lastWriteOf(path);

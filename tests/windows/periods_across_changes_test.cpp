@@ -52,15 +52,15 @@ protected:
 TEST_F(PeriodsAcrossChanges, PeriodsStartAndEndAtLocalMidnights) {
     const struct {
         const char* label;
-        int kind;
+        lumbrel::period kind;
         instant at;
         duration length;
     } cases[] = {
-        {"the spring day", dayPeriod, localAt(zone->springDay, 12), hours(23)},
-        {"the autumn day", dayPeriod, localAt(zone->autumnDay, 12), hours(25)},
-        {"the spring week", weekPeriod, localAt(zone->springDay, 12), hours(7 * 24 - 1)},
-        {"the autumn week", weekPeriod, localAt(zone->autumnDay, 12), hours(7 * 24 + 1)},
-        {"the spring month", monthPeriod, localAt(zone->springDay, 12), hours(31 * 24 - 1)},
+        {"the spring day", period::day, localAt(zone->springDay, 12), hours(23)},
+        {"the autumn day", period::day, localAt(zone->autumnDay, 12), hours(25)},
+        {"the spring week", period::week, localAt(zone->springDay, 12), hours(7 * 24 - 1)},
+        {"the autumn week", period::week, localAt(zone->autumnDay, 12), hours(7 * 24 + 1)},
+        {"the spring month", period::month, localAt(zone->springDay, 12), hours(31 * 24 - 1)},
     };
     for (const auto& c : cases) {
         const periodBounds period = bounds(c.kind, c.at, 0);
@@ -69,7 +69,7 @@ TEST_F(PeriodsAcrossChanges, PeriodsStartAndEndAtLocalMidnights) {
             const civil wall = civilOf(edge);
             EXPECT_EQ(wall.hour * 3600 + wall.minute * 60 + wall.second, 0) << c.label << " " << formatRfc3339(edge);
         }
-        if (c.kind == weekPeriod) {
+        if (c.kind == lumbrel::period::week) {
             EXPECT_EQ(civilOf(period.start).weekday, 1) << c.label << ": weeks begin on Monday";
         }
     }
@@ -86,7 +86,7 @@ TEST_F(PeriodsAcrossChanges, ASpanAcrossMidnightCountsHalfInEachDay) {
     const std::vector<entry> spans{e};
     const spanView view(spans, std::nullopt);
     for (const instant& inDay : {localAt(evening, 12), localAt(zone->springDay, 12)}) {
-        const periodBounds day = bounds(dayPeriod, inDay, 0);
+        const periodBounds day = bounds(period::day, inDay, 0);
         EXPECT_EQ(totals(view, day.start, day.end, -1).active, minutes(30)) << formatRfc3339(inDay);
     }
 }
@@ -100,7 +100,7 @@ TEST_F(PeriodsAcrossChanges, HoursReportOfTheAutumnWeekListsSevenDays) {
     civil wednesdayAfter = zone->autumnDay;
     wednesdayAfter.day += 3;
     const std::vector<std::string> lines =
-        reportLines(spanView(spans, std::nullopt), weekPeriod, -1, hoursView, localAt(wednesdayAfter, 12));
+        reportLines(spanView(spans, std::nullopt), period::week, -1, reportView::hours, localAt(wednesdayAfter, 12));
     ASSERT_GE(lines.size(), 11u);
     EXPECT_EQ(lines[3], "Active time by day");
     EXPECT_EQ(lines[4], std::string(zone->autumnMonday) + "     00:00:00   ");

@@ -35,7 +35,7 @@ lumbrel::status writeBytes(const std::filesystem::path& path, std::string_view b
         written != bytes.size()) {
         return systemError("writing " + narrow(path.wstring()));
     }
-    return std::nullopt;
+    return {};
 }
 
 lumbrel::result<ownedHandle> holdOpen(const std::filesystem::path& path) {
