@@ -57,17 +57,26 @@ void decadeLoad(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(fs::file_size(file.path)) / 1e6;
 }
 
-// A save as autosave makes it: the encoder is warm from the save before.
+// A save as autosave makes it: after a save of its own, checking the file before replacing it.
 void decadeSave(benchmark::State& state) {
     const decadeFile file;
     historyEncoder encoder;
-    if (status failed = save(decade(), file.path, encoder); !failed.ok()) {
-        state.SkipWithError(failed.error().text.c_str());
+    std::optional<fileIdentity> known;
+    if (const auto loaded = load(file.path, systemFiles(), &known); !loaded) {
+        state.SkipWithError(loaded.err().text.c_str());
         return;
     }
+    for (int i = 0; i < 2; ++i) {  // the first save encodes everything; timed are the later ones
+        const auto saved = saveIfUnchanged(decade(), file.path, encoder, systemFiles(), known);
+        if (!saved || saved.value() != saveOutcome::written) {
+            state.SkipWithError(saved ? "left alone" : saved.err().text.c_str());
+            return;
+        }
+    }
     for (auto _ : state) {
-        if (status failed = save(decade(), file.path, encoder); !failed.ok()) {
-            state.SkipWithError(failed.error().text.c_str());
+        const auto saved = saveIfUnchanged(decade(), file.path, encoder, systemFiles(), known);
+        if (!saved || saved.value() != saveOutcome::written) {
+            state.SkipWithError(saved ? "left alone" : saved.err().text.c_str());
             return;
         }
     }

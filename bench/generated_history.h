@@ -14,7 +14,7 @@ inline constexpr std::size_t heavyYearSpans = 250'000;
 
 inline ledger generatedHistory(std::size_t spans, const instant& end) {
     static const char* const apps[] = {"code", "firefox", "OUTLOOK", "Teams", "explorer", "WINWORD", "excel", "slack"};
-    static const char* const kinds[] = {"Active", "Active", "Active", "Active", "Idle", "Away", "Paused"};
+    static const spanKind kinds[] = {kind::active, kind::active, kind::active, kind::active, kind::idle, kind::away, kind::paused};
     ledger l;
     for (int t = 1; t <= 12; ++t) {
         (void)l.addTask("Task number " + std::to_string(t), t % 3 == 0);
@@ -42,7 +42,7 @@ inline ledger generatedHistory(std::size_t spans, const instant& end) {
         e.TaskID = taskId;
         e.TaskName = taskId == 0 ? "" : l.Tasks[static_cast<std::size_t>(taskId - 1)].Name;
         e.Kind = kinds[next() % 7];
-        e.App = e.Kind == "Active" ? apps[next() % 8] : "";
+        e.App = e.Kind == kind::active ? apps[next() % 8] : "";
         l.History.push_back(std::move(e));
     }
     return l;

@@ -93,17 +93,28 @@ void BM_Load(benchmark::State& state) {
 }
 BENCHMARK(BM_Load)->Arg(10'000)->Arg(250'000)->Unit(benchmark::kMillisecond);
 
-// A save as autosave makes it: warm encoder, temporary file, one write, flush, atomic replace.
+// A save as autosave makes it: after a save of its own, the closed spans copied from the file
+// it wrote, the file checked, temporary file, flush, atomic replace.
 void BM_Save(benchmark::State& state) {
     benchFolder folder;
     const std::string path = folder.file("history.json");
     const ledger l = historyOf(static_cast<std::size_t>(state.range(0)));
     historyEncoder encoder;
-    (void)save(l, path, encoder);  // the first save fills the encoder's cache
+    std::optional<fileIdentity> known;
+    const auto saveOnce = [&] {
+        const auto saved = saveIfUnchanged(l, path, encoder, systemFiles(), known);
+        if (!saved || saved.value() != saveOutcome::written) {
+            state.SkipWithError(saved ? "left alone" : saved.err().text.c_str());
+            return false;
+        }
+        return true;
+    };
+    if (!saveOnce()) {  // the first save encodes everything
+        return;
+    }
     const std::size_t allocationsBefore = allocationCount();
     for (auto _ : state) {
-        if (status failed = save(l, path, encoder); !failed.ok()) {
-            state.SkipWithError(failed.error().text.c_str());
+        if (!saveOnce()) {
             return;
         }
     }

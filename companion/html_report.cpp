@@ -36,11 +36,11 @@ std::vector<reportDay> daysOf(const spanView& spans, const periodBounds& period,
     return days;
 }
 
-duration kindTime(const spanView& spans, const periodBounds& period, std::string_view kindName) {
+duration kindTime(const spanView& spans, const periodBounds& period, spanKind k) {
     duration sum{0};
     for (const entry& e : spans) {
         const clippedSpan clipped = overlap(e, period.start, period.end);
-        if (e.Kind == kindName && !clipped.empty()) {
+        if (e.Kind == k && !clipped.empty()) {
             sum += clipped.length();
         }
     }
@@ -65,16 +65,16 @@ std::vector<std::string> laneOrder(const spanView& spans, const std::map<std::st
 
 void appendTotals(std::string& page, const spanView& spans, const periodBounds& period) {
     const activeIdle sums = totals(spans, period.start, period.end, -1);
-    const std::pair<std::string_view, duration> cards[] = {
+    const std::pair<spanKind, duration> cards[] = {
         {kind::active, sums.active},
         {kind::idle, sums.idle},
         {kind::away, kindTime(spans, period, kind::away)},
         {kind::paused, kindTime(spans, period, kind::paused)},
     };
     page += "<section class=\"totals\">";
-    for (const auto& [name, total] : cards) {
-        page += std::string("<div class=\"total ") + kindClass(name) + "\"><span class=\"name\">" + std::string(name) +
-                "</span><span class=\"value\" id=\"total-" + kindClass(name) + "\">" + elapsed(total) +
+    for (const auto& [k, total] : cards) {
+        page += std::string("<div class=\"total ") + kindClass(k) + "\"><span class=\"name\">" + std::string(kindText(k)) +
+                "</span><span class=\"value\" id=\"total-" + kindClass(k) + "\">" + elapsed(total) +
                 "</span></div>";
     }
     page += "</section>";
@@ -83,8 +83,8 @@ void appendTotals(std::string& page, const spanView& spans, const periodBounds& 
 void appendTimelines(std::string& page, const spanView& spans, const std::vector<reportDay>& days,
                      const std::vector<std::string>& lanes) {
     page += "<h2>Timeline</h2><div class=\"legend\">";
-    for (const std::string_view name : {kind::active, kind::idle, kind::away, kind::paused}) {
-        page += std::string("<span><span class=\"swatch ") + kindClass(name) + "\"></span>" + std::string(name) +
+    for (const spanKind k : {kind::active, kind::idle, kind::away, kind::paused}) {
+        page += std::string("<span><span class=\"swatch ") + kindClass(k) + "\"></span>" + std::string(kindText(k)) +
                 "</span>";
     }
     page += "</div>";
@@ -157,7 +157,7 @@ void appendLatestSpans(std::string& page, const spanView& spans, const periodBou
         const entry& e = *row.span;
         page += "<tr><td class=\"time\">" + monthDayTime(toLocal(row.clipped.start)) + "</td><td class=\"time\">" +
                 elapsed(row.clipped.length()) + "</td><td class=\"time\"><span class=\"dot " + kindClass(e.Kind) +
-                "\"></span>" + htmlText(e.Kind) + "</td><td class=\"name\">" + htmlText(label(e)) +
+                "\"></span>" + htmlText(kindText(e.Kind)) + "</td><td class=\"name\">" + htmlText(label(e)) +
                 "</td><td class=\"name\">" + htmlText(e.App) + "</td></tr>";
         ++rows;
     }

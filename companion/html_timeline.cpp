@@ -52,7 +52,7 @@ void appendHourMarks(std::string& svg, const instant& start, const instant& end,
 void appendSpan(std::string& svg, const entry& e, const clippedSpan& clipped, const instant& dayStart, double y) {
     const double x = labelWidth + hoursBetween(dayStart, clipped.start) * timelinePixelsPerHour;
     const double width = std::max(thinnestSpan, hoursBetween(clipped.start, clipped.end) * timelinePixelsPerHour);
-    std::string tip = std::string(e.Kind) + " " + clockTime(toLocal(clipped.start)) + "\xE2\x80\x93" +
+    std::string tip = std::string(kindText(e.Kind)) + " " + clockTime(toLocal(clipped.start)) + "\xE2\x80\x93" +
                       clockTime(toLocal(clipped.end)) + " (" + elapsed(clipped.length()) + ")";
     if (!e.App.empty()) {
         tip += " \xC2\xB7 " + e.App;
@@ -64,11 +64,11 @@ void appendSpan(std::string& svg, const entry& e, const clippedSpan& clipped, co
 
 }  // namespace
 
-const char* kindClass(std::string_view kindName) {
-    if (kindName == kind::active) return "k-active";
-    if (kindName == kind::idle) return "k-idle";
-    if (kindName == kind::away) return "k-away";
-    if (kindName == kind::paused) return "k-paused";
+const char* kindClass(spanKind k) {
+    if (k == kind::active) return "k-active";
+    if (k == kind::idle) return "k-idle";
+    if (k == kind::away) return "k-away";
+    if (k == kind::paused) return "k-paused";
     return "k-other";
 }
 

@@ -20,7 +20,7 @@ std::string dayTimelineSvg(const spanView& spans, const instant& start, const in
                            const std::vector<std::string>& laneOrder);
 
 // The CSS class that colours a Kind: "k-active", "k-idle", "k-away", "k-paused", else "k-other".
-const char* kindClass(std::string_view kindName);
+const char* kindClass(spanKind k);
 
 // "14:07" in the zone the instant carries.
 std::string clockTime(const instant& t);

@@ -69,10 +69,10 @@ std::string reportJson(const spanView& spans, const reportRange& range, reportVi
             rows.push_back({{"start", formatRfc3339(toLocal(row.clipped.start))},
                             {"end", formatRfc3339(toLocal(row.clipped.end))},
                             {"seconds", seconds(row.clipped.length())},
-                            {"kind", row.span->Kind},
+                            {"kind", kindText(row.span->Kind)},
                             {"taskId", row.span->TaskID},
                             {"task", label(*row.span)},
-                            {"app", row.span->App}});
+                            {"app", row.span->App.str()}});
         }
         report["spans"] = std::move(rows);
     }

@@ -136,7 +136,7 @@ void appendSpanCsvHeader(std::string& out) {
 
 void appendSpanRecord(std::string& out, const entry& e, const clippedSpan& clipped) {
     appendCsvRecord(out, {formatRfc3339Seconds(toLocal(clipped.start)), formatRfc3339Seconds(toLocal(clipped.end)),
-                          csvSeconds(clipped.length()), spreadsheetText(label(e)), spreadsheetText(e.App), e.Kind});
+                          csvSeconds(clipped.length()), spreadsheetText(label(e)), spreadsheetText(e.App), kindText(e.Kind)});
 }
 
 // "%.3f" of the length in seconds as a double. Whole milliseconds by integer arithmetic where the
@@ -237,7 +237,7 @@ status makeCSV(byteSink& out, const spanView& spans, const instant& start, const
             records += ',';
             records += apps.of(e.App);
             records += ',';
-            records += kinds.of(e.Kind);
+            records += kinds.of(kindText(e.Kind));
             records += '\n';
             if (records.size() >= writeBufferSize) {
                 if (status failed = writeBlocks(out, records, false); !failed.ok()) {

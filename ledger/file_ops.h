@@ -43,6 +43,10 @@ class fileOps {
 public:
     virtual ~fileOps() = default;
     virtual result<readOutcome> readAll(const std::string& path) = 0;
+    // Hands bytes [from, from + size) of the file at `path` to `out` in blocks; an error when the
+    // file holds fewer. Where a platform or a test has no such read, an error: callers that use it
+    // to spare work have another way.
+    virtual status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out);
     // The folder and every missing parent; owner-only (0700) where the platform applies it.
     virtual status makeFolders(const std::string& folder) = 0;
     // A new file that did not exist (never opens an existing one), read-write, 0600 where applied.
@@ -62,6 +66,9 @@ public:
     // Waits before such a retry. Tests count the waits instead of sleeping.
     virtual void pause(std::chrono::milliseconds wait) = 0;
 };
+
+// The block in which readPart hands bytes on.
+inline constexpr std::size_t partBlockSize = std::size_t{1} << 20;
 
 // The platform's real file operations.
 fileOps& systemFiles();

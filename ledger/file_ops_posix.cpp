@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -128,6 +129,33 @@ public:
             }
             outcome.bytes.append(buffer, static_cast<std::size_t>(got));
         }
+    }
+
+    status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out) override {
+        descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (fd.get() < 0) {
+            return systemError("open", path);
+        }
+        std::string block(static_cast<std::size_t>(std::min<std::uint64_t>(size, partBlockSize)), '\0');
+        while (size > 0) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, block.size()));
+            const ssize_t got = ::pread(fd.get(), block.data(), want, static_cast<off_t>(from));
+            if (got < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return systemError("read", path);
+            }
+            if (got == 0) {
+                return error{path + " ends before the part asked for"};
+            }
+            if (status failed = out.write(std::string_view(block.data(), static_cast<std::size_t>(got))); !failed.ok()) {
+                return failed;
+            }
+            from += static_cast<std::uint64_t>(got);
+            size -= static_cast<std::uint64_t>(got);
+        }
+        return {};
     }
 
     status makeFolders(const std::string& folder) override {

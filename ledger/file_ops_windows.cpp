@@ -135,6 +135,36 @@ public:
         }
     }
 
+    status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out) override {
+        const std::wstring name = widePath(path);
+        kernelHandle file = fileHandle(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        if (!file) {
+            return win32Error(GetLastError(), "open", path);
+        }
+        LARGE_INTEGER offset{};
+        offset.QuadPart = static_cast<LONGLONG>(from);
+        if (!SetFilePointerEx(file.get(), offset, nullptr, FILE_BEGIN)) {
+            return win32Error(GetLastError(), "read", path);
+        }
+        std::string block(static_cast<std::size_t>(std::min<std::uint64_t>(size, partBlockSize)), '\0');
+        while (size > 0) {
+            const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(size, block.size()));
+            DWORD got = 0;
+            if (!ReadFile(file.get(), block.data(), want, &got, nullptr)) {
+                return win32Error(GetLastError(), "read", path);
+            }
+            if (got == 0) {
+                return error{path + " ends before the part asked for"};
+            }
+            if (status failed = out.write(std::string_view(block.data(), got)); !failed.ok()) {
+                return failed;
+            }
+            size -= got;
+        }
+        return {};
+    }
+
     status makeFolders(const std::string& folder) override {
         const std::wstring name = widePath(folder);
         if (CreateDirectoryW(name.c_str(), nullptr)) {

@@ -3,9 +3,13 @@
 // and the reader that streams a file's bytes into a ledger.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "ledger/byte_sink.h"
+#include "ledger/file_ops.h"
 #include "ledger/ledger.h"
 #include "ledger/result.h"
 
@@ -19,10 +23,52 @@ std::string encodeHistory(const ledger& l);
 // after them in place. One buffer holds the whole text, so a save hands it to the file as it is:
 // no second copy of the text, and no allocation unless the text outgrows its room. Relies on
 // History being append-only; a shorter History than last time starts the text afresh.
+//
+// The tracker's saves use write() instead, which keeps no text: closed spans already in the file
+// that the last kept write produced are copied from that file, so the history is not held twice
+// in memory and a save does not encode years of spans again.
 class historyEncoder {
 public:
     const std::string& encode(const ledger& l);  // valid until the next call
+
+    // Bytes of the file that the last kept write produced, as it produced them.
+    class writtenFile {
+    public:
+        virtual ~writtenFile() = default;
+        // Hands bytes [from, from + size) of that file to `out`; an error when the file cannot give
+        // them as they were written.
+        virtual status copy(std::uint64_t from, std::uint64_t size, byteSink& out) = 0;
+    };
+    // Writes the whole text of `l` (as encodeHistory gives it) to `out` in blocks. With `previous`,
+    // the closed spans of the last kept write are copied from it; `copyFailed` then tells a
+    // failure of that copy (the caller writes afresh without `previous`) from one of `out`.
+    status write(const ledger& l, byteSink& out, writtenFile* previous, bool& copyFailed);
+    // The text just written is now the file at `path` with `identity`.
+    void keepWritten(const std::string& path, const fileIdentity& identity) {
+        kept_ = pending_;
+        keptPath_ = path;
+        keptIdentity_ = identity;
+    }
+    // Whether the last kept write is the file at `path` with `identity`, which write() may copy from.
+    bool wrote(const std::string& path, const fileIdentity& identity) const {
+        return kept_.valid && keptPath_ == path && keptIdentity_ == identity;
+    }
+
 private:
+    // Where the closed spans lie in a written text.
+    struct layout {
+        bool valid = false;
+        bool historyOpen = false;
+        std::uint64_t headSize = 0;
+        std::uint64_t closedSize = 0;
+        std::size_t closedCount = 0;
+    };
+    layout kept_;
+    layout pending_;
+    std::string keptPath_;
+    fileIdentity keptIdentity_;
+    std::string block_;            // text waiting to be written, reused between saves
+
     std::string text_;             // the last text given: head, closed spans, tail
     std::size_t headSize_ = 0;     // through History's opening bracket, or its null or []
     std::size_t closedSize_ = 0;   // the text of History[0, closedCount_) after the head

@@ -425,6 +425,32 @@ private:
         return true;
     }
 
+    bool readName(internedText& into, internCache& names) {
+        if (peek('n')) {
+            into = internedText();
+            return takeWord("null");
+        }
+        std::string_view text;
+        if (!readString(text_, text)) {
+            return false;
+        }
+        into = names(text);
+        return true;
+    }
+
+    bool readKind(spanKind& into) {
+        if (peek('n')) {
+            into = kindOf({});
+            return takeWord("null");
+        }
+        std::string_view text;
+        if (!readString(text_, text)) {
+            return false;
+        }
+        into = kindOf(text);
+        return true;
+    }
+
     bool readInstant(instant& into) {
         if (peek('n')) {
             into = instant::zero();
@@ -510,9 +536,9 @@ private:
                     case 0: return readInstant(e.Start);
                     case 1: return readInstant(e.End);
                     case 2: return readInteger(e.TaskID);
-                    case 3: return readText(e.TaskName);
-                    case 4: return readText(e.App);
-                    case 5: return readText(e.Kind);
+                    case 3: return readName(e.TaskName, taskNames_);
+                    case 4: return readName(e.App, appNames_);
+                    case 5: return readKind(e.Kind);
                     default: return skipValue();
                 }
             },
@@ -558,6 +584,8 @@ private:
     std::string lastInstantText_;  // the last instant read, and its text
     instant lastInstant_;
     localOffsets offsets_;
+    internCache taskNames_;
+    internCache appNames_;
 };
 
 }  // namespace

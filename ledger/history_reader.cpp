@@ -59,7 +59,7 @@ struct scalar {
 
 // Where the value after a key goes. Containers are named; scalars carry their target.
 enum class container { none, tasks, history, current };
-using scalarTarget = std::variant<std::monostate, std::int64_t*, bool*, std::string*, instant*>;
+using scalarTarget = std::variant<std::monostate, std::int64_t*, bool*, std::string*, instant*, internedText*, spanKind*>;
 
 struct slot {
     container list = container::none;
@@ -287,7 +287,9 @@ private:
         switch (slot_.target.index()) {
             case 1: return "expected an integer";
             case 2: return "expected true or false";
-            case 3: return "expected a string";
+            case 3:
+            case 5:
+            case 6: return "expected a string";
             default: return "expected an RFC 3339 instant string";
         }
     }
@@ -360,6 +362,20 @@ private:
                 }
                 if (auto* time = std::get_if<instant*>(&slot_.target)) {
                     return assignInstant(**time, v);
+                }
+                if (auto* name = std::get_if<internedText*>(&slot_.target)) {
+                    if (!isNull && v.kind != scalar::type::string) {
+                        break;
+                    }
+                    **name = isNull ? internedText() : internedText(*v.text);
+                    return true;
+                }
+                if (auto* k = std::get_if<spanKind*>(&slot_.target)) {
+                    if (!isNull && v.kind != scalar::type::string) {
+                        break;
+                    }
+                    **k = kindOf(isNull ? std::string_view() : std::string_view(*v.text));
+                    return true;
                 }
                 return true;  // an unknown key: its value is ignored
         }

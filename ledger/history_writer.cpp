@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 
+#include "ledger/file_ops.h"
 #include "ledger/history_codec.h"
 #include "ledger/unicode.h"
 
@@ -54,7 +55,7 @@ void appendEntry(std::string& out, const entry& e) {
     out += R"(,"App":)";
     appendJsonString(out, e.App);
     out += R"(,"Kind":)";
-    appendJsonString(out, e.Kind);
+    appendJsonString(out, kindText(e.Kind));
     out += '}';
 }
 
@@ -119,6 +120,9 @@ void appendTail(std::string& out, const ledger& l, bool historyOpen) {
     out += "}\n";
 }
 
+// Room left in a block of text for the next span, so that the block's buffer rarely grows.
+constexpr std::size_t blockSlack = 16 * 1024;
+
 // A typical span takes about 160 bytes.
 std::size_t estimatedHistorySize(const ledger& l) {
     return l.History.size() * 192;
@@ -182,6 +186,57 @@ std::string encodeHistory(const ledger& l) {
     }
     appendTail(out, l, historyOpen);
     return out;
+}
+
+status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previous, bool& copyFailed) {
+    copyFailed = false;
+    pending_ = {};
+    block_.clear();
+    block_.reserve(partBlockSize);
+    const bool historyOpen = appendHead(block_, l);
+    const std::uint64_t headSize = block_.size();
+    // Hands the block on when `due`; each block is one write of about partBlockSize bytes.
+    const auto flush = [&](bool due) -> status {
+        if (!due || block_.empty()) {
+            return {};
+        }
+        status failed = out.write(block_);
+        block_.clear();
+        return failed;
+    };
+
+    std::size_t from = 0;
+    std::uint64_t closedSize = 0;
+    const std::size_t count = l.History.size();
+    if (previous && historyOpen && kept_.valid && kept_.historyOpen && kept_.closedCount > 0 &&
+        kept_.closedCount <= count) {
+        if (status failed = flush(true); !failed.ok()) {
+            return failed;
+        }
+        // A closed span never changes: the file holds its text already.
+        if (status failed = previous->copy(kept_.headSize, kept_.closedSize, out); !failed.ok()) {
+            copyFailed = true;
+            return failed;
+        }
+        from = kept_.closedCount;
+        closedSize = kept_.closedSize;
+    }
+    if (historyOpen) {
+        for (std::size_t i = from; i < count; ++i) {
+            const std::size_t before = block_.size();
+            appendEntries(block_, l.History.items, i, i + 1);
+            closedSize += block_.size() - before;
+            if (status failed = flush(block_.size() + blockSlack >= partBlockSize); !failed.ok()) {
+                return failed;
+            }
+        }
+    }
+    appendTail(block_, l, historyOpen);
+    if (status failed = flush(true); !failed.ok()) {
+        return failed;
+    }
+    pending_ = {true, historyOpen, headSize, closedSize, count};
+    return {};
 }
 
 const std::string& historyEncoder::encode(const ledger& l) {

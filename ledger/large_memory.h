@@ -7,7 +7,13 @@
 
 namespace lumbrel {
 
-// Asks for huge pages over the whole 2 MiB pages inside [data, data + size). Advice only: where
+// Huge pages are asked for over this much of a buffer at most. Beyond a heavy year's history the
+// kernel has to compact memory to find free 2 MiB pages, and on a machine in use that stalls far
+// longer than the faults it saves: a decade's load took five times its share with advice over
+// the whole buffer.
+inline constexpr std::size_t largeBufferAdviceLimit = std::size_t{64} << 20;
+
+// Asks for huge pages over the whole 2 MiB pages inside [data, data + min(size, the limit)). Advice only: where
 // the system has none or refuses, the memory works as before.
 void adviseLargeBuffer(void* data, std::size_t size);
 

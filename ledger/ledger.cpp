@@ -51,7 +51,7 @@ void ledger::close(const instant& at) {
     Current.reset();
 }
 
-void ledger::switchTo(const instant& at, std::string_view kind, std::string_view appName) {
+void ledger::switchTo(const instant& at, spanKind kind, std::string_view appName) {
     if (!Current) {
         return;
     }
@@ -66,15 +66,15 @@ void ledger::switchTo(const instant& at, std::string_view kind, std::string_view
     next.End = when;
     next.TaskID = Current->TaskID;
     next.TaskName = Current->TaskName;
-    next.App = std::string(appName);
-    next.Kind = std::string(kind);
+    next.App = appName;
+    next.Kind = kind;
     close(when);
     Current = std::move(next);
 }
 
 void ledger::start(const instant& at, const task& t, std::string_view appName) {
     SessionStart = at;
-    Current = entry{at, at, t.ID, t.Name, std::string(appName), std::string(kind::active)};
+    Current = entry{at, at, t.ID, t.Name, appName, kind::active};
 }
 
 void ledger::finish() {

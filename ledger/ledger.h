@@ -10,17 +10,12 @@
 #include <vector>
 
 #include "ledger/instant.h"
+#include "ledger/interned_text.h"
 #include "ledger/result.h"
+#include "ledger/span_kind.h"
 #include "ledger/span_order.h"
 
 namespace lumbrel {
-
-namespace kind {
-inline constexpr std::string_view active = "Active";
-inline constexpr std::string_view idle = "Idle";
-inline constexpr std::string_view away = "Away";
-inline constexpr std::string_view paused = "Paused";
-}  // namespace kind
 
 inline constexpr duration gapLimit = std::chrono::seconds(5);
 inline constexpr duration idleLimit = std::chrono::minutes(5);
@@ -32,13 +27,15 @@ struct task {
     bool Weekly = false;
 };
 
+// A span of time. Names are interned and the kind is a value, so a closed span owns no memory
+// of its own: a long history costs its instants and a few words per span.
 struct entry {
     instant Start;
     instant End;
     std::int64_t TaskID = 0;
-    std::string TaskName;
-    std::string App;
-    std::string Kind;
+    internedText TaskName;
+    internedText App;
+    spanKind Kind = spanKind::none;
 };
 
 // The span's task name, or "General tracking".
@@ -123,7 +120,7 @@ struct ledger {
     // False when the open span belongs to `id`.
     bool removeTask(std::int64_t id);
     void close(const instant& at);
-    void switchTo(const instant& at, std::string_view kind, std::string_view appName);
+    void switchTo(const instant& at, spanKind kind, std::string_view appName);
     void start(const instant& at, const task& t, std::string_view appName);
     void finish();
     spanView entries() const;

@@ -63,7 +63,7 @@ void appendActivity(std::vector<std::string>& lines, const spanView& spans, cons
         const entry& e = *row.span;
         const std::string length = elapsed(row.clipped.length());
         std::string text = monthDayTime(toLocal(row.clipped.start));
-        for (const std::string_view field : {std::string_view(length), std::string_view(e.Kind), label(e),
+        for (const std::string_view field : {std::string_view(length), kindText(e.Kind), label(e),
                                              std::string_view(e.App)}) {
             text += "    ";
             text += field;

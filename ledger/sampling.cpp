@@ -58,7 +58,7 @@ void ledger::sample(const instant& at, duration idle, std::string_view appName) 
         switchTo(Current->End, kind::away, "");
     }
     const bool idleNow = idle >= idleLimit;
-    const std::string& k = Current->Kind;
+    const spanKind k = Current->Kind;
     if (k == kind::away) {
         if (!idleNow) {
             switchTo(now, kind::active, appName);

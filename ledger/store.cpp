@@ -193,10 +193,10 @@ result<ledger> loadText(std::string_view bytes) {
 
 namespace {
 
-// Writes `bytes` to a new temporary file beside `path` (one write, flush, close) and hands its
-// name to `replace`; the temporary name is removed on every way out.
-template <class Replace>
-result<saveOutcome> writeThenReplace(const std::string& path, std::string_view bytes, fileOps& files,
+// Writes the text that `writeText` gives to a new temporary file beside `path`, flushes and
+// closes it, and hands its name to `replace`; the temporary name is removed on every way out.
+template <class WriteText, class Replace>
+result<saveOutcome> writeThenReplace(const std::string& path, WriteText writeText, fileOps& files,
                                      Replace replace) {
     // A bare file name lies in the working folder, which exists: there is nothing to create.
     if (const std::string folder = folderOf(path); !folder.empty()) {
@@ -220,7 +220,7 @@ result<saveOutcome> writeThenReplace(const std::string& path, std::string_view b
     const temporaryName cleanup(files, tempPath);
     const auto openTemp = std::move(file);
 
-    status failed = openTemp->write(bytes);
+    status failed = writeText(*openTemp);
     if (failed.ok()) {
         failed = openTemp->flush();
     }
@@ -246,7 +246,8 @@ status save(const ledger& l, const std::string& path, historyEncoder& encoder, f
 }
 
 status replaceWholeFile(const std::string& path, std::string_view bytes, fileOps& files) {
-    const auto saved = writeThenReplace(path, bytes, files, [&](const std::string& temp) {
+    const auto writeBytes = [bytes](openFile& file) { return file.write(bytes); };
+    const auto saved = writeThenReplace(path, writeBytes, files, [&](const std::string& temp) {
         return retryingBriefLocks(files, [&]() -> result<saveOutcome> {
             if (auto failed = files.replaceFile(temp, path); !failed.ok()) {
                 return failed.error();
@@ -257,9 +258,75 @@ status replaceWholeFile(const std::string& path, std::string_view bytes, fileOps
     return saved ? status() : saved.err();
 }
 
-result<saveOutcome> saveIfUnchanged(const ledger& l, const std::string& path, historyEncoder& encoder,
-                                    fileOps& files, std::optional<fileIdentity>& known) {
-    return writeThenReplace(path, encoder.encode(l), files, [&](const std::string& temp) -> result<saveOutcome> {
+namespace {
+
+// The history file as this run last wrote it, while it is still that file: the closed spans it
+// holds are copied from it instead of being kept in memory or encoded again. The file's identity
+// is checked first, and the bytes must begin with a span's opening brace and be followed by the
+// list's closing bracket; a copy that fails makes the save write the whole text afresh, and the
+// identity is checked again before the replacement, so a file changed meanwhile is never replaced.
+class historyAsWritten final : public historyEncoder::writtenFile {
+public:
+    historyAsWritten(fileOps& files, const std::string& path, const fileIdentity& known)
+        : files_(files), path_(path), known_(known) {}
+
+    status copy(std::uint64_t from, std::uint64_t size, byteSink& out) override {
+        const auto onDisk = files_.identify(path_);
+        if (!onDisk) {
+            return onDisk.err();
+        }
+        if (onDisk.value() != known_ || from + size >= known_.size) {
+            return error{path_ + " is not the file last written"};
+        }
+        checkedCopy checked(out, size);
+        if (status failed = files_.readPart(path_, from, size + 1, checked); !failed.ok()) {
+            return failed;
+        }
+        if (!checked.sound()) {
+            return error{path_ + " does not hold the spans where they were written"};
+        }
+        return {};
+    }
+
+private:
+    // Passes on the first `size` bytes and keeps the bytes that tell whether they are the spans.
+    class checkedCopy final : public byteSink {
+    public:
+        checkedCopy(byteSink& out, std::uint64_t size) : out_(out), left_(size) {}
+        status write(std::string_view bytes) override {
+            if (!bytes.empty() && !started_) {
+                started_ = true;
+                first_ = bytes.front();
+            }
+            const auto passed = static_cast<std::size_t>(std::min<std::uint64_t>(left_, bytes.size()));
+            left_ -= passed;
+            if (passed < bytes.size()) {
+                after_ = bytes[passed];
+                afterSeen_ = true;
+            }
+            return passed == 0 ? status() : out_.write(bytes.substr(0, passed));
+        }
+        bool sound() const { return left_ == 0 && first_ == '{' && afterSeen_ && after_ == ']'; }
+
+    private:
+        byteSink& out_;
+        std::uint64_t left_;
+        bool started_ = false;
+        bool afterSeen_ = false;
+        char first_ = 0;
+        char after_ = 0;
+    };
+
+    fileOps& files_;
+    const std::string& path_;
+    fileIdentity known_;
+};
+
+// The replacement of the tracker's save, made only while the file at `path` is `known`.
+template <class WriteText>
+result<saveOutcome> writeThenReplaceChecked(const std::string& path, WriteText writeText, fileOps& files,
+                                            std::optional<fileIdentity>& known) {
+    return writeThenReplace(path, writeText, files, [&](const std::string& temp) -> result<saveOutcome> {
         // The temporary file's identity stands in should the replaced file not answer afterwards;
         // a rename keeps it on the file systems that give files a lasting index.
         const auto written = files.identify(temp);
@@ -286,6 +353,29 @@ result<saveOutcome> saveIfUnchanged(const ledger& l, const std::string& path, hi
         }
         return replaced;
     });
+}
+
+}  // namespace
+
+result<saveOutcome> saveIfUnchanged(const ledger& l, const std::string& path, historyEncoder& encoder,
+                                    fileOps& files, std::optional<fileIdentity>& known) {
+    std::optional<historyAsWritten> previous;
+    if (known && encoder.wrote(path, *known)) {
+        previous.emplace(files, path, *known);
+    }
+    bool copyFailed = false;
+    const auto writeText = [&](openFile& file) {
+        return encoder.write(l, file, previous ? &*previous : nullptr, copyFailed);
+    };
+    auto saved = writeThenReplaceChecked(path, writeText, files, known);
+    if (!saved && copyFailed) {
+        previous.reset();
+        saved = writeThenReplaceChecked(path, writeText, files, known);
+    }
+    if (saved && saved.value() == saveOutcome::written && known) {
+        encoder.keepWritten(path, *known);
+    }
+    return saved;
 }
 
 }  // namespace lumbrel

@@ -19,7 +19,7 @@ void tracker::renderTimer(const instant& now) {
     std::string state = "Ready";
     const bool open = l.Current.has_value();
     if (open) {
-        state = l.Current->Kind + " / " + std::string(label(*l.Current));
+        state = std::string(kindText(l.Current->Kind)) + " / " + std::string(label(*l.Current));
     }
 
     windows_.text(ids::status, "Worked today  " + elapsed(figures.today) + "       Session  " + elapsed(figures.session) +

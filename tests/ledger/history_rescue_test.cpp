@@ -48,7 +48,7 @@ std::vector<std::string> spanLines(const ledger& l) {
     std::vector<std::string> lines;
     for (const entry& e : l.History) {
         lines.push_back(formatRfc3339(e.Start) + "|" + formatRfc3339(e.End) + "|" + std::to_string(e.TaskID) + "|" +
-                        e.TaskName + "|" + e.App + "|" + e.Kind);
+                        e.TaskName + "|" + e.App + "|" + std::string(kindText(e.Kind)));
     }
     return lines;
 }

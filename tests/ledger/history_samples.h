@@ -12,8 +12,8 @@ namespace lumbrel::samples {
 inline constexpr std::int64_t march4 = 1741046400;
 
 inline entry span(instant start, instant end, std::int64_t taskID, std::string taskName, std::string app,
-                  std::string_view kind) {
-    return entry{start, end, taskID, std::move(taskName), std::move(app), std::string(kind)};
+                  spanKind kind) {
+    return entry{start, end, taskID, taskName, app, kind};
 }
 
 // Tasks with awkward names, closed spans in several zones and with fractions of every length,
@@ -27,12 +27,12 @@ inline ledger varied() {
     // No fraction, then fractions of one to nine digits.
     const std::int32_t fractions[] = {0,         500'000'000, 120'000'000, 123'000'000, 123'400'000, 123'450'000,
                                       123'456'000, 123'456'700, 123'456'780, 123'456'789, 1,           999'999'999};
-    const std::string_view kinds[] = {kind::active, kind::idle, kind::away, kind::paused};
+    const spanKind kinds[] = {kind::active, kind::idle, kind::away, kind::paused};
     for (int i = 0; i < 40; ++i) {
         const std::int32_t offset = offsets[i % 5];
         const instant start = instant::fixed(march4 + i * 600, fractions[i % 12], offset);
         const instant end = instant::fixed(march4 + i * 600 + 599, fractions[(i + 5) % 12], offset);
-        const std::string_view k = kinds[i % 4];
+        const spanKind k = kinds[i % 4];
         const std::string app = k == kind::active ? "app" + std::to_string(i) + ".exe" : "";
         const bool general = i % 3 == 0;
         l.History.push_back(span(start, end, general ? 0 : 4, general ? "" : l.Tasks[1].Name, app, k));

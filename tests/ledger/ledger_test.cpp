@@ -255,7 +255,7 @@ TEST(SettleTaskIds, DamagedFilesLoadAndContinueWithAnUnusedPositiveId) {
 }
 
 TEST(RemoveTask, RefusedForTheOpenSpansTaskWhateverItsKind) {
-    for (const std::string_view kind : {kind::active, kind::idle, kind::away, kind::paused}) {
+    for (const spanKind kind : {kind::active, kind::idle, kind::away, kind::paused}) {
         ledger l;
         ASSERT_TRUE(l.addTask("Alpha", false).ok());
         ASSERT_TRUE(l.addTask("Beta", false).ok());
@@ -309,7 +309,7 @@ TEST(RemoveTask, RecordedSpansAndTheirLabelsStay) {
 }
 
 TEST(Label, NamesTheTaskOrGeneralTracking) {
-    entry general = span("Active", "A", "09:00:00", "09:10:00");
+    entry general = span(kind::active, "A", "09:00:00", "09:10:00");
     EXPECT_EQ(label(general), "General tracking");
     entry tracked = general;
     tracked.TaskID = 3;
@@ -333,7 +333,7 @@ TEST(Close, RecordsOnlySpansThatEndAfterTheyStart) {
         {"before the start: dropped", "08:59:59", {}},
     };
     for (const testCase& c : cases) {
-        ledger l = timeline::sessionWith(span("Active", "A", "09:00:00", "09:10:00"));
+        ledger l = timeline::sessionWith(span(kind::active, "A", "09:00:00", "09:10:00"));
         l.close(at(c.closeAt));
         EXPECT_EQ(spans(l), c.expected) << c.label;
         EXPECT_EQ(l.SessionStart, at("09:00:00")) << c.label;
@@ -342,7 +342,7 @@ TEST(Close, RecordsOnlySpansThatEndAfterTheyStart) {
 
 TEST(Close, WithoutAnOpenSpanChangesNothing) {
     ledger l;
-    l.History.push_back(span("Idle", "", "08:00:00", "08:30:00"));
+    l.History.push_back(span(kind::idle, "", "08:00:00", "08:30:00"));
     l.close(at("09:00:00"));
     EXPECT_EQ(spans(l), std::vector<std::string>{"Idle 08:00:00..08:30:00"});
 }
@@ -352,7 +352,7 @@ TEST(SwitchTo, SplitsOnlyOnANewKindOrApplication) {
     struct testCase {
         const char* label;
         const char* switchAt;
-        std::string_view kind;
+        spanKind kind;
         const char* app;
         std::vector<std::string> expected;
     };
@@ -372,7 +372,7 @@ TEST(SwitchTo, SplitsOnlyOnANewKindOrApplication) {
          {"Away 09:00:00..09:00:00 open"}},
     };
     for (const testCase& c : cases) {
-        entry open = span("Active", "A", "09:00:00", "09:10:00");
+        entry open = span(kind::active, "A", "09:00:00", "09:10:00");
         open.TaskID = 4;
         open.TaskName = "Report";
         ledger l = timeline::sessionWith(open);
@@ -388,7 +388,7 @@ TEST(SwitchTo, SplitsOnlyOnANewKindOrApplication) {
 
 TEST(Start, OpensOneActiveSpan) {
     ledger l;
-    l.History.push_back(span("Active", "A", "08:00:00", "08:30:00"));
+    l.History.push_back(span(kind::active, "A", "08:00:00", "08:30:00"));
     l.start(at("09:00:00"), task{3, "Report", true}, "Editor");
     EXPECT_EQ(l.SessionStart, at("09:00:00"));
     EXPECT_EQ(spans(l),
@@ -409,8 +409,8 @@ TEST(Finish, ClosesTheOpenSpanAtItsLastSample) {
         std::vector<std::string> expected;
     };
     const testCase cases[] = {
-        {"sampled span", span("Idle", "", "09:00:00", "09:10:00"), {"Idle 09:00:00..09:10:00"}},
-        {"never sampled: dropped", span("Active", "A", "09:00:00", "09:00:00"), {}},
+        {"sampled span", span(kind::idle, "", "09:00:00", "09:10:00"), {"Idle 09:00:00..09:10:00"}},
+        {"never sampled: dropped", span(kind::active, "A", "09:00:00", "09:00:00"), {}},
     };
     for (const testCase& c : cases) {
         ledger l = timeline::sessionWith(c.open);
@@ -422,7 +422,7 @@ TEST(Finish, ClosesTheOpenSpanAtItsLastSample) {
 
 TEST(Finish, WithoutAnOpenSpanOnlyClearsTheSessionStart) {
     ledger l;
-    l.History.push_back(span("Active", "A", "08:00:00", "08:30:00"));
+    l.History.push_back(span(kind::active, "A", "08:00:00", "08:30:00"));
     l.SessionStart = at("08:00:00");
     l.finish();
     EXPECT_TRUE(l.SessionStart.isZero());
@@ -432,8 +432,8 @@ TEST(Finish, WithoutAnOpenSpanOnlyClearsTheSessionStart) {
 TEST(Entries, GivesTheHistoryAndACopyOfTheOpenSpan) {
     ledger l;
     EXPECT_TRUE(l.entries().empty());
-    l.History.push_back(span("Active", "A", "08:00:00", "08:30:00"));
-    l.History.push_back(span("Idle", "", "08:30:00", "08:40:00"));
+    l.History.push_back(span(kind::active, "A", "08:00:00", "08:30:00"));
+    l.History.push_back(span(kind::idle, "", "08:30:00", "08:40:00"));
 
     const spanView closedOnly = l.entries();
     ASSERT_EQ(closedOnly.size(), 2u);

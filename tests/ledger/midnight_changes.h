@@ -135,7 +135,7 @@ inline void expectHoursRows(const midnightChange& z) {
     for (std::size_t i = 0; i < history.size(); ++i) {
         history[i].Start = edges[i];
         history[i].End = edges[i + 1];
-        history[i].Kind = "Active";
+        history[i].Kind = kind::active;
         history[i].App = "Editor";
     }
     std::string fullBar;

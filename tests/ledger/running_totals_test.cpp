@@ -29,13 +29,13 @@ spanView fullScan(const ledger& l) {
     return spanView(l.History.items, l.Current, nullptr);
 }
 
-entry spanOf(const instant& start, const instant& end, std::string_view k = kind::active, std::int64_t taskId = 0) {
+entry spanOf(const instant& start, const instant& end, spanKind k = kind::active, std::int64_t taskId = 0) {
     entry e;
     e.Start = start;
     e.End = end;
     e.TaskID = taskId;
     e.TaskName = taskId == 0 ? "" : "Task " + std::to_string(taskId);
-    e.Kind = std::string(k);
+    e.Kind = k;
     e.App = k == kind::active ? "app" + std::to_string(taskId) : "";
     return e;
 }
@@ -262,7 +262,7 @@ private:
         timed_ = false;
     }
 
-    static constexpr std::string_view kinds[] = {kind::active, kind::active, kind::idle, kind::away};
+    static constexpr spanKind kinds[] = {kind::active, kind::active, kind::idle, kind::away};
     std::mt19937_64 random_;
     instant clock_ = at("06:00:00");
     instant lastEnd_ = at("06:00:00");

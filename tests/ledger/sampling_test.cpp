@@ -21,7 +21,7 @@ using timeline::spans;
 // samples     09:00 ... 09:09:59 09:10:00  09:10:01
 // spans       [Active A--------)[Active B ...
 TEST(Sampling, ApplicationChangeSplitsAtTheSample) {
-    ledger l = timeline::sessionWith(span("Active", "A", "09:00:00", "09:09:59"));  // sampled every second
+    ledger l = timeline::sessionWith(span(kind::active, "A", "09:00:00", "09:09:59"));  // sampled every second
     l.sample(at("09:10:00"), 400ms, "A");
     EXPECT_TRUE(l.History.empty());
     l.sample(at("09:10:01"), 200ms, "B");
@@ -57,7 +57,7 @@ TEST(Sampling, WorkedExamples) {
         // samples  ... 09:10:00 09:10:01 (app B)
         // spans    [Active A----------)[Active B ...
         {"application change",
-         span("Active", "A", "09:00:00", "09:09:59"),
+         span(kind::active, "A", "09:00:00", "09:09:59"),
          {
              {at("09:10:00"), 400ms, "A", {"Active A 09:00:00..09:10:00 open"}},
              {at("09:10:01"), 200ms, "B", {"Active A 09:00:00..09:10:01", "Active B 09:10:01..09:10:01 open"}},
@@ -66,7 +66,7 @@ TEST(Sampling, WorkedExamples) {
         // samples  09:24:59  09:25:00      09:32:00          09:40:01
         // spans    [Active B-)[Idle----------------------)[Active B ...
         {"going idle and coming back",
-         span("Active", "B", "09:10:01", "09:24:58"),
+         span(kind::active, "B", "09:10:01", "09:24:58"),
          {
              {at("09:24:59"), 299s, "B", {"Active B 09:10:01..09:24:59 open"}},
              {at("09:25:00"), 300s, "B", {"Active B 09:10:01..09:25:00", "Idle 09:25:00..09:25:00 open"}},
@@ -77,14 +77,14 @@ TEST(Sampling, WorkedExamples) {
         // samples  09:24:59  (09:25:00 missed)  09:25:01 idle 301 s
         // spans    [Active B--)[Idle ...        the five-minute point, not the sample
         {"missed five-minute sample",
-         span("Active", "B", "09:10:01", "09:24:59"),
+         span(kind::active, "B", "09:10:01", "09:24:59"),
          {
              {at("09:25:01"), 301s, "B", {"Active B 09:10:01..09:25:00", "Idle 09:25:00..09:25:01 open"}},
          }},
         // samples  10:00:00 ......... 10:00:30 (idle 2 s)
         // spans    [Active B)[Away---)[Active B ...
         {"a gap of 30 seconds",
-         span("Active", "B", "09:40:00.5", "10:00:00"),
+         span(kind::active, "B", "09:40:00.5", "10:00:00"),
          {
              {at("10:00:30"), 2s, "B",
               {"Active B 09:40:00.5..10:00:00", "Away 10:00:00..10:00:30", "Active B 10:00:30..10:00:30 open"}},
@@ -92,7 +92,7 @@ TEST(Sampling, WorkedExamples) {
         // samples  11:00:00 ............ 12:00:00 (idle 60 min)  12:00:01 (idle 0.2 s)
         // spans    [Active B)[Away------------------------------)[Active B ...
         {"a long gap while away",
-         span("Active", "B", "10:00:30", "11:00:00"),
+         span(kind::active, "B", "10:00:30", "11:00:00"),
          {
              {at("12:00:00"), 60min, "B", {"Active B 10:00:30..11:00:00", "Away 11:00:00..12:00:00 open"}},
              {at("12:00:01"), 200ms, "B",
@@ -109,7 +109,7 @@ TEST(Sampling, GapAndIdleLimitsAreExact) {
         // samples  10:00:00  10:00:05 (5 s: no gap)  10:00:10.000000001 (5 s + 1 ns: a gap)
         // spans    [Active B--------------------------)[Away---)[Active B ...
         {"five seconds is no gap, one nanosecond more is",
-         span("Active", "B", "09:40:00", "10:00:00"),
+         span(kind::active, "B", "09:40:00", "10:00:00"),
          {
              {at("10:00:05"), 1s, "B", {"Active B 09:40:00..10:00:05 open"}},
              {at("10:00:10.000000001"), 1s, "B",
@@ -119,7 +119,7 @@ TEST(Sampling, GapAndIdleLimitsAreExact) {
         // samples  09:05:00 (idle 299.999 s)  09:05:01 (idle 300 s)
         // spans    [Active A-------------------)[Idle ...   idle from the sample itself
         {"exactly five minutes of idle time is idle, 299.999 s is not",
-         span("Active", "A", "09:00:00", "09:04:59"),
+         span(kind::active, "A", "09:00:00", "09:04:59"),
          {
              {at("09:05:00"), 299'999ms, "A", {"Active A 09:00:00..09:05:00 open"}},
              {at("09:05:01"), 300s, "A", {"Active A 09:00:00..09:05:01", "Idle 09:05:01..09:05:01 open"}},
@@ -127,7 +127,7 @@ TEST(Sampling, GapAndIdleLimitsAreExact) {
         // samples  10:00:00 ..... 10:10:00 (600 s)  10:10:01 (300 s)  10:10:02 (299.999 s, app C)
         // spans    [Active A)[Away---------------------------------------)[Active C ...
         {"away stays while idle time is five minutes or more",
-         span("Active", "A", "09:00:00", "10:00:00"),
+         span(kind::active, "A", "09:00:00", "10:00:00"),
          {
              {at("10:10:00"), 600s, "A", {"Active A 09:00:00..10:00:00", "Away 10:00:00..10:10:00 open"}},
              {at("10:10:01"), 300s, "A", {"Active A 09:00:00..10:00:00", "Away 10:00:00..10:10:01 open"}},
@@ -147,12 +147,12 @@ TEST(Sampling, SwitchesBeforeTheOpenSpanStartDropIt) {
         // samples               09:25:01  09:25:02 (idle 5 s)
         // spans                 [Active B ...      (no Idle span recorded)
         {"input returns before the idle span began",
-         span("Idle", "", "09:25:00", "09:25:01"),
+         span(kind::idle, "", "09:25:00", "09:25:01"),
          {
              {at("09:25:02"), 5s, "B", {"Active B 09:25:00..09:25:02 open"}},
          }},
         {"input returns exactly when the idle span began",
-         span("Idle", "", "09:25:00", "09:25:01"),
+         span(kind::idle, "", "09:25:00", "09:25:01"),
          {
              {at("09:25:03"), 3s, "B", {"Active B 09:25:00..09:25:03 open"}},
          }},
@@ -160,14 +160,14 @@ TEST(Sampling, SwitchesBeforeTheOpenSpanStartDropIt) {
         // samples  09:10:01  09:10:02  09:10:03 (idle 400 s)
         // spans    [Idle ...            (no Active span recorded)
         {"five-minute point before the active span began",
-         span("Active", "B", "09:10:01", "09:10:02"),
+         span(kind::active, "B", "09:10:01", "09:10:02"),
          {
              {at("09:10:03"), 400s, "B", {"Idle 09:10:01..09:10:03 open"}},
          }},
         // samples  09:00:00 (start, no sample since)  09:00:10
         // spans    [Away----------------------------)[Active A ...
         {"a gap before the first sample",
-         span("Active", "A", "09:00:00", "09:00:00"),
+         span(kind::active, "A", "09:00:00", "09:00:00"),
          {
              {at("09:00:10"), 1s, "A", {"Away 09:00:00..09:00:10", "Active A 09:00:10..09:00:10 open"}},
          }},
@@ -182,30 +182,30 @@ TEST(Sampling, OnlyActiveSpansSeeGapsAndOnlyActiveSpansRecordApplications) {
         // samples  09:10:00 ......... 10:00:00 (idle 2 s)
         // spans    [Idle-------------------)[Active B ...   (no Away: the span was not running)
         {"gap while idle, input returns after it",
-         span("Idle", "", "09:00:00", "09:10:00"),
+         span(kind::idle, "", "09:00:00", "09:10:00"),
          {
              {at("10:00:00"), 2s, "B", {"Idle 09:00:00..09:59:58", "Active B 09:59:58..10:00:00 open"}},
          }},
         {"gap while idle, still idle",
-         span("Idle", "", "09:00:00", "09:10:00"),
+         span(kind::idle, "", "09:00:00", "09:10:00"),
          {
              {at("10:00:00"), 3600s, "B", {"Idle 09:00:00..10:00:00 open"}},
          }},
         {"gap while away, still idle",
-         span("Away", "", "09:00:00", "09:10:00"),
+         span(kind::away, "", "09:00:00", "09:10:00"),
          {
              {at("10:00:00"), 3600s, "B", {"Away 09:00:00..10:00:00 open"}},
          }},
         // samples  09:30:00  09:30:01 (app C, idle)  09:30:02 (app C, input)
         // spans    [Idle----------------------------)[Active C ...
         {"application change while idle",
-         span("Idle", "", "09:25:00", "09:30:00"),
+         span(kind::idle, "", "09:25:00", "09:30:00"),
          {
              {at("09:30:01"), 601s, "C", {"Idle 09:25:00..09:30:01 open"}},
              {at("09:30:02"), 1s, "C", {"Idle 09:25:00..09:30:01", "Active C 09:30:01..09:30:02 open"}},
          }},
         {"application change while away",
-         span("Away", "", "09:25:00", "09:30:00"),
+         span(kind::away, "", "09:25:00", "09:30:00"),
          {
              {at("09:30:01"), 601s, "C", {"Away 09:25:00..09:30:01 open"}},
              {at("09:30:02"), 1s, "C", {"Away 09:25:00..09:30:02", "Active C 09:30:02..09:30:02 open"}},
@@ -213,7 +213,7 @@ TEST(Sampling, OnlyActiveSpansSeeGapsAndOnlyActiveSpansRecordApplications) {
         // samples  09:00:00  09:00:01  ..gap..  09:10:00 (idle 600 s)  09:10:01 (app C)
         // spans    [Paused ------------------------------------------------------- ...
         {"paused ignores applications, idle time and gaps",
-         span("Paused", "", "09:00:00", "09:00:00"),
+         span(kind::paused, "", "09:00:00", "09:00:00"),
          {
              {at("09:00:01"), 0s, "B", {"Paused 09:00:00..09:00:01 open"}},
              {at("09:10:00"), 600s, "B", {"Paused 09:00:00..09:10:00 open"}},
@@ -229,7 +229,7 @@ TEST(Sampling, OnlyActiveSpansSeeGapsAndOnlyActiveSpansRecordApplications) {
 // A sample older than the open span's End changes nothing, not even End; one at End is applied.
 TEST(Sampling, SamplesBeforeTheLastOneAreIgnored) {
     play({"late samples",
-          span("Active", "A", "09:00:00", "09:10:00"),
+          span(kind::active, "A", "09:00:00", "09:10:00"),
           {
               {at("09:09:59"), 0s, "B", {"Active A 09:00:00..09:10:00 open"}},
               {at("09:09:00"), 600s, "A", {"Active A 09:00:00..09:10:00 open"}},
@@ -239,7 +239,7 @@ TEST(Sampling, SamplesBeforeTheLastOneAreIgnored) {
 
 TEST(Sampling, WithoutAnOpenSpanNothingHappens) {
     ledger l;
-    l.History.push_back(span("Active", "A", "09:00:00", "09:10:00"));
+    l.History.push_back(span(kind::active, "A", "09:00:00", "09:10:00"));
     l.sample(at("09:10:01"), 0s, "B");
     l.sample(at("09:20:00"), 600s, "B");
     EXPECT_EQ(spans(l), std::vector<std::string>{"Active A 09:00:00..09:10:00"});
@@ -255,7 +255,7 @@ TEST(Sampling, TheMonotonicReadingDecidesOverTheWallClock) {
         // mono     09:10:00  09:10:01  09:10:02
         // spans    [Active A)[Active A-)[Active B ...
         {"wall clock set back an hour",
-         span("Active", "A", "09:00:00", "09:10:00"),
+         span(kind::active, "A", "09:00:00", "09:10:00"),
          {
              {wallShifted(at("09:10:01"), -1h), 0s, "A",
               {"Active A 09:00:00..09:10:00", "Active A 09:10:00..09:10:01 open"}},
@@ -263,7 +263,7 @@ TEST(Sampling, TheMonotonicReadingDecidesOverTheWallClock) {
               {"Active A 09:00:00..09:10:00", "Active A 09:10:00..09:10:02", "Active B 09:10:02..09:10:02 open"}},
          }},
         {"wall clock set forward an hour",
-         span("Active", "A", "09:00:00", "09:10:00"),
+         span(kind::active, "A", "09:00:00", "09:10:00"),
          {
              {wallShifted(at("09:10:01"), 1h), 0s, "A",
               {"Active A 09:00:00..09:10:00", "Active A 09:10:00..09:10:01 open"}},
@@ -272,7 +272,7 @@ TEST(Sampling, TheMonotonicReadingDecidesOverTheWallClock) {
         // mono     09:10:00  09:11:00   a minute passed that the wall clock does not show
         // spans    [Active A)[Away---)[Active A ...
         {"monotonic time passed, wall clock did not",
-         span("Active", "A", "09:00:00", "09:10:00"),
+         span(kind::active, "A", "09:00:00", "09:10:00"),
          {
              {wallShifted(at("09:11:00"), -59s), 0s, "A",
               {"Active A 09:00:00..09:10:00", "Away 09:10:00..09:11:00", "Active A 09:11:00..09:11:00 open"}},
@@ -305,7 +305,7 @@ std::vector<std::string> wallSpans(const ledger& l) {
     const spanView all = l.entries();
     for (std::size_t i = 0; i < all.size(); ++i) {
         const entry& e = all[i];
-        std::string text = e.Kind + (e.App.empty() ? "" : " " + e.App) + " " + wallText(e.Start) + ".." + wallText(e.End);
+        std::string text = std::string(kindText(e.Kind)) + (e.App.empty() ? "" : " " + e.App) + " " + wallText(e.Start) + ".." + wallText(e.End);
         out.push_back(i + 1 == all.size() && l.Current ? text + " open" : text);
     }
     return out;
@@ -333,48 +333,48 @@ TEST(Sampling, AWallClockChangeSplitsTheSpan) {
     } cases[] = {
         // wall  09:00 .. 09:10:00 | 08:10:01  08:10:02
         {"set back an hour",
-         span("Active", "A", "09:00:00", "09:10:00"),
+         span(kind::active, "A", "09:00:00", "09:10:00"),
          {{wallShifted(at("09:10:01"), -1h), 0s, "A"}, {wallShifted(at("09:10:02"), -1h), 0s, "B"}},
          {"Active A 09:00:00..09:10:00", "Active A 08:10:00..08:10:02", "Active B 08:10:02..08:10:02 open"}},
         {"set forward an hour",
-         span("Active", "A", "09:00:00", "09:10:00"),
+         span(kind::active, "A", "09:00:00", "09:10:00"),
          {{wallShifted(at("09:10:01"), 1h), 0s, "A"}},
          {"Active A 09:00:00..09:10:00", "Active A 10:10:00..10:10:01 open"}},
         {"set forward by a second and a half",
-         span("Active", "A", "09:00:00", "09:10:00"),
+         span(kind::active, "A", "09:00:00", "09:10:00"),
          {{wallShifted(at("09:10:01"), 1500ms), 0s, "A"}},
          {"Active A 09:00:00..09:10:00", "Active A 09:10:01.5..09:10:02.5 open"}},
         {"set back by a second and a half",
-         span("Active", "A", "09:00:00", "09:10:00"),
+         span(kind::active, "A", "09:00:00", "09:10:00"),
          {{wallShifted(at("09:10:01"), -1500ms), 0s, "A"}},
          {"Active A 09:00:00..09:10:00", "Active A 09:09:58.5..09:09:59.5 open"}},
         // A second of drift is no change; the written wall clock keeps to the monotonic one until
         // the drift passes a second, and the span is split there.
         {"drift of up to a second, then past it",
-         span("Active", "A", "09:00:00", "09:10:00"),
+         span(kind::active, "A", "09:00:00", "09:10:00"),
          {{wallShifted(at("09:10:01"), 1s), 0s, "A"},
           {wallShifted(at("09:10:02"), 1s), 0s, "A"},
           {wallShifted(at("09:10:03"), 1001ms), 0s, "A"}},
          {"Active A 09:00:00..09:10:02", "Active A 09:10:03.001..09:10:04.001 open"}},
         {"set back while idle, then input returns",
-         span("Idle", "", "09:00:00", "09:10:00"),
+         span(kind::idle, "", "09:00:00", "09:10:00"),
          {{wallShifted(at("09:10:01"), -1h), 601s, "A"}, {wallShifted(at("09:10:05"), -1h), 2s, "A"}},
          {"Idle 09:00:00..09:10:00", "Idle 08:10:00..08:10:03", "Active A 08:10:03..08:10:05 open"}},
         {"set back while paused",
-         span("Paused", "", "09:00:00", "09:10:00"),
+         span(kind::paused, "", "09:00:00", "09:10:00"),
          {{wallShifted(at("09:10:01"), -1h), 0s, "A"}},
          {"Paused 09:00:00..09:10:00", "Paused 08:10:00..08:10:01 open"}},
         // Half an hour asleep, and the wall clock corrected by two hours on waking.
         {"set forward during a sleep",
-         span("Active", "A", "09:00:00", "09:10:00"),
+         span(kind::active, "A", "09:00:00", "09:10:00"),
          {{wallShifted(at("09:40:00"), 2h), 1s, "A"}},
          {"Active A 09:00:00..09:10:00", "Away 11:10:00..11:40:00", "Active A 11:40:00..11:40:00 open"}},
         {"set back right after the start",
-         span("Active", "A", "09:10:00", "09:10:00"),
+         span(kind::active, "A", "09:10:00", "09:10:00"),
          {{wallShifted(at("09:10:01"), -1h), 0s, "A"}},
          {"Active A 08:10:00..08:10:01 open"}},
         {"a sample before the last one is still ignored",
-         span("Active", "A", "09:00:00", "09:10:00"),
+         span(kind::active, "A", "09:00:00", "09:10:00"),
          {{wallShifted(at("09:09:59"), 1h), 0s, "B"}},
          {"Active A 09:00:00..09:10:00 open"}},
     };
@@ -424,10 +424,10 @@ TEST(Sampling, InvariantsHoldOverALongVariedStream) {
         const bool ignored = when < lastApplied;
         if (!ignored && next(50) == 0) {
             // Pausing and resuming, as the session operations do between samples.
-            l.switchTo(when, l.Current->Kind == "Paused" ? kind::active : kind::paused,
-                       l.Current->Kind == "Paused" ? std::string_view(app) : std::string_view());
+            l.switchTo(when, l.Current->Kind == kind::paused ? kind::active : kind::paused,
+                       l.Current->Kind == kind::paused ? std::string_view(app) : std::string_view());
         }
-        const bool paused = l.Current->Kind == "Paused";
+        const bool paused = l.Current->Kind == kind::paused;
         l.sample(when, idle, app);
         if (!ignored) {
             lastApplied = when;
@@ -446,20 +446,20 @@ TEST(Sampling, InvariantsHoldOverALongVariedStream) {
             ASSERT_EQ(e.Start, expectedStart) << "span " << i;
             ASSERT_LT(e.Start, e.End) << "span " << i;
             ASSERT_EQ(e.TaskID, 7);
-            ASSERT_EQ(e.App.empty(), e.Kind != "Active") << "span " << i;
+            ASSERT_EQ(e.App.empty(), e.Kind != kind::active) << "span " << i;
         }
         ASSERT_EQ(l.Current->Start, l.History.empty() ? sessionStart : l.History.back().End);
         ASSERT_LE(l.Current->Start, l.Current->End);
-        ASSERT_EQ(l.Current->App.empty(), l.Current->Kind != "Active");
+        ASSERT_EQ(l.Current->App.empty(), l.Current->Kind != kind::active);
         ASSERT_EQ(l.Current->TaskName, "Report");
         if (paused || ignored) {
             continue;
         }
         if (idle < idleLimit) {
-            ASSERT_EQ(l.Current->Kind, "Active");
+            ASSERT_EQ(l.Current->Kind, kind::active);
             ASSERT_EQ(l.Current->App, app);
         } else {
-            ASSERT_TRUE(l.Current->Kind == "Idle" || l.Current->Kind == "Away") << l.Current->Kind;
+            ASSERT_TRUE(l.Current->Kind == kind::idle || l.Current->Kind == kind::away) << l.Current->Kind;
         }
     }
 }

@@ -52,7 +52,7 @@ inline entry span(const spanSpec& s) {
     e.TaskID = s.taskId;
     e.TaskName = std::string(s.taskName);
     e.App = std::string(s.app);
-    e.Kind = std::string(s.kind);
+    e.Kind = kindOf(s.kind);
     return e;
 }
 

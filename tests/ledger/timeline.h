@@ -89,7 +89,7 @@ inline std::string clockText(const instant& t) {
 
 // "Active A 09:00:00..09:10:01": Kind, application when there is one, Start..End.
 inline std::string describe(const entry& e) {
-    std::string text = e.Kind;
+    std::string text(kindText(e.Kind));
     if (!e.App.empty()) {
         text += " " + e.App;
     }
@@ -108,12 +108,12 @@ inline std::vector<std::string> spans(const ledger& l) {
     return out;
 }
 
-inline entry span(std::string_view kind, std::string_view app, std::string_view start, std::string_view end) {
+inline entry span(spanKind kind, std::string_view app, std::string_view start, std::string_view end) {
     entry e;
     e.Start = at(start);
     e.End = at(end);
     e.App = std::string(app);
-    e.Kind = std::string(kind);
+    e.Kind = kind;
     return e;
 }
 

@@ -31,12 +31,12 @@ protected:
     std::string exported(const std::string& name) const {
         return files.read(std::string(historyFolder) + "\\" + name);
     }
-    void addSpan(std::string_view kind, instant start, instant end, std::string_view app = "notepad") {
+    void addSpan(spanKind kind, instant start, instant end, std::string_view app = "notepad") {
         entry e;
         e.Start = start;
         e.End = end;
         e.App = std::string(app);
-        e.Kind = std::string(kind);
+        e.Kind = kind;
         w.tracking().ledger().History.push_back(e);
     }
 };

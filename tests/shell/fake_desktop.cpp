@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <utility>
 
@@ -15,6 +16,14 @@ namespace {
 
 std::string utf8(std::u16string_view text) {
     return utf16ToUtf8(text);
+}
+
+// Class names compare without regard to ASCII case, as Windows compares them.
+bool sameClassName(std::u16string_view a, std::u16string_view b) {
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) {
+               return lower(x) == lower(y);
+           });
 }
 
 void put(std::ostringstream& out, const std::string& s) {
@@ -119,6 +128,10 @@ std::string fakeDesktop::nameOf(handle h) const {
     return h == miniWindow() ? "mini" : h == mainWindow() ? "main" : "top" + std::to_string(h);
 }
 
+bool fakeDesktop::messageWaiting() const {
+    return !queue.empty() || (quitPosted && endsGiven_ == 0) || (timersTick && !timers.empty());
+}
+
 void fakeDesktop::type(handle h, std::u16string_view typed) {
     windows.at(h).text = std::u16string(typed);
 }
@@ -126,6 +139,44 @@ void fakeDesktop::type(handle h, std::u16string_view typed) {
 bool fakeDesktop::ourClass(handle h) const {
     const auto found = windows.find(h);
     return found != windows.end() && registeredClass && found->second.shape.ClassName == registeredClass->Name;
+}
+
+fakeWindow* fakeDesktop::live(handle h) {
+    const auto found = windows.find(h);
+    return found == windows.end() || found->second.destroyed ? nullptr : &found->second;
+}
+
+bool fakeDesktop::classExists(std::u16string_view name) const {
+    if (registeredClass && sameClassName(registeredClass->Name, name)) {
+        return true;
+    }
+    // The system's control classes the tracker creates.
+    for (const std::u16string_view system : {u"BUTTON", u"STATIC", u"EDIT", u"LISTBOX", u"COMBOBOX"}) {
+        if (sameClassName(system, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool fakeDesktop::isDropDownList(const fakeWindow& w) {
+    return sameClassName(w.shape.ClassName, u"COMBOBOX") && (w.shape.Style & win::cbsDropDownList) == win::cbsDropDownList;
+}
+
+// The next control after `from` that Tab reaches in `dialog`: visible, enabled, with WS_TABSTOP,
+// in the order the controls were made, round to the first; 0 when there is none.
+handle fakeDesktop::nextTabStop(handle dialog, handle from) const {
+    std::vector<handle> stops;
+    for (const auto& [h, w] : windows) {
+        if (w.shape.Parent == dialog && !w.destroyed && w.visible && w.enabled && (w.shape.Style & win::wsTabStop)) {
+            stops.push_back(h);  // handles grow: the map's order is the order of creation
+        }
+    }
+    if (stops.empty()) {
+        return 0;
+    }
+    const auto at = std::find(stops.begin(), stops.end(), from);
+    return at == stops.end() || at + 1 == stops.end() ? stops.front() : *(at + 1);
 }
 
 popupMenu* fakeDesktop::menuOf(handle h) {
@@ -180,7 +231,13 @@ bool fakeDesktop::allowSetForegroundWindow(std::uint32_t pid) {
 
 bool fakeDesktop::postMessage(handle window, std::uint32_t message, wparam w, lparam l) {
     record("postMessage", nameOf(window), message, w, l);
-    return true;
+    if (window == 0 || live(window)) {
+        queue.push_back(queued(window, message, w, l));
+        return true;
+    }
+    // A window this desktop never made belongs to another process (another instance's); one it
+    // destroyed takes nothing.
+    return !windows.contains(window);
 }
 
 bool fakeDesktop::setProcessDpiAware() {
@@ -224,7 +281,8 @@ std::uint32_t fakeDesktop::registerWindowMessage(const std::u16string& name) {
 
 bool fakeDesktop::registerClass(const windowClass& wc) {
     record("registerClass", wc.Name);
-    if (!classRegisters) {
+    // The real desktop refuses a class without a handler; Windows a name that is taken.
+    if (!classRegisters || wc.Handler == nullptr || (registeredClass && sameClassName(registeredClass->Name, wc.Name))) {
         return false;
     }
     registeredClass = wc;
@@ -256,6 +314,9 @@ handle fakeDesktop::createWindow(const windowSpec& shape) {
     if (refuseWindow && refuseWindow(shape)) {
         return 0;
     }
+    if (!classExists(shape.ClassName) || (shape.Parent != 0 && !live(shape.Parent))) {
+        return 0;
+    }
     const handle h = newHandle();
     fakeWindow& w = windows[h];
     w.shape = shape;
@@ -266,11 +327,14 @@ handle fakeDesktop::createWindow(const windowSpec& shape) {
 
 lresult fakeDesktop::sendMessage(handle window, std::uint32_t message, wparam w, lparam l) {
     record("sendMessage", nameOf(window), message, w, l);
-    const auto found = windows.find(window);
-    if (found == windows.end()) {
+    fakeWindow* found = live(window);
+    if (found == nullptr) {
         return 0;
     }
-    fakeWindow& target = found->second;
+    if (handler && ourClass(window)) {
+        return handler->windowProc(window, message, w, l);
+    }
+    fakeWindow& target = *found;
     switch (message) {
     case win::wmSetFont:
         target.font = w;
@@ -287,6 +351,9 @@ lresult fakeDesktop::sendMessage(handle window, std::uint32_t message, wparam w,
     case win::lbSetCurSel:
         target.selection = w < target.rows.size() ? static_cast<std::intptr_t>(w) : -1;
         return target.selection;
+    case win::cbGetCount:
+    case win::lbGetCount:
+        return static_cast<lresult>(target.rows.size());
     case win::lbResetContent:
         target.rows.clear();
         target.selection = -1;
@@ -298,11 +365,11 @@ lresult fakeDesktop::sendMessage(handle window, std::uint32_t message, wparam w,
 
 lresult fakeDesktop::sendTextMessage(handle window, std::uint32_t message, wparam w, const std::u16string& text) {
     record("sendTextMessage", nameOf(window), message, w, text);
-    const auto found = windows.find(window);
-    if (found == windows.end()) {
-        return -1;
+    fakeWindow* found = live(window);
+    if (found == nullptr) {
+        return 0;
     }
-    fakeWindow& target = found->second;
+    fakeWindow& target = *found;
     switch (message) {
     case win::cbAddString:
     case win::lbAddString:
@@ -318,44 +385,52 @@ lresult fakeDesktop::sendTextMessage(handle window, std::uint32_t message, wpara
 
 bool fakeDesktop::setWindowText(handle window, const std::u16string& text) {
     record("setWindowText", nameOf(window), text);
-    const auto found = windows.find(window);
-    if (found == windows.end()) {
+    fakeWindow* found = live(window);
+    if (found == nullptr) {
         return false;
     }
-    found->second.text = text;
+    found->text = text;
     return true;
 }
 
 std::u16string fakeDesktop::windowText(handle window, int capacity) {
     record("windowText", nameOf(window), capacity);
-    const auto found = windows.find(window);
-    if (found == windows.end() || capacity <= 0) {
+    const fakeWindow* found = live(window);
+    if (found == nullptr || capacity <= 0) {
         return {};
     }
+    // A drop-down list's text is its selected row.
+    const bool listText = isDropDownList(*found);
+    const std::u16string noRow;
+    const std::u16string& text =
+        !listText ? found->text
+                  : found->selection >= 0 && static_cast<std::size_t>(found->selection) < found->rows.size()
+                        ? found->rows[static_cast<std::size_t>(found->selection)]
+                        : noRow;
     // GetWindowTextW copies at most capacity - 1 units and the NUL.
-    std::u16string copied = found->second.text.substr(0, static_cast<std::size_t>(capacity - 1));
+    std::u16string copied = text.substr(0, static_cast<std::size_t>(capacity - 1));
     return copied.substr(0, copied.find(u'\0'));
 }
 
 bool fakeDesktop::showWindow(handle window, int command) {
     record("showWindow", nameOf(window), command);
-    const auto found = windows.find(window);
-    if (found == windows.end()) {
+    fakeWindow* found = live(window);
+    if (found == nullptr) {
         return false;
     }
-    const bool wasVisible = found->second.visible;
-    found->second.visible = command != 0;
+    const bool wasVisible = found->visible;
+    found->visible = command != win::swHide;
     return wasVisible;
 }
 
 bool fakeDesktop::enableWindow(handle window, bool enable) {
     record("enableWindow", nameOf(window), enable ? 1 : 0);
-    const auto found = windows.find(window);
-    if (found == windows.end()) {
+    fakeWindow* found = live(window);
+    if (found == nullptr) {
         return false;
     }
-    const bool wasDisabled = !found->second.enabled;
-    found->second.enabled = enable;
+    const bool wasDisabled = !found->enabled;
+    found->enabled = enable;
     return wasDisabled;
 }
 
@@ -370,20 +445,33 @@ bool fakeDesktop::isWindowVisible(handle window) {
 
 bool fakeDesktop::setForegroundWindow(handle window) {
     record("setForegroundWindow", nameOf(window));
+    // While the foreground is locked (LockSetForegroundWindow) no call brings a window forward.
+    if (foregroundLocked || !live(window)) {
+        return false;
+    }
+    foreground = window;
     return true;
 }
 
 bool fakeDesktop::destroyWindow(handle window) {
     record("destroyWindow", nameOf(window));
-    const auto found = windows.find(window);
-    if (found == windows.end() || found->second.destroyed) {
+    fakeWindow* found = live(window);
+    if (found == nullptr) {
         return false;
     }
-    for (auto& [h, w] : windows) {
-        if (h == window || w.shape.Parent == window) {
+    // The window and all its descendants go, with their timers; the focus leaves them.
+    const handle parent = found->shape.Parent;
+    std::set<handle> gone{window};
+    for (auto& [h, w] : windows) {  // parents were made before their children
+        if (gone.contains(h) || gone.contains(w.shape.Parent)) {
+            gone.insert(h);
             w.destroyed = true;
             w.visible = false;
         }
+    }
+    std::erase_if(timers, [&](const timer& t) { return gone.contains(t.window); });
+    if (gone.contains(focused)) {
+        focused = parent;
     }
     // DestroyWindow sends WM_DESTROY to the window's procedure before it returns.
     if (handler && ourClass(window)) {
@@ -414,12 +502,24 @@ std::uint32_t fakeDesktop::setBkColor(handle dc, std::uint32_t colorref) {
 
 std::uintptr_t fakeDesktop::setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) {
     record("setTimer", nameOf(window), id, milliseconds);
-    return windows.contains(window) ? id : 0;
+    if (!live(window)) {
+        return 0;  // SetTimer fails for a window that is not there
+    }
+    // A second timer of the same window and id replaces the first.
+    for (timer& t : timers) {
+        if (t.window == window && t.id == id) {
+            t.milliseconds = milliseconds;
+            return id;
+        }
+    }
+    timers.push_back(timer{window, id, milliseconds});
+    return id;
 }
 
 void fakeDesktop::postQuitMessage(int code) {
     record("postQuitMessage", code);
     quitPosted = true;
+    quitCode_ = code;
 }
 
 int fakeDesktop::getMessage(winMessage& msg) {
@@ -427,13 +527,24 @@ int fakeDesktop::getMessage(winMessage& msg) {
     if (getMessageCalls_++ == 0 && whenLoopStarts) {
         whenLoopStarts();
     }
+    if (queue.empty() && !quitPosted && timersTick && !timers.empty()) {
+        // WM_TIMER comes only when nothing was posted.
+        const timer& due = timers[nextTick_++ % timers.size()];
+        msg = queued(due.window, win::wmTimer, due.id, 0);
+        return 1;
+    }
     if (queue.empty()) {
         // The loop must end on the first 0 or -1; asking again would spin for ever.
         if (endsGiven_++ > 0) {
             ADD_FAILURE() << "GetMessageW called again after it gave " << (quitPosted ? 0 : endOfQueue);
             return 0;
         }
-        return quitPosted ? 0 : endOfQueue;
+        if (quitPosted) {
+            // WM_QUIT comes once the posted messages are handed out, with the code it was given.
+            msg = queued(0, win::wmQuit, static_cast<wparam>(quitCode_), 0);
+            return 0;
+        }
+        return endOfQueue;
     }
     msg = queue.front();
     queue.pop_front();
@@ -442,21 +553,44 @@ int fakeDesktop::getMessage(winMessage& msg) {
 
 bool fakeDesktop::isDialogMessage(handle dialog, winMessage& msg) {
     record("isDialogMessage", nameOf(dialog), msg.Message);
-    // Only messages for the dialog itself or one of its descendants are dialog keys.
-    if (!dialogMessages.contains(msg.Message) || msg.Window == 0 || rootWindow(msg.Window) != dialog) {
+    // Only messages for the dialog itself or one of its descendants are the dialog's.
+    if (msg.Window == 0 || !live(dialog) || rootWindow(msg.Window) != dialog) {
         return false;
+    }
+    const bool navigationKey =
+        msg.Message == win::wmKeyDown && (msg.WParam == win::vkTab || msg.WParam == win::vkReturn);
+    if (!dialogMessages.contains(msg.Message) || (msg.Message == win::wmKeyDown && !navigationKey)) {
+        // Every other message of its windows it translates and dispatches itself (logged as the
+        // loop's own translateAndDispatch would be).
+        translateAndDispatch(msg);
+        return true;
+    }
+    if (msg.Message == win::wmKeyDown && msg.WParam == win::vkTab) {
+        if (const handle next = nextTabStop(dialog, focused)) {
+            focused = next;
+        }
     }
     if (msg.Message == win::wmKeyDown && msg.WParam == win::vkReturn && handler && ourClass(dialog)) {
         const auto answer = static_cast<std::uintptr_t>(handler->windowProc(dialog, win::dmGetDefId, 0, 0));
-        const wparam pressed = (answer >> 16) == win::dcHasDefId ? (answer & 0xFFFF) : win::idOk;
-        handler->windowProc(dialog, win::wmCommand, pressed, 0);
+        const bool named = (answer >> 16) == win::dcHasDefId;
+        const int pressed = named ? static_cast<int>(answer & 0xFFFF) : win::idOk;
+        // A disabled button is not pressed.
+        handle button = 0;
+        for (const auto& [h, w] : windows) {
+            if (!w.destroyed && w.shape.Parent == dialog && w.shape.MenuOrId == static_cast<handle>(pressed)) {
+                button = h;
+            }
+        }
+        if (button == 0 || windows.at(button).enabled) {
+            handler->windowProc(dialog, win::wmCommand, static_cast<wparam>(pressed), static_cast<lparam>(button));
+        }
     }
     return true;
 }
 
 handle fakeDesktop::rootWindow(handle window) {
     auto found = windows.find(window);
-    if (found == windows.end()) {
+    if (found == windows.end() || found->second.destroyed) {
         return 0;
     }
     while (found->second.shape.Parent != 0) {
@@ -598,7 +732,10 @@ handle fakeDesktop::foregroundWindow() {
 
 std::uint32_t fakeDesktop::windowProcessId(handle window) {
     const auto found = windowPids.find(window);
-    return found == windowPids.end() ? 0 : found->second;
+    if (found != windowPids.end()) {
+        return found->second;
+    }
+    return live(window) ? processId : 0;  // the windows made here are this process's
 }
 
 processImage fakeDesktop::processImagePath(std::uint32_t pid) {

@@ -90,17 +90,22 @@ public:
     bool lastInputReadable = true;
     std::uint32_t lastInput = 0;
     std::uint64_t tick = 0;
-    handle foreground = 0;
+    handle foreground = 0;         // what GetForegroundWindow gives; SetForegroundWindow moves it
+    bool foregroundLocked = false;  // LockSetForegroundWindow(LSFW_LOCK) of the process in front
     std::map<handle, std::uint32_t> windowPids;
     std::map<std::uint32_t, processImage> images;
     std::deque<winMessage> queue;  // what GetMessageW hands out
     int endOfQueue = 0;            // GetMessageW's result once the queue is empty: 0 (WM_QUIT) or -1
     std::function<void()> whenLoopStarts;  // run on the first GetMessageW call
     std::function<void(const winMessage&)> beforeDispatch;  // time passing between messages
-    // Messages IsDialogMessageW takes, as it does only for the dialog and its descendants. Enter
-    // (WM_KEYDOWN, VK_RETURN) then presses the button that DM_GETDEFID names, else IDOK.
+    // Messages IsDialogMessageW takes as keys of the dialog: of WM_KEYDOWN, Tab moves the focus to
+    // the next tab stop and Enter presses the button that DM_GETDEFID names, else IDOK. Every other
+    // message for the dialog or its descendants it dispatches itself; others it leaves alone.
     std::set<std::uint32_t> dialogMessages;
     handle focused = 0;  // what GetFocus gives
+    // Whether time passes for timers: then GetMessageW, finding the queue empty, hands out the
+    // WM_TIMER of the live timers in turn, as the real one does once their intervals have passed.
+    bool timersTick = false;
 
     // ---- Record -------------------------------------------------------------------------------
     std::vector<std::string> log;
@@ -114,6 +119,12 @@ public:
     std::optional<windowClass> registeredClass;
     messageHandler* handler = nullptr;
     bool quitPosted = false;
+    struct timer {
+        handle window = 0;
+        std::uintptr_t id = 0;
+        std::uint32_t milliseconds = 0;
+    };
+    std::vector<timer> timers;  // live, in the order they were first set
 
     // ---- Reading the simulation ---------------------------------------------------------------
     // The top-level windows by the names the log uses; 0 when not created.
@@ -129,6 +140,8 @@ public:
     // Log entries whose name is one of `names`, in order.
     std::vector<std::string> calls(std::initializer_list<std::string_view> names) const;
     std::string nameOf(handle h) const;
+    // Whether GetMessageW has a message to hand out rather than its end.
+    bool messageWaiting() const;
     // The user types into a control (no notification is sent).
     void type(handle h, std::u16string_view typed);
 
@@ -197,11 +210,18 @@ private:
     void record(std::string_view name, const Args&... args);
     handle newHandle() { return nextHandle_ += 4; }
     bool ourClass(handle h) const;
+    // The window when it exists and is not destroyed; null otherwise.
+    fakeWindow* live(handle h);
+    bool classExists(std::u16string_view name) const;
+    static bool isDropDownList(const fakeWindow& w);
+    handle nextTabStop(handle dialog, handle from) const;
     popupMenu* menuOf(handle h);
 
     handle nextHandle_ = 0x1000;
     int getMessageCalls_ = 0;
     int endsGiven_ = 0;
+    std::size_t nextTick_ = 0;
+    int quitCode_ = 0;
 };
 
 }  // namespace lumbrel::testing

@@ -9,14 +9,14 @@ using std::chrono::hours;
 using std::chrono::minutes;
 using std::chrono::seconds;
 
-entry spanOf(std::string_view kind, std::int64_t taskId, std::string_view taskName, instant start, instant end) {
+entry spanOf(spanKind kind, std::int64_t taskId, std::string_view taskName, instant start, instant end) {
     entry e;
     e.Start = start;
     e.End = end;
     e.TaskID = taskId;
     e.TaskName = std::string(taskName);
     e.App = kind == kind::active ? "notepad" : "";
-    e.Kind = std::string(kind);
+    e.Kind = kind;
     return e;
 }
 
@@ -68,7 +68,7 @@ TEST_F(render, statusOfARunningSession) {
 TEST_F(render, stateTextAndButtonsFollowTheOpenSpan) {
     const struct {
         const char* label;
-        std::string_view kind;
+        spanKind kind;
         std::string taskName;
         std::string state;
         std::string pauseLabel;

@@ -63,7 +63,7 @@ TEST_F(tray, installTrayAddsTheIconAndRemembersTheOutcome) {
 TEST_F(tray, theMenuFollowsTheSession) {
     const struct {
         const char* label;
-        std::optional<std::string_view> kind;
+        std::optional<spanKind> kind;
         std::vector<std::string> entries;
     } cases[] = {
         {"no session", std::nullopt, {"117 Open Lumbrel", "100 Start General", "115 Collapse to Mini Timer", "116 Quit"}},
@@ -76,7 +76,7 @@ TEST_F(tray, theMenuFollowsTheSession) {
         w.tracking().ledger() = ledger{};
         if (c.kind) {
             w.tracking().ledger().start(clock.now(), task{}, "notepad");
-            w.tracking().ledger().Current->Kind = std::string(*c.kind);
+            w.tracking().ledger().Current->Kind = *c.kind;
         }
         os.menus.clear();
         w.trayMenu();

@@ -4,54 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "shell/platform_windows.h"
 #include "shell/message_handler.h"
+#include "tests/contract/recorder.h"
 
 
 namespace lumbrel::testing {
-
-struct seenMessage {
-    handle window = 0;
-    std::uint32_t message = 0;
-    wparam w = 0;
-    lparam l = 0;
-};
-
-// Notes every message; answers through `reply` when it is set, else with the default handling.
-class recorder final : public messageHandler {
-public:
-    explicit recorder(desktop& os) : os_(os) {}
-
-    lresult windowProc(handle window, std::uint32_t message, wparam w, lparam l) override {
-        seen.push_back({window, message, w, l});
-        if (reply) {
-            if (auto answer = reply(message)) {
-                return *answer;
-            }
-        }
-        return os_.defWindowProc(window, message, w, l);
-    }
-
-    bool saw(handle window, std::uint32_t message) const {
-        for (const auto& m : seen) {
-            if (m.window == window && m.message == message) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    std::vector<seenMessage> seen;
-    std::function<std::optional<lresult>(std::uint32_t message)> reply;
-
-private:
-    desktop& os_;
-};
 
 class realDesktop : public ::testing::Test {
 protected:

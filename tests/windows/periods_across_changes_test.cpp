@@ -82,7 +82,7 @@ TEST_F(PeriodsAcrossChanges, ASpanAcrossMidnightCountsHalfInEachDay) {
     entry e;
     e.Start = localAt(evening, 23, 30);
     e.End = localAt(zone->springDay, 0, 30);
-    e.Kind = "Active";
+    e.Kind = kind::active;
     const std::vector<entry> spans{e};
     const spanView view(spans, std::nullopt);
     for (const instant& inDay : {localAt(evening, 12), localAt(zone->springDay, 12)}) {
@@ -95,7 +95,7 @@ TEST_F(PeriodsAcrossChanges, HoursReportOfTheAutumnWeekListsSevenDays) {
     entry wholeDay;
     wholeDay.Start = localAt(zone->autumnDay, 0);
     wholeDay.End = addCalendar(wholeDay.Start, 0, 0, 1);
-    wholeDay.Kind = "Active";
+    wholeDay.Kind = kind::active;
     const std::vector<entry> spans{wholeDay};
     civil wednesdayAfter = zone->autumnDay;
     wednesdayAfter.day += 3;

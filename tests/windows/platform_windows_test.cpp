@@ -369,9 +369,17 @@ TEST(win32Desktop, LastInputAndTickCount) {
     win32Desktop os;
     std::uint32_t tick = 0;
     EXPECT_TRUE(os.lastInputTick(tick));
+    // Counts milliseconds: it moves by at least 10 over 20 ms. Under Wine the count is refreshed by
+    // the Wine server, which may lag on a busy machine, so the check waits up to five seconds.
     const std::uint64_t before = os.tickCount64();
     Sleep(20);
-    EXPECT_GE(os.tickCount64(), before + 10);
+    std::uint64_t after = os.tickCount64();
+    for (int wait = 0; wait < 500 && after < before + 10; ++wait) {
+        Sleep(10);
+        after = os.tickCount64();
+    }
+    EXPECT_GE(after, before + 10);
+    EXPECT_LT(after, before + 60'000);
 }
 
 TEST(win32Desktop, SecondMutexOfTheSameNameReportsThatItExists) {

@@ -1,0 +1,62 @@
+#pragma once
+// Texts that many spans share, such as task and application names, held once for the whole
+// process: a span carries a pointer instead of a copy of its own, so a history of years costs a
+// few bytes per name rather than a string each. Texts are never released; a history holds few
+// distinct names, and each one stays in use while the spans that name it do.
+
+#include <array>
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace lumbrel {
+
+class internedText {
+public:
+    internedText();  // the empty text
+    internedText(std::string_view text);
+    internedText(const std::string& text) : internedText(std::string_view(text)) {}
+    internedText(const char* text) : internedText(std::string_view(text)) {}
+
+    const std::string& str() const { return *text_; }
+    operator std::string_view() const { return *text_; }
+    bool empty() const { return text_->empty(); }
+    std::size_t size() const { return text_->size(); }
+    const char* data() const { return text_->data(); }
+
+    // The same text is always the same pointer.
+    friend bool operator==(const internedText& a, const internedText& b) { return a.text_ == b.text_; }
+    friend bool operator==(const internedText& a, std::string_view b) { return *a.text_ == b; }
+    friend bool operator==(const internedText& a, const std::string& b) { return *a.text_ == b; }
+    friend bool operator==(const internedText& a, const char* b) { return *a.text_ == b; }
+    friend std::string operator+(const internedText& a, std::string_view b) { return *a.text_ + std::string(b); }
+    friend std::string operator+(std::string_view a, const internedText& b) { return std::string(a) + *b.text_; }
+    friend std::ostream& operator<<(std::ostream& out, const internedText& t) { return out << *t.text_; }
+
+private:
+    const std::string* text_;
+};
+
+// The texts last interned through it, compared before the shared table is consulted: a reader of
+// a long history meets the same few names again and again, a handful of them alternating.
+class internCache {
+public:
+    internedText operator()(std::string_view text) {
+        for (const internedText& t : recent_) {
+            if (t.str() == text) {
+                return t;
+            }
+        }
+        internedText& replaced = recent_[next_];
+        next_ = (next_ + 1) % recent_.size();
+        replaced = internedText(text);
+        return replaced;
+    }
+
+private:
+    std::array<internedText, 8> recent_{};
+    std::size_t next_ = 0;
+};
+
+}  // namespace lumbrel

@@ -1,0 +1,614 @@
+#include "tests/contract/desktop_contract.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "ledger/unicode.h"
+#include "shell/win32_values.h"
+#include "tests/contract/recorder.h"
+
+namespace lumbrel::testing {
+
+// A fresh desktop's windows for one case: a registered class whose windows hand their messages to
+// `handler`, and one top-level window of it.
+class contractScene {
+public:
+    explicit contractScene(desktopUnderTest& desktopToTest)
+        : under(desktopToTest), os(desktopToTest.os()), handler(os) {
+        static int next = 0;
+        className = utf8ToUtf16("Lumbrel.Contract." + std::to_string(os.currentProcessId()) + "." +
+                                std::to_string(++next));
+        windowClass wc;
+        wc.Style = win::csVRedraw | win::csHRedraw;
+        wc.Instance = os.moduleHandle();
+        wc.Cursor = os.loadCursor(0, win::idcArrow);
+        wc.Name = className;
+        wc.Handler = &handler;
+        classRegistered = os.registerClass(wc);
+        main = topLevel(u"Contract window");
+    }
+    contractScene(const contractScene&) = delete;
+    contractScene& operator=(const contractScene&) = delete;
+    ~contractScene() {
+        for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
+            os.destroyWindow(*it);
+        }
+    }
+
+    handle topLevel(const std::u16string& title) {
+        windowSpec shape;
+        shape.ClassName = className;
+        shape.Title = title;
+        shape.Style = win::mainWindowStyle;
+        shape.X = 10;
+        shape.Y = 10;
+        shape.Width = 400;
+        shape.Height = 300;
+        shape.Instance = os.moduleHandle();
+        const handle made = os.createWindow(shape);
+        if (made != 0) {
+            made_.push_back(made);
+        }
+        return made;
+    }
+
+    // A control of `parent` (the main window when 0), laid out as the tracker's are.
+    handle control(const char16_t* controlClass, const std::u16string& text, std::uint32_t style, int id,
+                   handle parent = 0) {
+        windowSpec shape;
+        shape.ClassName = controlClass;
+        shape.Title = text;
+        shape.Style = style | win::wsChild;
+        shape.X = 10;
+        shape.Y = 10 + 30 * (id % 8);
+        shape.Width = 200;
+        shape.Height = 120;
+        shape.Parent = parent != 0 ? parent : main;
+        shape.MenuOrId = static_cast<handle>(id);
+        shape.Instance = os.moduleHandle();
+        return os.createWindow(shape);  // destroyed with its parent
+    }
+
+    std::u16string text(handle window) { return os.windowText(window, 256); }
+
+    // Runs the loop's steps, as the tracker's loop does, until `done` holds; false when the
+    // desktop ran out of messages first.
+    bool pumpUntil(const std::function<bool()>& done) {
+        winMessage msg;
+        for (int handed = 0; handed < 10000 && !done(); ++handed) {
+            if (!under.awaitMessage() || os.getMessage(msg) <= 0) {
+                return false;
+            }
+            os.translateAndDispatch(msg);
+        }
+        return done();
+    }
+
+    desktopUnderTest& under;
+    desktop& os;
+    recorder handler;
+    std::u16string className;
+    bool classRegistered = false;
+    handle main = 0;
+
+private:
+    std::vector<handle> made_;
+};
+
+namespace {
+
+constexpr std::uint32_t probe = win::wmApp + 5;
+constexpr std::uint32_t pushButton = win::wsTabStop | win::wsVisible;
+
+winMessage message(handle window, std::uint32_t number, wparam w = 0, lparam l = 0) {
+    winMessage m;
+    m.Window = window;
+    m.Message = number;
+    m.WParam = w;
+    m.LParam = l;
+    return m;
+}
+
+std::size_t firstIndexOf(const recorder& r, handle window, std::uint32_t number) {
+    const auto found = std::find_if(r.seen.begin(), r.seen.end(), [&](const seenMessage& m) {
+        return m.window == window && m.message == number;
+    });
+    return static_cast<std::size_t>(found - r.seen.begin());
+}
+
+// ---- Creating windows --------------------------------------------------------------------------
+
+void windowsAreMadeWithTheirTextAndAncestry(contractScene& s) {
+    EXPECT_EQ(s.text(s.main), u"Contract window");
+    const handle label = s.control(u"STATIC", u"Label \u00e9\U0001F600", win::ssLeft, 40);
+    ASSERT_NE(label, 0u);
+    EXPECT_EQ(s.text(label), u"Label \u00e9\U0001F600");
+    EXPECT_EQ(s.os.rootWindow(label), s.main);
+    EXPECT_EQ(s.os.rootWindow(s.main), s.main);
+    EXPECT_EQ(s.os.rootWindow(0), 0u);
+
+    EXPECT_EQ(s.control(u"Lumbrel.NoSuchClass", u"", 0, 41), 0u) << "a class nobody registered";
+    const handle gone = s.topLevel(u"Gone");
+    ASSERT_NE(gone, 0u);
+    ASSERT_TRUE(s.os.destroyWindow(gone));
+    EXPECT_EQ(s.control(u"STATIC", u"", 0, 42, gone), 0u) << "a parent that is destroyed";
+}
+
+void aClassNameIsRegisteredOnce(contractScene& s) {
+    ASSERT_TRUE(s.classRegistered);
+    windowClass again;
+    again.Instance = s.os.moduleHandle();
+    again.Name = s.className;
+    again.Handler = &s.handler;
+    EXPECT_FALSE(s.os.registerClass(again)) << "the name is taken";
+
+    windowClass noHandler;
+    noHandler.Instance = s.os.moduleHandle();
+    noHandler.Name = s.className + u".none";
+    EXPECT_FALSE(s.os.registerClass(noHandler)) << "a class without a handler";
+}
+
+void aFrameEnclosesTheClientArea(contractScene& s) {
+    rect r{0, 0, 690, 478};
+    EXPECT_TRUE(s.os.adjustWindowRectEx(r, win::mainWindowStyle, 0));
+    EXPECT_LT(r.Left, 0);
+    EXPECT_LT(r.Top, r.Left) << "the caption lies above the client area";
+    EXPECT_GT(r.Right, 690);
+    EXPECT_GT(r.Bottom, 478);
+}
+
+// ---- Showing, hiding, enabling -----------------------------------------------------------------
+
+void showingAnswersWhetherTheWindowWasVisible(contractScene& s) {
+    const handle button = s.control(u"BUTTON", u"Pause", win::wsTabStop, 40);
+    const handle shown = s.control(u"BUTTON", u"Stop", win::wsTabStop | win::wsVisible, 41);
+    ASSERT_NE(button, 0u);
+    ASSERT_NE(shown, 0u);
+    EXPECT_FALSE(s.os.isWindowVisible(s.main)) << "created without WS_VISIBLE";
+    EXPECT_FALSE(s.os.isWindowVisible(shown)) << "its parent is hidden";
+
+    EXPECT_FALSE(s.os.showWindow(s.main, win::swShowNoActivate));
+    EXPECT_TRUE(s.os.isWindowVisible(s.main));
+    EXPECT_TRUE(s.os.isWindowVisible(shown));
+    EXPECT_FALSE(s.os.isWindowVisible(button));
+
+    EXPECT_FALSE(s.os.showWindow(button, win::swShow)) << "it was hidden";
+    EXPECT_TRUE(s.os.showWindow(button, win::swShow)) << "it was visible";
+    EXPECT_TRUE(s.os.isWindowVisible(button));
+    EXPECT_TRUE(s.os.showWindow(button, win::swHide));
+    EXPECT_FALSE(s.os.isWindowVisible(button));
+    EXPECT_FALSE(s.os.showWindow(button, win::swHide));
+
+    EXPECT_TRUE(s.os.showWindow(s.main, win::swHide));
+    EXPECT_FALSE(s.os.isWindowVisible(shown)) << "a hidden parent hides its controls";
+    s.os.showWindow(s.main, win::swShowNoActivate);
+    EXPECT_TRUE(s.os.isWindowVisible(shown)) << "and showing it again shows them";
+}
+
+void enablingAnswersWhetherTheWindowWasDisabled(contractScene& s) {
+    const handle button = s.control(u"BUTTON", u"Pause", pushButton, 40);
+    ASSERT_NE(button, 0u);
+    EXPECT_FALSE(s.os.enableWindow(button, false)) << "it was enabled";
+    EXPECT_TRUE(s.os.enableWindow(button, false)) << "it was disabled";
+    EXPECT_TRUE(s.os.enableWindow(button, true));
+    EXPECT_FALSE(s.os.enableWindow(button, true));
+}
+
+// ---- Texts --------------------------------------------------------------------------------------
+
+void textsCrossUnchangedAndAreCutToTheBuffer(contractScene& s) {
+    const std::u16string texts[] = {u"Start General", u"Zeit f\u00fcr \u00dcbung", u"Done \u2713",
+                                    u"Focus \U0001F600 time", u""};
+    for (const char16_t* controlClass : {u"STATIC", u"BUTTON", u"EDIT"}) {
+        const std::string label = utf16ToUtf8(controlClass);
+        const handle control = s.control(controlClass, u"Initial", 0, 40);
+        ASSERT_NE(control, 0u) << label;
+        for (const std::u16string& text : texts) {
+            EXPECT_TRUE(s.os.setWindowText(control, text)) << label;
+            EXPECT_EQ(s.text(control), text) << label;
+        }
+        s.os.destroyWindow(control);
+    }
+
+    // At most capacity - 1 units and the NUL, cut between the halves of a pair if need be.
+    ASSERT_TRUE(s.os.setWindowText(s.main, u"ab\U0001F600cd"));
+    const struct {
+        int capacity;
+        std::u16string expected;
+    } cuts[] = {{0, u""}, {1, u""}, {3, u"ab"}, {4, u"ab\xD83D"}, {5, u"ab\U0001F600"}, {64, u"ab\U0001F600cd"}};
+    for (const auto& c : cuts) {
+        EXPECT_EQ(s.os.windowText(s.main, c.capacity), c.expected) << "capacity " << c.capacity;
+    }
+}
+
+// ---- Lists, combo boxes, check boxes and the name field ------------------------------------------
+
+void listsKeepRowsInOrderAndOneSelection(contractScene& s) {
+    const struct {
+        const char16_t* controlClass;
+        std::uint32_t style;
+        std::uint32_t add, count, getSel, setSel;
+        lresult none;
+    } lists[] = {
+        {u"LISTBOX", win::wsBorder | win::wsVScroll | win::wsTabStop | win::lbsNoIntegralHeight, win::lbAddString,
+         win::lbGetCount, win::lbGetCurSel, win::lbSetCurSel, win::lbErr},
+        {u"COMBOBOX", win::wsVScroll | win::wsTabStop | win::cbsDropDownList, win::cbAddString, win::cbGetCount,
+         win::cbGetCurSel, win::cbSetCurSel, win::cbErr},
+    };
+    const std::u16string rows[] = {u"Zeta", u"alpha", u"\u00c4rger \U0001F600"};
+    for (const auto& l : lists) {
+        const std::string label = utf16ToUtf8(l.controlClass);
+        const handle list = s.control(l.controlClass, u"", l.style, 40);
+        ASSERT_NE(list, 0u) << label;
+        EXPECT_EQ(s.os.sendMessage(list, l.count, 0, 0), 0) << label;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(s.os.sendTextMessage(list, l.add, 0, rows[i]), i) << label << ": rows are not sorted";
+        }
+        EXPECT_EQ(s.os.sendMessage(list, l.count, 0, 0), 3) << label;
+        EXPECT_EQ(s.os.sendMessage(list, l.getSel, 0, 0), l.none) << label << ": nothing selected yet";
+        EXPECT_EQ(s.os.sendMessage(list, l.setSel, 2, 0), 2) << label;
+        EXPECT_EQ(s.os.sendMessage(list, l.getSel, 0, 0), 2) << label;
+        EXPECT_EQ(s.os.sendMessage(list, l.setSel, static_cast<wparam>(-1), 0), l.none) << label << ": no row";
+        EXPECT_EQ(s.os.sendMessage(list, l.getSel, 0, 0), l.none) << label << ": -1 clears the selection";
+        s.os.destroyWindow(list);
+    }
+}
+
+void aListSelectsNoRowBeyondItsEnd(contractScene& s) {
+    const handle list = s.control(u"LISTBOX", u"", win::wsBorder | win::wsVScroll | win::lbsNoIntegralHeight, 40);
+    ASSERT_NE(list, 0u);
+    for (const char16_t* row : {u"one", u"two"}) {
+        s.os.sendTextMessage(list, win::lbAddString, 0, row);
+    }
+    EXPECT_EQ(s.os.sendMessage(list, win::lbSetCurSel, 1, 0), 1);
+    EXPECT_EQ(s.os.sendMessage(list, win::lbSetCurSel, 2, 0), win::lbErr);
+    EXPECT_EQ(s.os.sendMessage(list, win::lbResetContent, 0, 0), 0);
+    EXPECT_EQ(s.os.sendMessage(list, win::lbGetCount, 0, 0), 0);
+    EXPECT_EQ(s.os.sendMessage(list, win::lbGetCurSel, 0, 0), win::lbErr) << "emptying it drops the selection";
+    EXPECT_EQ(s.os.sendMessage(list, win::lbSetCurSel, 0, 0), win::lbErr) << "no row to select";
+}
+
+void aDropDownListShowsItsSelectionAsItsText(contractScene& s) {
+    const handle combo = s.control(u"COMBOBOX", u"", win::wsVScroll | win::wsTabStop | win::cbsDropDownList, 40);
+    ASSERT_NE(combo, 0u);
+    for (const char16_t* kind : {u"Day", u"Week", u"Month"}) {
+        s.os.sendTextMessage(combo, win::cbAddString, 0, kind);
+    }
+    EXPECT_EQ(s.text(combo), u"");
+    EXPECT_EQ(s.os.sendMessage(combo, win::cbSetCurSel, 0, 0), 0);
+    EXPECT_EQ(s.text(combo), u"Day");
+    EXPECT_EQ(s.os.sendMessage(combo, win::cbSetCurSel, 2, 0), 2);
+    EXPECT_EQ(s.text(combo), u"Month");
+    EXPECT_EQ(s.os.sendMessage(combo, win::cbSetCurSel, static_cast<wparam>(-1), 0), win::cbErr);
+    EXPECT_EQ(s.text(combo), u"");
+}
+
+void aDropDownListSelectsNoRowBeyondItsEnd(contractScene& s) {
+    const handle combo = s.control(u"COMBOBOX", u"", win::wsVScroll | win::wsTabStop | win::cbsDropDownList, 40);
+    ASSERT_NE(combo, 0u);
+    for (const char16_t* kind : {u"Day", u"Week"}) {
+        s.os.sendTextMessage(combo, win::cbAddString, 0, kind);
+    }
+    EXPECT_EQ(s.os.sendMessage(combo, win::cbSetCurSel, 1, 0), 1);
+    EXPECT_EQ(s.os.sendMessage(combo, win::cbSetCurSel, 2, 0), win::cbErr);
+    EXPECT_EQ(s.os.sendMessage(combo, win::cbGetCurSel, 0, 0), win::cbErr) << "the selection is cleared";
+    EXPECT_EQ(s.text(combo), u"");
+}
+
+void aCheckBoxKeepsItsCheck(contractScene& s) {
+    const handle box = s.control(u"BUTTON", u"Weekly", win::wsTabStop | win::bsAutoCheckBox, 40);
+    ASSERT_NE(box, 0u);
+    EXPECT_EQ(s.os.sendMessage(box, win::bmGetCheck, 0, 0), 0);
+    s.os.sendMessage(box, win::bmSetCheck, win::bstChecked, 0);
+    EXPECT_EQ(s.os.sendMessage(box, win::bmGetCheck, 0, 0), win::bstChecked);
+    s.os.sendMessage(box, win::bmSetCheck, 0, 0);
+    EXPECT_EQ(s.os.sendMessage(box, win::bmGetCheck, 0, 0), 0);
+}
+
+void theNameFieldTakesACueBanner(contractScene& s) {
+    const handle edit = s.control(u"EDIT", u"", win::wsBorder | win::wsTabStop | win::esAutoHScroll, 40);
+    ASSERT_NE(edit, 0u);
+    EXPECT_EQ(s.os.sendTextMessage(edit, win::emSetCueBanner, 0, u"Name for a recurring task"), 1);
+    EXPECT_EQ(s.text(edit), u"") << "the banner is not the field's text";
+}
+
+// ---- Messages and the loop ---------------------------------------------------------------------
+
+void aSentMessageIsHandledBeforeTheCallReturns(contractScene& s) {
+    s.handler.reply = [](std::uint32_t number) -> std::optional<lresult> {
+        return number == probe ? std::optional<lresult>(1234) : std::nullopt;
+    };
+    EXPECT_EQ(s.os.sendMessage(s.main, probe, 7, -9), 1234);
+    ASSERT_FALSE(s.handler.seen.empty());
+    const seenMessage& last = s.handler.seen.back();
+    EXPECT_EQ(last.window, s.main);
+    EXPECT_EQ(last.message, probe);
+    EXPECT_EQ(last.w, 7u);
+    EXPECT_EQ(last.l, -9);
+}
+
+void postedMessagesComeThroughTheLoopInOrder(contractScene& s) {
+    ASSERT_TRUE(s.os.postMessage(s.main, probe, 11, 22));
+    ASSERT_TRUE(s.os.postMessage(s.main, probe + 1, 0, 0));
+    EXPECT_FALSE(s.handler.saw(s.main, probe)) << "posting does not handle it";
+    ASSERT_TRUE(s.pumpUntil([&] { return s.handler.saw(s.main, probe + 1); }));
+    const std::size_t first = firstIndexOf(s.handler, s.main, probe);
+    ASSERT_LT(first, s.handler.seen.size());
+    EXPECT_LT(first, firstIndexOf(s.handler, s.main, probe + 1));
+    EXPECT_EQ(s.handler.seen[first].w, 11u);
+    EXPECT_EQ(s.handler.seen[first].l, 22);
+}
+
+void aDestroyedWindowAnswersNothing(contractScene& s) {
+    const handle button = s.control(u"BUTTON", u"Pause", pushButton, 40);
+    ASSERT_NE(button, 0u);
+    s.os.showWindow(s.main, win::swShowNoActivate);
+    ASSERT_TRUE(s.os.destroyWindow(s.main));
+    EXPECT_TRUE(s.handler.saw(s.main, win::wmDestroy));
+    EXPECT_FALSE(s.os.destroyWindow(s.main)) << "once only";
+
+    for (const handle gone : {s.main, button}) {
+        const std::string label = gone == s.main ? "the window" : "its control";
+        EXPECT_FALSE(s.os.isWindowVisible(gone)) << label;
+        EXPECT_FALSE(s.os.setWindowText(gone, u"After")) << label;
+        EXPECT_EQ(s.text(gone), u"") << label;
+        EXPECT_FALSE(s.os.showWindow(gone, win::swShow)) << label;
+        EXPECT_FALSE(s.os.isWindowVisible(gone)) << label;
+        EXPECT_FALSE(s.os.destroyWindow(gone)) << label;
+        EXPECT_EQ(s.os.rootWindow(gone), 0u) << label;
+        EXPECT_FALSE(s.os.postMessage(gone, probe, 0, 0)) << label;
+    }
+    EXPECT_EQ(s.os.sendMessage(button, win::bmGetCheck, 0, 0), 0);
+    s.handler.seen.clear();
+    EXPECT_EQ(s.os.sendMessage(s.main, probe, 0, 0), 0);
+    EXPECT_FALSE(s.handler.saw(s.main, probe)) << "a destroyed window's handler hears no more";
+}
+
+void theLoopEndsWithTheQuitCodeAfterThePostedMessages(contractScene& s) {
+    ASSERT_TRUE(s.os.postMessage(s.main, probe, 0, 0));
+    s.os.postQuitMessage(3);
+    winMessage msg;
+    int got = 1;
+    for (int handed = 0; handed < 10000 && got > 0; ++handed) {
+        ASSERT_TRUE(s.under.awaitMessage());
+        if ((got = s.os.getMessage(msg)) > 0) {
+            s.os.translateAndDispatch(msg);
+        }
+    }
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(msg.Message, win::wmQuit);
+    EXPECT_EQ(msg.WParam, 3u);
+    EXPECT_TRUE(s.handler.saw(s.main, probe)) << "the posted message came first";
+}
+
+// ---- Timers -------------------------------------------------------------------------------------
+
+void aTimerTicksThroughTheLoopAfterPostedMessages(contractScene& s) {
+    s.os.setTimer(s.main, 7, 10);
+    ASSERT_TRUE(s.os.postMessage(s.main, probe, 0, 0));
+    ASSERT_TRUE(s.pumpUntil([&] { return s.handler.saw(s.main, win::wmTimer); }));
+    const std::size_t tick = firstIndexOf(s.handler, s.main, win::wmTimer);
+    EXPECT_EQ(s.handler.seen[tick].w, 7u) << "the timer's id";
+    EXPECT_EQ(s.handler.seen[tick].l, 0) << "no timer procedure";
+    EXPECT_LT(firstIndexOf(s.handler, s.main, probe), tick) << "a tick waits for posted messages";
+}
+
+void aTimerIsSetOnlyForAWindowThatIsThere(contractScene& s) {
+    EXPECT_EQ(s.os.setTimer(s.main, 7, 60000), 7u) << "a window's timer answers its own id";
+    EXPECT_EQ(s.os.setTimer(s.main, 7, 60000), 7u) << "and again when it replaces it";
+    const handle gone = s.topLevel(u"Gone");
+    ASSERT_NE(gone, 0u);
+    ASSERT_TRUE(s.os.destroyWindow(gone));
+    EXPECT_EQ(s.os.setTimer(gone, 7, 60000), 0u);
+}
+
+void aDestroyedWindowsTimerStops(contractScene& s) {
+    const handle other = s.topLevel(u"Other");
+    ASSERT_NE(other, 0u);
+    s.os.setTimer(other, 1, 10);
+    s.os.setTimer(s.main, 2, 10);
+    ASSERT_TRUE(s.os.destroyWindow(other));
+    // Three ticks of the main window's timer: the other's would have come by now.
+    ASSERT_TRUE(s.pumpUntil([&] { return s.handler.count(s.main, win::wmTimer) >= 3; }));
+    EXPECT_FALSE(s.handler.saw(other, win::wmTimer));
+}
+
+// ---- Menus ---------------------------------------------------------------------------------------
+
+void aMenuTakesEntriesAndIsDestroyedOnce(contractScene& s) {
+    const handle menu = s.os.createPopupMenu();
+    ASSERT_NE(menu, 0u);
+    EXPECT_TRUE(s.os.appendMenu(menu, win::mfString, 40, u"Open Lumbrel"));
+    EXPECT_TRUE(s.os.appendMenu(menu, win::mfString, 41, u"Pause \u2713"));
+    EXPECT_TRUE(s.os.destroyMenu(menu));
+    EXPECT_FALSE(s.os.destroyMenu(menu)) << "once only";
+}
+
+// ---- The foreground ----------------------------------------------------------------------------
+
+void theWindowBroughtForwardIsInFrontAndOurs(contractScene& s) {
+    s.os.showWindow(s.main, win::swShow);
+    EXPECT_TRUE(s.os.setForegroundWindow(s.main));
+    EXPECT_EQ(s.os.foregroundWindow(), s.main);
+    EXPECT_EQ(s.os.windowProcessId(s.main), s.os.currentProcessId());
+    EXPECT_EQ(s.os.windowProcessId(0), 0u) << "no window, no process";
+    ASSERT_TRUE(s.os.destroyWindow(s.main));
+    EXPECT_EQ(s.os.windowProcessId(s.main), 0u) << "nor a destroyed one";
+}
+
+void aLockedForegroundStaysWhereItIs(contractScene& s) {
+    const handle other = s.topLevel(u"Other");
+    ASSERT_NE(other, 0u);
+    s.os.showWindow(s.main, win::swShow);
+    s.os.showWindow(other, win::swShow);
+    ASSERT_TRUE(s.os.setForegroundWindow(s.main));
+    s.under.lockForeground(true);
+    EXPECT_FALSE(s.os.setForegroundWindow(other));
+    EXPECT_EQ(s.os.foregroundWindow(), s.main);
+    s.under.lockForeground(false);
+}
+
+// ---- Focus and dialog navigation ---------------------------------------------------------------
+
+void theFocusIsOnAControlUntilItIsDestroyed(contractScene& s) {
+    const handle button = s.control(u"BUTTON", u"Pause", pushButton, 40);
+    ASSERT_NE(button, 0u);
+    s.os.showWindow(s.main, win::swShow);
+    s.under.setFocus(button);
+    EXPECT_EQ(s.os.focusWindow(), button);
+    EXPECT_EQ(s.os.rootWindow(s.os.focusWindow()), s.main);
+    s.os.destroyWindow(button);
+    EXPECT_NE(s.os.focusWindow(), button);
+}
+
+void dialogNavigationTakesOnlyItsOwnWindowsMessages(contractScene& s) {
+    const handle other = s.topLevel(u"Other");
+    ASSERT_NE(other, 0u);
+    const handle otherButton = s.control(u"BUTTON", u"Elsewhere", pushButton, 40, other);
+    ASSERT_NE(otherButton, 0u);
+    s.os.showWindow(other, win::swShow);
+    s.under.setFocus(otherButton);
+    for (const handle target : {other, otherButton, handle{0}}) {
+        for (const wparam key : {win::vkTab, win::vkReturn}) {
+            winMessage keyDown = message(target, win::wmKeyDown, key);
+            EXPECT_FALSE(s.os.isDialogMessage(s.main, keyDown)) << "key " << key << " for another window";
+        }
+        winMessage posted = message(target, probe);
+        EXPECT_FALSE(s.os.isDialogMessage(s.main, posted));
+    }
+    EXPECT_EQ(s.os.focusWindow(), otherButton) << "the focus stayed";
+    EXPECT_FALSE(s.handler.saw(s.main, win::wmCommand));
+    EXPECT_FALSE(s.handler.saw(other, probe)) << "what it does not take it leaves to the loop";
+}
+
+void dialogNavigationDispatchesTheOtherMessagesOfItsWindows(contractScene& s) {
+    const handle button = s.control(u"BUTTON", u"Pause", pushButton, 40);
+    ASSERT_NE(button, 0u);
+    winMessage forWindow = message(s.main, probe, 3, 4);
+    EXPECT_TRUE(s.os.isDialogMessage(s.main, forWindow));
+    EXPECT_EQ(s.handler.count(s.main, probe), 1u) << "it dispatched the message itself";
+    winMessage forControl = message(button, probe);
+    EXPECT_TRUE(s.os.isDialogMessage(s.main, forControl));
+}
+
+void tabMovesTheFocusToTheNextEnabledVisibleTabStop(contractScene& s) {
+    const handle first = s.control(u"BUTTON", u"First", pushButton, 40);
+    const handle label = s.control(u"STATIC", u"Label", win::wsVisible, 41);
+    const handle disabled = s.control(u"BUTTON", u"Disabled", pushButton, 42);
+    const handle hidden = s.control(u"BUTTON", u"Hidden", win::wsTabStop, 43);
+    const handle last = s.control(u"BUTTON", u"Last", pushButton, 44);
+    ASSERT_TRUE(first && label && disabled && hidden && last);
+    s.os.enableWindow(disabled, false);
+    s.os.showWindow(s.main, win::swShow);
+    s.under.setFocus(first);
+    ASSERT_EQ(s.os.focusWindow(), first);
+
+    winMessage tab = message(first, win::wmKeyDown, win::vkTab);
+    EXPECT_TRUE(s.os.isDialogMessage(s.main, tab));
+    EXPECT_EQ(s.os.focusWindow(), last) << "past the label, the disabled and the hidden button";
+    tab.Window = last;
+    EXPECT_TRUE(s.os.isDialogMessage(s.main, tab));
+    EXPECT_EQ(s.os.focusWindow(), first) << "round to the first again";
+    EXPECT_FALSE(s.handler.saw(s.main, win::wmKeyDown)) << "the key went to navigation only";
+}
+
+void enterPressesTheButtonTheWindowNames(contractScene& s) {
+    constexpr int named = 40;
+    constexpr int greyed = 41;
+    const handle button = s.control(u"BUTTON", u"Named", pushButton, named);
+    const handle disabled = s.control(u"BUTTON", u"Greyed", pushButton, greyed);
+    ASSERT_TRUE(button && disabled);
+    s.os.enableWindow(disabled, false);
+    s.os.showWindow(s.main, win::swShow);
+    s.under.setFocus(button);
+
+    const struct {
+        const char* label;
+        lresult defaultAnswer;
+        bool pressed;
+        wparam command;
+    } cases[] = {
+        {"the named button", (lresult{win::dcHasDefId} << 16) | named, true, named},
+        {"a disabled button is not pressed", (lresult{win::dcHasDefId} << 16) | greyed, false, 0},
+        {"no default button: OK", 0, true, win::idOk},
+    };
+    for (const auto& c : cases) {
+        s.handler.seen.clear();
+        s.handler.reply = [&](std::uint32_t number) -> std::optional<lresult> {
+            return number == win::dmGetDefId ? std::optional<lresult>(c.defaultAnswer) : std::nullopt;
+        };
+        winMessage enter = message(button, win::wmKeyDown, win::vkReturn);
+        EXPECT_TRUE(s.os.isDialogMessage(s.main, enter)) << c.label;
+        EXPECT_TRUE(s.handler.saw(s.main, win::dmGetDefId)) << c.label;
+        const std::size_t command = firstIndexOf(s.handler, s.main, win::wmCommand);
+        ASSERT_EQ(command < s.handler.seen.size(), c.pressed) << c.label;
+        if (c.pressed) {
+            EXPECT_EQ(s.handler.seen[command].w & 0xFFFF, c.command) << c.label;
+        }
+        EXPECT_FALSE(s.handler.saw(s.main, win::wmKeyDown)) << c.label;
+    }
+}
+
+}  // namespace
+
+const std::vector<contractCase>& desktopContractCases() {
+    static const std::vector<contractCase> cases = {
+        {"windowsAreMadeWithTheirTextAndAncestry", nullptr, windowsAreMadeWithTheirTextAndAncestry},
+        {"aClassNameIsRegisteredOnce", nullptr, aClassNameIsRegisteredOnce},
+        {"aFrameEnclosesTheClientArea", nullptr, aFrameEnclosesTheClientArea},
+        {"showingAnswersWhetherTheWindowWasVisible", nullptr, showingAnswersWhetherTheWindowWasVisible},
+        {"enablingAnswersWhetherTheWindowWasDisabled", nullptr, enablingAnswersWhetherTheWindowWasDisabled},
+        {"textsCrossUnchangedAndAreCutToTheBuffer", nullptr, textsCrossUnchangedAndAreCutToTheBuffer},
+        {"listsKeepRowsInOrderAndOneSelection", nullptr, listsKeepRowsInOrderAndOneSelection},
+        {"aListSelectsNoRowBeyondItsEnd", nullptr, aListSelectsNoRowBeyondItsEnd},
+        {"aDropDownListShowsItsSelectionAsItsText", nullptr, aDropDownListShowsItsSelectionAsItsText},
+        {"aDropDownListSelectsNoRowBeyondItsEnd",
+         "Wine keeps the old row when CB_SETCURSEL names none; Windows documents that it clears the selection",
+         aDropDownListSelectsNoRowBeyondItsEnd},
+        {"aCheckBoxKeepsItsCheck", nullptr, aCheckBoxKeepsItsCheck},
+        {"theNameFieldTakesACueBanner", nullptr, theNameFieldTakesACueBanner},
+        {"aSentMessageIsHandledBeforeTheCallReturns", nullptr, aSentMessageIsHandledBeforeTheCallReturns},
+        {"postedMessagesComeThroughTheLoopInOrder", nullptr, postedMessagesComeThroughTheLoopInOrder},
+        {"aDestroyedWindowAnswersNothing", nullptr, aDestroyedWindowAnswersNothing},
+        {"theLoopEndsWithTheQuitCodeAfterThePostedMessages", nullptr,
+         theLoopEndsWithTheQuitCodeAfterThePostedMessages},
+        {"aTimerTicksThroughTheLoopAfterPostedMessages", nullptr, aTimerTicksThroughTheLoopAfterPostedMessages},
+        {"aTimerIsSetOnlyForAWindowThatIsThere", nullptr, aTimerIsSetOnlyForAWindowThatIsThere},
+        {"aDestroyedWindowsTimerStops", nullptr, aDestroyedWindowsTimerStops},
+        {"aMenuTakesEntriesAndIsDestroyedOnce", nullptr, aMenuTakesEntriesAndIsDestroyedOnce},
+        {"theWindowBroughtForwardIsInFrontAndOurs", nullptr, theWindowBroughtForwardIsInFrontAndOurs},
+        {"aLockedForegroundStaysWhereItIs", "Wine has no foreground lock: LockSetForegroundWindow does nothing there",
+         aLockedForegroundStaysWhereItIs},
+        {"theFocusIsOnAControlUntilItIsDestroyed", nullptr, theFocusIsOnAControlUntilItIsDestroyed},
+        {"dialogNavigationTakesOnlyItsOwnWindowsMessages", nullptr, dialogNavigationTakesOnlyItsOwnWindowsMessages},
+        {"dialogNavigationDispatchesTheOtherMessagesOfItsWindows", nullptr,
+         dialogNavigationDispatchesTheOtherMessagesOfItsWindows},
+        {"tabMovesTheFocusToTheNextEnabledVisibleTabStop", nullptr, tabMovesTheFocusToTheNextEnabledVisibleTabStop},
+        {"enterPressesTheButtonTheWindowNames", nullptr, enterPressesTheButtonTheWindowNames},
+    };
+    return cases;
+}
+
+void PrintTo(const contractCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::string contractCaseName(const ::testing::TestParamInfo<contractCase>& info) {
+    return info.param.name;
+}
+
+TEST_P(desktopContract, holds) {
+    const contractCase& c = GetParam();
+    const std::unique_ptr<desktopUnderTest> under = makeDesktopUnderTest();
+    if (c.windowsOnly != nullptr && under->isWine()) {
+        GTEST_SKIP() << "Windows only: " << c.windowsOnly;
+    }
+    contractScene scene(*under);
+    if (scene.main == 0) {
+        GTEST_SKIP() << "no window could be created: these cases need a display";
+    }
+    c.run(scene);
+}
+
+}  // namespace lumbrel::testing

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "ledger/store.h"
+#include "tests/ledger/history_samples.h"
+#include "tests/ledger/temp_folder.h"
+
+namespace lumbrel {
+namespace {
+
+using testing::readFile;
+
+// The real file operations, counting the reads of a part of the history and able to spoil them.
+class watchedFiles final : public fileOps {
+public:
+    int partReads = 0;
+    // Replaces a part read; none reads it as asked.
+    std::function<status(const std::string&, std::uint64_t, std::uint64_t, byteSink&)> spoiled;
+
+    result<readOutcome> readAll(const std::string& path) override { return real().readAll(path); }
+    status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out) override {
+        ++partReads;
+        return spoiled ? spoiled(path, from, size, out) : real().readPart(path, from, size, out);
+    }
+    status makeFolders(const std::string& folder) override { return real().makeFolders(folder); }
+    result<std::unique_ptr<openFile>> createNew(const std::string& path, bool& exists) override {
+        return real().createNew(path, exists);
+    }
+    void remove(const std::string& path) override { real().remove(path); }
+    status replaceFile(const std::string& from, const std::string& to) override { return real().replaceFile(from, to); }
+    result<std::optional<fileIdentity>> identify(const std::string& path) override { return real().identify(path); }
+    bool isFolder(const std::string& path) override { return real().isFolder(path); }
+    bool isBriefLock(const error& e) override { return real().isBriefLock(e); }
+    void pause(std::chrono::milliseconds) override {}
+
+private:
+    static fileOps& real() { return systemFiles(); }
+};
+
+class SaveCopy : public ::testing::Test {
+protected:
+    testing::tempFolder temp;
+    const std::string path = temp.path("history.json");
+    watchedFiles files;
+    historyEncoder encoder;
+    std::optional<fileIdentity> known;
+
+    void saveAndCompare(const ledger& l, const std::string& step) {
+        const auto saved = saveIfUnchanged(l, path, encoder, files, known);
+        ASSERT_TRUE(saved) << step << ": " << saved.err().text;
+        ASSERT_EQ(saved.value(), saveOutcome::written) << step;
+        ASSERT_EQ(readFile(path), encodeHistory(l)) << step;
+        ASSERT_EQ(testing::namesIn(temp.path("")), std::set<std::string>{"history.json"}) << step;
+    }
+};
+
+// Closed spans come from the file this run wrote last; whatever changed between saves, the file
+// holds exactly the text a fresh encoding gives.
+TEST_F(SaveCopy, SavesCopyTheClosedSpansAndWriteWhatAFreshEncodingWould) {
+    ledger l = samples::varied();
+    const entry open = *l.Current;
+    saveAndCompare(l, "first save");
+    EXPECT_EQ(files.partReads, 0) << "nothing written yet to copy from";
+
+    const struct {
+        const char* label;
+        std::function<void()> change;
+        bool copies;
+    } steps[] = {
+        {"nothing changed", [] {}, true},
+        {"a span closed", [&] { l.switchTo(l.Current->End + std::chrono::seconds(5), kind::idle, ""); }, true},
+        {"a task added: the head grows", [&] { ASSERT_TRUE(l.addTask("Yet another task", true).ok()); }, true},
+        {"a task removed: the head shrinks", [&] { ASSERT_TRUE(l.removeTask(7)); }, true},
+        {"the session finished", [&] { l.finish(); }, true},
+        {"a new session", [&] { l.start(open.End + std::chrono::hours(1), l.Tasks[0], "notepad"); }, true},
+        {"a shorter history starts afresh", [&] { l.History.items.resize(3); }, false},
+        {"then copies again", [&] { l.close(l.Current->End + std::chrono::seconds(1)); }, true},
+        {"an emptied history is written whole", [&] { l.History.items.clear(); }, false},
+    };
+    for (const auto& s : steps) {
+        s.change();
+        const int before = files.partReads;
+        saveAndCompare(l, s.label);
+        EXPECT_EQ(files.partReads > before, s.copies) << s.label;
+    }
+}
+
+// A copy that cannot be trusted is never written: the save encodes the whole text instead.
+TEST_F(SaveCopy, ACopyThatFailsOrMisplacesBytesIsReplacedByAFreshEncoding) {
+    const struct {
+        const char* label;
+        std::function<status(const std::string&, std::uint64_t, std::uint64_t, byteSink&)> read;
+    } cases[] = {
+        {"the read fails", [](const std::string&, std::uint64_t, std::uint64_t, byteSink&) -> status {
+             return error{"read: the device is not ready"};
+         }},
+        {"bytes one further on",
+         [](const std::string& p, std::uint64_t from, std::uint64_t size, byteSink& out) {
+             return systemFiles().readPart(p, from + 1, size - 1, out);
+         }},
+        {"bytes one earlier",
+         [](const std::string& p, std::uint64_t from, std::uint64_t size, byteSink& out) {
+             return systemFiles().readPart(p, from - 1, size, out);
+         }},
+        {"fewer bytes than asked",
+         [](const std::string& p, std::uint64_t from, std::uint64_t size, byteSink& out) {
+             return systemFiles().readPart(p, from, size - 1, out);
+         }},
+    };
+    for (const auto& c : cases) {
+        ledger l = samples::varied();
+        encoder = historyEncoder();
+        known.reset();
+        std::filesystem::remove(testing::fsPath(path));
+        files.spoiled = nullptr;
+        saveAndCompare(l, std::string(c.label) + ", first save");
+        files.spoiled = c.read;
+        l.switchTo(l.Current->End + std::chrono::seconds(5), kind::away, "");
+        saveAndCompare(l, c.label);
+        files.spoiled = nullptr;
+        l.switchTo(l.Current->End + std::chrono::seconds(5), kind::active, "code");
+        saveAndCompare(l, std::string(c.label) + ", the save after");
+    }
+}
+
+// The file is copied from only while it is the one this encoder wrote there.
+TEST_F(SaveCopy, NoCopyFromAFileThisEncoderDidNotWrite) {
+    ledger l = samples::varied();
+    ASSERT_TRUE(save(l, path).ok());
+    ASSERT_TRUE(load(path, files, &known));
+    l.switchTo(l.Current->End + std::chrono::seconds(5), kind::idle, "");
+    saveAndCompare(l, "after loading");
+    EXPECT_EQ(files.partReads, 0);
+
+    // Another encoder's file at the same place, although this run knows its identity.
+    historyEncoder other;
+    l.switchTo(l.Current->End + std::chrono::seconds(5), kind::active, "code");
+    ASSERT_TRUE(saveIfUnchanged(l, path, other, files, known));
+    l.switchTo(l.Current->End + std::chrono::seconds(5), kind::idle, "");
+    saveAndCompare(l, "after another encoder's save");
+    EXPECT_EQ(files.partReads, 0);
+}
+
+}  // namespace
+}  // namespace lumbrel
