@@ -3,12 +3,15 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "bench/decade.h"
 #include "bench/generated_history.h"
 #include "bench/null_desktop.h"
+#include "shell/ids.h"
 #include "shell/win32_values.h"
-#include "shell/window.h"
+#include "shell/tracker.h"
+#include "tests/shell/part_access.h"
 
 namespace lumbrel::bench {
 namespace {
@@ -30,31 +33,32 @@ struct tickFixture {
         fs::create_directories(folder);
         systemClock real;
         clock.current = real.now();
-        record.historyPath = (folder / "history.json").string();
-        record.hwnd = os.createWindow({});
-        record.ledger = generatedHistory(spans, clock.current);
-        record.setup();
-        record.showMini();
-        record.begin(task{});
+        // No file there yet: an empty ledger, which the generated year replaces.
+        if (!record.tracking().load((folder / "history.json").string()).ok() || !record.createWindows()) {
+            throw std::runtime_error("the tracker did not start");
+        }
+        record.tracking().ledger() = generatedHistory(spans, clock.current);
+        record.windows().showMini();
+        record.command(ids::startGeneral, clock.current);
     }
     ~tickFixture() { fs::remove_all(folder); }
 
     void tick() {
         clock.current = clock.current + std::chrono::seconds(1);
-        record.windowProc(record.hwnd, wmTimer, 1, 0);
+        record.windowProc(record.windows().hwnd(), wmTimer, 1, 0);
     }
 
     nullDesktop os;
     steppingClock clock;
     fs::path folder;
-    window record;
+    tracker record;
 };
 
 // The tick between autosaves: no save is due.
 void BM_TimerTick(benchmark::State& state) {
     tickFixture fixture(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        fixture.record.lastSave = fixture.clock.current + std::chrono::hours(1);
+        testing::partAccess::setLastSave(fixture.record, fixture.clock.current + std::chrono::hours(1));
         fixture.tick();
     }
 }

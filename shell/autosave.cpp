@@ -1,11 +1,11 @@
-// When the ledger is written, where, and how a failed save is told.
+#include "shell/autosave.h"
 
 #include <cstdio>
 #include <string>
 
 #include "ledger/store.h"
+#include "shell/helpers.h"
 #include "shell/win32_values.h"
-#include "shell/window.h"
 
 namespace lumbrel {
 
@@ -29,55 +29,61 @@ std::string besideName(const std::string& historyFile, const instant& now, int a
     return besideFile(historyFile, "history (conflicted copy " + std::string(stamp) + suffix + ").json");
 }
 
+}  // namespace
+
+result<ledger> autosave::load(std::string path) {
+    historyPath_ = std::move(path);
+    return lumbrel::load(historyPath_, files_, &savedIdentity_);
+}
+
 // Saves to where saves go. A history file that changed behind this run's back (another writer, a
 // restored backup, a sync client) is never replaced: it stays as it is, and this run's ledger goes
 // beside it, there for the rest of the run.
-status saveKeepingOthersFiles(window& w) {
+status autosave::saveKeepingOthersFiles(const ledger& l, const instant& now) {
     for (int attempt = 0; attempt < maxBesideNames; ++attempt) {
-        const std::string& target = w.savePath.empty() ? w.historyPath : w.savePath;
-        const result<saveOutcome> saved = saveIfUnchanged(w.ledger, target, w.encoder, w.files, w.savedIdentity);
+        const std::string& target = savePath_.empty() ? historyPath_ : savePath_;
+        const result<saveOutcome> saved = saveIfUnchanged(l, target, encoder_, files_, savedIdentity_);
         if (!saved) {
             return saved.err();
         }
         if (saved.value() == saveOutcome::written) {
             return {};
         }
-        w.savePath = besideName(w.historyPath, w.clock.now(), attempt);
-        w.savedIdentity.reset();
-        w.savePathTold = false;
+        savePath_ = besideName(historyPath_, now, attempt);
+        savedIdentity_.reset();
+        savePathTold_ = false;
     }
-    return error{"no free name for a copy beside " + w.historyPath};
+    return error{"no free name for a copy beside " + historyPath_};
 }
 
-}  // namespace
-
-bool window::persist(bool force) {
-    if (!force && (!dirty || clock.now() - lastSave < saveInterval)) {
+bool autosave::persist(const ledger& l, const instant& now, bool force, handle owner) {
+    if (!force && (!dirty_ || now - lastSave_ < saveInterval)) {
         return true;
     }
-    const bool previousFailed = !saveErr.ok();
-    saveErr = saveKeepingOthersFiles(*this);
-    lastSave = clock.now();
-    dirty = !saveErr.ok();
+    const bool previousFailed = !saveErr_.ok();
+    saveErr_ = saveKeepingOthersFiles(l, now);
+    // The interval runs from the end of the attempt, which a slow disk puts after `now`.
+    lastSave_ = clock_.now();
+    dirty_ = !saveErr_.ok();
     // Timer retries after a failure stay quiet: the user has been told once and the footer says so.
-    if (!saveErr.ok() && (force || !previousFailed)) {
-        // The text is built before the box opens: ticks inside its loop may replace `saveErr`.
+    if (!saveErr_.ok() && (force || !previousFailed)) {
+        // The text is built before the box opens: ticks inside its loop may replace `saveErr_`.
         const std::string message =
-            "Could not save your tracking history. Keep the app open and retry.\n\n" + saveErr.error().text;
-        alert(hwnd, message, win::mbIconError);
+            "Could not save your tracking history. Keep the app open and retry.\n\n" + saveErr_.error().text;
+        alert(os_, owner, message, win::mbIconError);
     }
     // Told once, when the file beside first holds the ledger; marked before the box opens, since
     // ticks inside its loop save again.
-    if (saveErr.ok() && !savePathTold) {
-        savePathTold = true;
-        alert(hwnd,
+    if (saveErr_.ok() && !savePathTold_) {
+        savePathTold_ = true;
+        alert(os_, owner,
               "Your tracking history was changed by another program while this app was running, so it was "
               "left exactly as it is:\n\n" +
-                  historyPath + "\n\nThis app saves its tracking beside it from now on:\n\n" + savePath,
+                  historyPath_ + "\n\nThis app saves its tracking beside it from now on:\n\n" + savePath_,
               win::mbIconWarning);
     }
     // Read after the box has closed: a retry that succeeded meanwhile counts.
-    return saveErr.ok();
+    return saveErr_.ok();
 }
 
 }  // namespace lumbrel

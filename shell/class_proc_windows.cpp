@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/window.h"
+#include "shell/message_handler.h"
 
 namespace lumbrel {
 

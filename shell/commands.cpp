@@ -1,12 +1,15 @@
-// The one handler behind every button of both windows and every tray-menu item.
+// The one handler behind every button of both windows and every tray-menu item. The command's
+// instant is read once, by whoever dispatches it, and everything it does works with it.
+
+#include <optional>
 
 #include "ledger/periods.h"
 #include "ledger/unicode.h"
-#include "shell/control_lookup.h"
 #include "shell/ids.h"
 #include "shell/report_choices.h"
 #include "shell/win32_values.h"
-#include "shell/window.h"
+#include "shell/helpers.h"
+#include "shell/tracker.h"
 
 namespace lumbrel {
 
@@ -15,77 +18,72 @@ namespace {
 // GetWindowTextW's buffer: at most 255 units and the NUL.
 constexpr int nameBufferUnits = 256;
 
-void startSelectedTask(window& w) {
-    const auto [chosen, found] = w.selected();
-    if (!found) {
-        w.alert(w.hwnd, "Select a recurring task first.", win::mbIconInformation);
-        return;
-    }
-    w.begin(chosen);
-}
-
 // False when the ledger refused the name: the field keeps its text and nothing is rendered.
-bool addTaskFromField(window& w) {
-    const handle field = controlHandle(w, ids::taskName);
-    const std::string name = utf16ToUtf8(w.os.windowText(field, nameBufferUnits));
-    const bool weekly = w.os.sendMessage(controlHandle(w, ids::weekly), win::bmGetCheck, 0, 0) == win::bstChecked;
-    if (const status refused = w.ledger.addTask(name, weekly); !refused.ok()) {
-        w.alert(w.hwnd, refused.error().text, win::mbIconWarning);
+bool addTaskFromField(desktop& os, windowSet& windows, trackingState& tracking, const instant& now) {
+    const handle field = windows.controlHandle(ids::taskName);
+    const std::string name = utf16ToUtf8(os.windowText(field, nameBufferUnits));
+    const bool weekly = os.sendMessage(windows.controlHandle(ids::weekly), win::bmGetCheck, 0, 0) == win::bstChecked;
+    if (const status refused = tracking.ledger().addTask(name, weekly); !refused.ok()) {
+        alert(os, windows.hwnd(), refused.error().text, win::mbIconWarning);
         return false;
     }
     // Directly, not through `text`: its remembered text for the field is still the empty initial
     // one and would skip the call.
-    w.os.setWindowText(field, u"");
-    w.persist(true);
-    w.renderTasks();
+    os.setWindowText(field, u"");
+    tracking.persist(now, true);
     return true;
 }
 
-void deleteSelectedTask(window& w) {
-    const auto [chosen, found] = w.selected();
-    if (!found) {
-        return;
+// The period kind of the period list's selected row; none without a selection.
+std::optional<period> chosenPeriod(desktop& os, const windowSet& windows) {
+    const handle list = windows.controlHandle(ids::periodList);
+    const auto row = static_cast<std::size_t>(os.sendMessage(list, win::cbGetCurSel, 0, 0));
+    // CB_ERR (-1) read as unsigned falls out here too.
+    if (row >= periodRows.size()) {
+        return std::nullopt;
     }
-    if (w.ledger.Current && w.ledger.Current->TaskID == chosen.ID) {
-        w.alert(w.hwnd, "Stop this task before deleting it.", win::mbIconWarning);
-        return;
+    return periodRows[row].kind;
+}
+
+// False when nothing was deleted.
+bool deleteTask(desktop& os, handle owner, trackingState& tracking, const task& chosen, const instant& now) {
+    const ledger& l = tracking.ledger();
+    if (l.Current && l.Current->TaskID == chosen.ID) {
+        alert(os, owner, "Stop this task before deleting it.", win::mbIconWarning);
+        return false;
     }
     const std::string question =
         "Delete \u201C" + chosen.Name + "\u201D? Its tracked time will remain in your reports.";
-    if (w.alert(w.hwnd, question, win::mbYesNoWarning) != win::idYes) {
-        return;
+    if (alert(os, owner, question, win::mbYesNoWarning) != win::idYes) {
+        return false;
     }
-    w.ledger.removeTask(chosen.ID);
-    w.persist(true);
-    w.renderTasks();
-}
-
-void choosePeriod(window& w) {
-    const auto row = static_cast<std::size_t>(w.os.sendMessage(controlHandle(w, ids::periodList), win::cbGetCurSel, 0, 0));
-    // CB_ERR (-1) read as unsigned falls out here too.
-    if (row >= periodRows.size()) {
-        return;
-    }
-    w.periodKind = periodRows[row].kind;
-    w.offset = 0;
-    w.renderReport();
+    tracking.ledger().removeTask(chosen.ID);
+    tracking.persist(now, true);
+    return true;
 }
 
 }  // namespace
 
-std::pair<task, bool> window::selected() {
-    const auto row = static_cast<std::size_t>(os.sendMessage(controlHandle(*this, ids::taskList), win::lbGetCurSel, 0, 0));
-    if (row < ledger.Tasks.size()) {
-        return {ledger.Tasks[row], true};
+std::pair<task, bool> tracker::selected() {
+    const handle list = windows_.controlHandle(ids::taskList);
+    const auto row = static_cast<std::size_t>(os_.sendMessage(list, win::lbGetCurSel, 0, 0));
+    const auto& tasks = tracking_.ledger().Tasks;
+    if (row < tasks.size()) {
+        return {tasks[row], true};
     }
     return {task{}, false};
 }
 
-void window::command(int id) {
+void tracker::command(int id, const instant& now) {
+    const std::uint64_t mark = events_;
+    const auto begin = [&](const task& t) {
+        tracking_.begin(t, now);
+        renderView(stillNow(now, mark));
+    };
     switch (id) {
     case ids::miniStart:
-        if (ledger.Current) {
-            pause();
+        if (tracking_.ledger().Current) {
+            tracking_.pause(now);
         } else {
             begin(task{});
         }
@@ -95,67 +93,78 @@ void window::command(int id) {
         break;
     case ids::miniStop:
     case ids::stop:
-        stop();
+        tracking_.stop(now);
+        renderView(stillNow(now, mark));
         break;
     case ids::miniOpen:
     case ids::openMain:
-        open();
+        open(now);
         break;
     case ids::pause:
-        pause();
+        tracking_.pause(now);
         break;
     case ids::tasksView:
     case ids::hoursView:
     case ids::appUsageView:
     case ids::activityView:
-        view = *viewOfButton(id);
-        renderView();
+        report_.view = *viewOfButton(id);
+        renderView(now);
         break;
     case ids::startTask:
-        startSelectedTask(*this);
-        break;
-    case ids::addTask:
-        if (!addTaskFromField(*this)) {
-            return;
+        if (const auto [chosen, found] = selected(); found) {
+            begin(chosen);
+        } else {
+            alert(os_, windows_.hwnd(), "Select a recurring task first.", win::mbIconInformation);
         }
         break;
+    case ids::addTask:
+        if (!addTaskFromField(os_, windows_, tracking_, now)) {
+            return;
+        }
+        renderTasks();
+        break;
     case ids::deleteTask:
-        deleteSelectedTask(*this);
+        if (const auto [chosen, found] = selected();
+            found && deleteTask(os_, windows_.hwnd(), tracking_, chosen, now)) {
+            renderTasks();
+        }
         break;
     case ids::previous:
-        --offset;
-        renderReport();
+        --report_.offset;
+        renderReport(now);
         break;
     case ids::next:
-        if (offset < 0) {
-            ++offset;
-            renderReport();
+        if (report_.next()) {
+            renderReport(now);
         }
         break;
     case ids::refresh:
-        renderReport();
+        renderReport(now);
         break;
     case ids::exportCsv:
-        exportCSV();
+        exportCSV(now);
         break;
     case ids::makerPage:
-        if (!shellOpen(config.makerPage)) {
-            alert(hwnd, "Visit " + config.makerPage, win::mbIconInformation);
+        if (!shellOpen(os_, config_.makerPage)) {
+            alert(os_, windows_.hwnd(), "Visit " + config_.makerPage, win::mbIconInformation);
         }
         break;
     case ids::collapse:
-        collapse();
+        collapse(now);
         break;
     case ids::quit:
         quit();
         break;
     case ids::periodList:
-        choosePeriod(*this);
+        if (const std::optional<period> kind = chosenPeriod(os_, windows_)) {
+            report_.pickPeriod(*kind);
+            renderReport(now);
+        }
         break;
     default:
         break;
     }
-    renderTimer();
+    renderTimer(stillNow(now, mark));
 }
 
 }  // namespace lumbrel

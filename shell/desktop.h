@@ -13,7 +13,7 @@
 
 namespace lumbrel {
 
-class messageHandler;  // window.h
+class messageHandler;  // message_handler.h
 
 using handle = std::uintptr_t;  // HWND, HMENU, HICON, HFONT, HBRUSH, HANDLE, HINSTANCE, HDC
 using wparam = std::uintptr_t;

@@ -8,7 +8,8 @@
 #include "ledger/periods.h"
 #include "ledger/store.h"
 #include "shell/win32_values.h"
-#include "shell/window.h"
+#include "shell/helpers.h"
+#include "shell/tracker.h"
 
 namespace lumbrel {
 
@@ -44,33 +45,35 @@ result<std::unique_ptr<openFile>> createExportFile(fileOps& files, const std::st
 
 }  // namespace
 
-void window::exportCSV() {
-    const std::string folder = folderOf(historyPath);
-    if (const status failed = files.makeFolders(folder); !failed.ok()) {
-        alert(hwnd, failed.error().text, win::mbIconError);
+void tracker::exportCSV(const instant& now) {
+    const handle owner = windows_.hwnd();
+    const std::string& historyFile = tracking_.saves().historyPath();
+    const std::string folder = folderOf(historyFile);
+    if (const status failed = files_.makeFolders(folder); !failed.ok()) {
+        alert(os_, owner, failed.error().text, win::mbIconError);
         return;
     }
     std::string path;
-    auto created = createExportFile(files, historyPath, clock.now(), path);
+    auto created = createExportFile(files_, historyFile, now, path);
     if (!created) {
-        alert(hwnd, created.err().text, win::mbIconError);
+        alert(os_, owner, created.err().text, win::mbIconError);
         return;
     }
     const std::unique_ptr<openFile> file = std::move(created.value());
 
-    const periodBounds period = bounds(periodKind, clock.now(), offset);
-    status outcome = makeCSV(*file, ledger.entries(), period.start, period.end);
+    const periodBounds period = bounds(report_.periodKind, now, report_.offset);
+    status outcome = makeCSV(*file, tracking_.ledger().entries(), period.start, period.end);
     const status closed = file->close();
     if (outcome.ok()) {
         outcome = closed;
     }
     if (!outcome.ok()) {
         // Closed first: Windows cannot delete a file that is still open.
-        files.remove(path);
-        alert(hwnd, "Could not finish the CSV export.\n" + outcome.error().text, win::mbIconError);
+        files_.remove(path);
+        alert(os_, owner, "Could not finish the CSV export.\n" + outcome.error().text, win::mbIconError);
         return;
     }
-    shellOpen(folder);
+    shellOpen(os_, folder);
 }
 
 }  // namespace lumbrel

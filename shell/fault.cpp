@@ -4,7 +4,8 @@
 #include <string>
 
 #include "shell/win32_values.h"
-#include "shell/window.h"
+#include "shell/helpers.h"
+#include "shell/tracker.h"
 
 namespace lumbrel {
 
@@ -14,17 +15,17 @@ constexpr int faultExitCode = 1;
 
 }  // namespace
 
-int window::endAfterFault(std::string_view what) {
+int tracker::endAfterFault(std::string_view what) {
     // First, so that the message boxes below run no handler again.
-    halted = true;
+    halted_ = true;
     // Closed at its last sample, as Quit closes it; a failed save has told the user itself.
-    ledger.finish();
-    const bool saved = persist(true);
-    removeTrayIcon();
+    tracking_.ledger().finish();
+    const bool saved = tracking_.persist(clock_.now(), true);
+    tray_.remove(windows_.hwnd());
     const std::string told = std::string("Orvane Lumbrel by Mirt ran into an unexpected error and has to close. ") +
                              (saved ? "Your tracking history was saved." : "The last changes could not be saved.") +
                              "\n\n" + std::string(what);
-    alert(0, told, win::mbIconError);
+    alert(os_, 0, told, win::mbIconError);
     return faultExitCode;
 }
 

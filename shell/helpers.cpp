@@ -1,10 +1,9 @@
-// The thin layer between the tracker's UTF-8 text and the desktop's UTF-16 calls.
+#include "shell/helpers.h"
 
 #include <algorithm>
 
 #include "ledger/unicode.h"
 #include "shell/names.h"
-#include "shell/window.h"
 
 namespace lumbrel {
 
@@ -15,20 +14,20 @@ std::u16string wide(std::string_view text) {
     return utf8ToUtf16(withoutNul);
 }
 
-int window::alert(handle owner, std::string_view message, std::uint32_t flags) {
+int alert(desktop& os, handle owner, std::string_view message, std::uint32_t flags) {
     return os.messageBox(owner, wide(message), wide(productName), flags);
 }
 
-bool window::shellOpen(std::string_view target) {
+bool shellOpen(desktop& os, std::string_view target) {
     // ShellExecuteW reports failure as a value of 32 or less.
     return static_cast<std::uintptr_t>(os.shellExecuteOpen(wide(target))) > 32;
 }
 
-std::uint32_t window::registerMessage(std::string_view name) {
+std::uint32_t registerMessage(desktop& os, std::string_view name) {
     return os.registerWindowMessage(wide(name));
 }
 
-bool window::user32Visible(handle w) {
+bool user32Visible(desktop& os, handle w) {
     return os.isWindowVisible(w);
 }
 

@@ -6,7 +6,7 @@
 #include "ledger/clock.h"
 #include "ledger/file_ops.h"
 #include "shell/platform_windows.h"
-#include "shell/window.h"
+#include "shell/tracker.h"
 
 // The command line and the show command are not used: the tracker takes no arguments and shows
 // its windows itself.

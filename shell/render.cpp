@@ -5,85 +5,85 @@
 #include <string>
 
 #include "ledger/periods.h"
-#include "shell/control_lookup.h"
 #include "shell/ids.h"
 #include "shell/report_choices.h"
 #include "shell/win32_values.h"
-#include "shell/window.h"
+#include "shell/helpers.h"
+#include "shell/tracker.h"
 
 namespace lumbrel {
 
-void window::renderTimer() {
-    const instant now = clock.now();
-    const periodBounds today = bounds(period::day, now, 0);
-    const spanView spans = ledger.entries();
-    const duration todayActive = todayTotals.period(spans, today.start, today.end, -1).active;
-
-    duration session{0};
+void tracker::renderTimer(const instant& now) {
+    const ledger& l = tracking_.ledger();
+    const timerFigures figures = tracking_.figures(now);
     std::string state = "Ready";
-    const bool open = ledger.Current.has_value();
+    const bool open = l.Current.has_value();
     if (open) {
-        session = sessionTotals.upTo(spans, ledger.SessionStart, now, ledger.Current->TaskID).active;
-        state = std::string(kindText(ledger.Current->Kind)) + " / " + std::string(label(*ledger.Current));
+        state = std::string(kindText(l.Current->Kind)) + " / " + std::string(label(*l.Current));
     }
 
-    text(ids::status, "Worked today  " + elapsed(todayActive) + "       Session  " + elapsed(session) + "       " + state);
-    text(ids::miniSession, elapsed(session));
-    text(ids::miniToday, "Today " + elapsed(todayActive));
+    windows_.text(ids::status, "Worked today  " + elapsed(figures.today) + "       Session  " + elapsed(figures.session) +
+                                   "       " + state);
+    windows_.text(ids::miniSession, elapsed(figures.session));
+    windows_.text(ids::miniToday, "Today " + elapsed(figures.today));
 
-    const bool paused = open && ledger.Current->Kind == kind::paused;
-    text(ids::pause, paused ? "Resume" : "Pause");
-    text(ids::miniStart, paused ? "Resume" : open ? "Pause" : "Start");
+    const bool paused = open && l.Current->Kind == kind::paused;
+    windows_.text(ids::pause, paused ? "Resume" : "Pause");
+    windows_.text(ids::miniStart, paused ? "Resume" : open ? "Pause" : "Start");
 
     for (const int id : {ids::startGeneral, ids::startTask, ids::pause, ids::stop, ids::miniStop}) {
-        const auto found = controls.find(id);
-        if (found == controls.end()) {
+        const handle button = windows_.controlHandle(id);
+        if (button == 0) {
             continue;
         }
         const bool startsSomething = id == ids::startGeneral || id == ids::startTask;
-        os.enableWindow(found->second.HWND, startsSomething ? !open : open);
+        os_.enableWindow(button, startsSomething ? !open : open);
     }
 
-    text(ids::footer, !saveErr.ok() ? "Save failed. Use Stop or Quit to retry." : "Local history / Idle after 5 minutes");
+    windows_.text(ids::footer, !tracking_.saves().saveErr().ok() ? "Save failed. Use Stop or Quit to retry."
+                                                           : "Local history / Idle after 5 minutes");
 }
 
-void window::renderView() {
-    const bool tasks = view == reportView::tasks;
-    for (const int id : taskControls) {
-        os.showWindow(controlHandle(*this, id), tasks ? win::swShow : win::swHide);
+void tracker::renderView(const instant& now) {
+    const bool tasks = report_.view == reportView::tasks;
+    for (const int id : windows_.taskControls()) {
+        os_.showWindow(windows_.controlHandle(id), tasks ? win::swShow : win::swHide);
     }
-    for (const int id : reportControls) {
-        os.showWindow(controlHandle(*this, id), tasks ? win::swHide : win::swShow);
+    for (const int id : windows_.reportControls()) {
+        os_.showWindow(windows_.controlHandle(id), tasks ? win::swHide : win::swShow);
     }
     for (const viewButton& button : viewButtons) {
         const std::string name(button.label);
-        text(button.id, button.view == view ? "\u2022 " + name : name);
+        windows_.text(button.id, button.view == report_.view ? "\u2022 " + name : name);
     }
     if (tasks) {
         renderTasks();
     } else {
-        renderReport();
+        renderReport(now);
     }
 }
 
-void window::renderTasks() {
-    const handle list = controlHandle(*this, ids::taskList);
+// Each row reads the clock afresh: the rows are rendered outside the tick, and a row's day or week
+// is the one current when it is drawn.
+void tracker::renderTasks() {
+    const handle list = windows_.controlHandle(ids::taskList);
     // No selection (LB_ERR, -1) read as unsigned is larger than any task count.
-    const auto remembered = static_cast<std::size_t>(os.sendMessage(list, win::lbGetCurSel, 0, 0));
-    os.sendMessage(list, win::lbResetContent, 0, 0);
-    const spanView spans = ledger.entries();
-    for (const task& t : ledger.Tasks) {
-        const periodBounds b = bounds(t.Weekly ? period::week : period::day, clock.now(), 0);
+    const auto remembered = static_cast<std::size_t>(os_.sendMessage(list, win::lbGetCurSel, 0, 0));
+    os_.sendMessage(list, win::lbResetContent, 0, 0);
+    const ledger& l = tracking_.ledger();
+    const spanView spans = l.entries();
+    for (const task& t : l.Tasks) {
+        const periodBounds b = bounds(t.Weekly ? period::week : period::day, clock_.now(), 0);
         const duration total = totals(spans, b.start, b.end, t.ID).active;
         const std::string row = t.Name + "   /   " + (t.Weekly ? "Weekly" : "Daily") + "   /   " + elapsed(total);
-        os.sendTextMessage(list, win::lbAddString, 0, wide(row));
+        os_.sendTextMessage(list, win::lbAddString, 0, wide(row));
     }
-    if (ledger.Tasks.empty()) {
-        os.sendTextMessage(list, win::lbAddString, 0, wide("No recurring tasks. Add one below or start General tracking."));
+    if (l.Tasks.empty()) {
+        os_.sendTextMessage(list, win::lbAddString, 0, wide("No recurring tasks. Add one below or start General tracking."));
         return;
     }
-    const std::size_t row = remembered < ledger.Tasks.size() ? remembered : 0;
-    os.sendMessage(list, win::lbSetCurSel, row, 0);
+    const std::size_t row = remembered < l.Tasks.size() ? remembered : 0;
+    os_.sendMessage(list, win::lbSetCurSel, row, 0);
 }
 
 }  // namespace lumbrel

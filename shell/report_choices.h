@@ -3,6 +3,7 @@
 // the view buttons (id, label, view) in the order they stand, and the period list's rows in order.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -45,5 +46,28 @@ inline constexpr std::array<periodRow, 3> periodRows{{
     {"Week", period::week},
     {"Month", period::month},
 }};
+
+// What the main window shows: the view, and for the reports their period and how far back it
+// lies. One value, changed only by the commands that choose it.
+struct reportChoice {
+    reportView view = reportView::tasks;
+    period periodKind = period::day;
+    std::int64_t offset = 0;  // 0 is the current period, -1 the one before; never positive
+
+    // A new period kind starts at its current period.
+    void pickPeriod(period kind) {
+        periodKind = kind;
+        offset = 0;
+    }
+    // Next leads only back towards the current period; false when already there.
+    bool next() {
+        if (offset >= 0) {
+            return false;
+        }
+        ++offset;
+        return true;
+    }
+    bool operator==(const reportChoice&) const = default;
+};
 
 }  // namespace lumbrel

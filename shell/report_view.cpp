@@ -1,16 +1,16 @@
 #include "ledger/reports.h"
-#include "shell/control_lookup.h"
 #include "shell/ids.h"
-#include "shell/window.h"
+#include "shell/tracker.h"
 
 namespace lumbrel {
 
-void window::renderReport() {
-    const instant now = clock.now();
+void tracker::renderReport(const instant& now) {
     // The multi-line edit control needs CR LF between lines.
-    text(ids::reportText, joinLines(reportLines(ledger.entries(), periodKind, offset, view, now), "\r\n"));
+    windows_.text(ids::reportText, joinLines(reportLines(tracking_.ledger().entries(), report_.periodKind,
+                                                         report_.offset, report_.view, now),
+                                             "\r\n"));
     // Next leads only back towards the current period; Previous is never limited.
-    os.enableWindow(controlHandle(*this, ids::next), offset < 0);
+    os_.enableWindow(windows_.controlHandle(ids::next), report_.offset < 0);
 }
 
 }  // namespace lumbrel

@@ -1,9 +1,11 @@
-// The one window procedure of both top-level windows. Apart from the suspend and lock flags and
-// the colours of static texts it decides nothing: each message goes to an operation.
+// The one window procedure of both top-level windows. Apart from the colours of static texts it
+// decides nothing: each message goes to an operation. A message that needs the time reads the
+// clock once and hands that instant to everything it does, so a tick cannot sample on one side
+// of midnight or of the save interval and render or save on the other.
 
 #include "shell/ids.h"
 #include "shell/win32_values.h"
-#include "shell/window.h"
+#include "shell/tracker.h"
 
 namespace lumbrel {
 
@@ -28,16 +30,16 @@ bool isPushButton(int id) {
 // The button that Enter presses in `dialog`: the focused push button, or Add Task while the name
 // field has the focus; 0 for none. Neither window is a dialog with a default button, so the
 // navigation asks here.
-int enterButton(const window& w, handle dialog) {
-    const handle focus = w.os.focusWindow();
+int enterButton(desktop& os, const windowSet& windows, handle dialog) {
+    const handle focus = os.focusWindow();
     if (focus == 0) {
         return 0;
     }
-    for (const auto& [id, c] : w.controls) {
+    for (const auto& [id, c] : windows.controls()) {
         if (c.HWND != focus) {
             continue;
         }
-        if (inMiniTimer(id) != (dialog == w.mini)) {
+        if (inMiniTimer(id) != (dialog == windows.mini())) {
             return 0;
         }
         if (id == ids::taskName) {
@@ -50,69 +52,72 @@ int enterButton(const window& w, handle dialog) {
 
 }  // namespace
 
-lresult window::windowProc(handle target, std::uint32_t message, wparam w, lparam l) {
-    if (halted) {
+lresult tracker::windowProc(handle target, std::uint32_t message, wparam w, lparam l) {
+    if (halted_) {
         // Nothing runs again while the program ends; a close still destroys nothing.
-        return message == win::wmClose ? 0 : os.defWindowProc(target, message, w, l);
+        return message == win::wmClose ? 0 : os_.defWindowProc(target, message, w, l);
     }
+    const handle main = windows_.hwnd();
+    const handle mini = windows_.mini();
     switch (message) {
     case win::wmDestroy:
-        if (target == hwnd) {
-            os.postQuitMessage(0);
+        if (target == main) {
+            os_.postQuitMessage(0);
         } else if (target == mini) {
             // Whatever destroyed it, the next showMini makes a new one rather than using a dead handle.
-            mini = 0;
+            windows_.forgetMini();
         }
         return 0;
-    case win::wmClose:
+    case win::wmClose: {
         // Closing never destroys a window: the main window collapses, the mini timer opens it.
+        const instant now = eventNow();
         if (mini != 0 && target == mini) {
-            open();
-        } else if (!collapse() && !trayAdded) {
+            open(now);
+        } else if (!collapse(now) && !tray_.added()) {
             quit();
         }
         return 0;
+    }
     case win::wmQueryEndSession:
-        checkpoint();
+        tracking_.checkpoint(eventNow());
         return 1;
     case win::wmEndSession:
         if (w != 0) {
-            checkpoint();
+            tracking_.checkpoint(eventNow());
         }
         return 0;
     case win::wmCommand: {
         const auto id = static_cast<int>(lowWord(w));
         const std::uint32_t code = highWord(w);
         if (code == 0 || (id == ids::periodList && code == win::cbnSelChange)) {
-            command(id);
+            command(id, eventNow());
         }
         return 0;
     }
-    case win::wmTimer:
-        sample(clock.now());
-        persist(false);
-        renderTimer();
+    case win::wmTimer: {
+        const instant now = eventNow();
+        const std::uint64_t mark = events_;
+        tracking_.sample(now);
+        tracking_.persist(now, false);
+        renderTimer(stillNow(now, mark));
         return 0;
+    }
     case win::wmCtlColorStatic:
-        os.setTextColor(static_cast<handle>(w), win::staticTextColour);
-        os.setBkColor(static_cast<handle>(w), win::backgroundColour);
-        return static_cast<lresult>(brush);
+        os_.setTextColor(static_cast<handle>(w), win::staticTextColour);
+        os_.setBkColor(static_cast<handle>(w), win::backgroundColour);
+        return static_cast<lresult>(windows_.brush());
     case win::wmPowerBroadcast:
-        // Away is marked while sampling is still allowed, and raises the flag itself; the flag is
-        // cleared before the sample that follows, or that sample would be skipped.
         if (w == win::pbtApmSuspend) {
-            markAway(suspended);
+            tracking_.markAway(awayReason::suspended, eventNow());
         } else if (w == win::pbtApmResumeSuspend || w == win::pbtApmResumeAutomatic) {
-            suspended = false;
-            sample(clock.now());
+            tracking_.comeBack(awayReason::suspended, eventNow());
         }
         return 1;
     case win::wmWtsSessionChange:
         if (w == win::wtsSessionLock) {
-            markAway(locked);
+            tracking_.markAway(awayReason::locked, eventNow());
         } else if (w == win::wtsSessionUnlock) {
-            locked = false;
-            sample(clock.now());
+            tracking_.comeBack(awayReason::locked, eventNow());
         }
         return 0;
     case messages::trayCallback:
@@ -123,17 +128,17 @@ lresult window::windowProc(handle target, std::uint32_t message, wparam w, lpara
             break;
         case win::wmLButtonUp:
         case win::wmLButtonDblClk:
-            open();
+            open(eventNow());
             break;
         default:
             break;
         }
         return 0;
     case messages::showRequest:
-        open();
+        open(eventNow());
         return 0;
     case win::dmGetDefId:
-        if (const int id = enterButton(*this, target)) {
+        if (const int id = enterButton(os_, windows_, target)) {
             return static_cast<lresult>((win::dcHasDefId << 16) | static_cast<std::uint32_t>(id));
         }
         return 0;
@@ -141,11 +146,11 @@ lresult window::windowProc(handle target, std::uint32_t message, wparam w, lpara
         break;
     }
     // The taskbar's re-creation concerns the icon, which belongs to the main window.
-    if (taskbarCreatedMsg != 0 && message == taskbarCreatedMsg && target == hwnd) {
+    if (tray_.isTaskbarCreated(message) && target == main) {
         installTray();
         return 0;
     }
-    return os.defWindowProc(target, message, w, l);
+    return os_.defWindowProc(target, message, w, l);
 }
 
 }  // namespace lumbrel

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shell/desktop.h"
-#include "shell/window.h"
+#include "shell/message_handler.h"
 
 namespace lumbrel::testing {
 

@@ -21,19 +21,19 @@ protected:
 };
 
 TEST_F(autosave, forcedSavesEvenWhenNothingChanged) {
-    w.dirty = false;
-    EXPECT_TRUE(w.persist(true));
+    partAccess::setDirty(w, false);
+    EXPECT_TRUE(w.tracking().persist(clock.now(), true));
     EXPECT_EQ(saves(), 1u);
     EXPECT_TRUE(files.exists(historyFile));
 }
 
 TEST_F(autosave, unforcedWithoutChangesSkipsAndGivesTrueEvenWhileFailing) {
-    w.dirty = false;
-    EXPECT_TRUE(w.persist(false));
-    w.saveErr = error{"earlier failure"};
-    EXPECT_TRUE(w.persist(false));
+    partAccess::setDirty(w, false);
+    EXPECT_TRUE(w.tracking().persist(clock.now(), false));
+    partAccess::setSaveErr(w, error{"earlier failure"});
+    EXPECT_TRUE(w.tracking().persist(clock.now(), false));
     EXPECT_EQ(saves(), 0u);
-    EXPECT_FALSE(w.saveErr.ok()) << "the failure stays visible";
+    EXPECT_FALSE(w.tracking().saves().saveErr().ok()) << "the failure stays visible";
 }
 
 TEST_F(autosave, unforcedSavesFiveSecondsAfterTheLastAttempt) {
@@ -47,32 +47,32 @@ TEST_F(autosave, unforcedSavesFiveSecondsAfterTheLastAttempt) {
         {"5.001 seconds", milliseconds(5001), true},
     };
     for (const auto& c : cases) {
-        w.lastSave = clock.now();
+        partAccess::setLastSave(w, clock.now());
         clock.advance(c.sinceLastSave);
-        w.dirty = true;
+        partAccess::setDirty(w, true);
         const std::size_t before = saves();
-        EXPECT_TRUE(w.persist(false)) << c.label;
+        EXPECT_TRUE(w.tracking().persist(clock.now(), false)) << c.label;
         EXPECT_EQ(saves() > before, c.saves) << c.label;
-        EXPECT_EQ(w.dirty, !c.saves) << c.label;
+        EXPECT_EQ(w.tracking().saves().dirty(), !c.saves) << c.label;
     }
 }
 
 TEST_F(autosave, theFirstUnforcedSaveWithChangesHappensAtOnce) {
-    ASSERT_TRUE(w.lastSave.isZero());
-    w.dirty = true;
-    w.persist(false);
+    ASSERT_TRUE(w.tracking().saves().lastSave().isZero());
+    partAccess::setDirty(w, true);
+    w.tracking().persist(clock.now(), false);
     EXPECT_EQ(saves(), 1u);
 }
 
 TEST_F(autosave, theIntervalRunsFromTheEndOfTheLastAttempt) {
-    w.dirty = true;
+    partAccess::setDirty(w, true);
     clock.set("10:00:00");
-    w.persist(true);
-    EXPECT_EQ(w.lastSave, timeline::at("10:00:00"));
+    w.tracking().persist(clock.now(), true);
+    EXPECT_EQ(w.tracking().saves().lastSave(), timeline::at("10:00:00"));
     failSaves();
     clock.set("10:00:07");
-    w.persist(true);
-    EXPECT_EQ(w.lastSave, timeline::at("10:00:07")) << "a failed attempt counts too";
+    w.tracking().persist(clock.now(), true);
+    EXPECT_EQ(w.tracking().saves().lastSave(), timeline::at("10:00:07")) << "a failed attempt counts too";
 }
 
 TEST_F(autosave, aFailureIsToldOnceUntilASaveSucceeds) {
@@ -92,19 +92,19 @@ TEST_F(autosave, aFailureIsToldOnceUntilASaveSucceeds) {
         {"a failing timer save, then a failing forced one", {{false, true}, {true, true}}, 2},
     };
     for (const auto& c : cases) {
-        w.saveErr = {};
+        partAccess::setSaveErr(w, {});
         os.boxes.clear();
         for (const attempt& a : c.attempts) {
             clock.advance(seconds(5));
-            w.dirty = true;
+            partAccess::setDirty(w, true);
             if (a.fails) {
                 failSaves();
             } else {
                 fixSaves();
             }
-            EXPECT_EQ(w.persist(a.force), !a.fails) << c.label;
-            EXPECT_EQ(w.dirty, a.fails) << c.label;
-            EXPECT_EQ(!w.saveErr.ok(), a.fails) << c.label;
+            EXPECT_EQ(w.tracking().persist(clock.now(), a.force), !a.fails) << c.label;
+            EXPECT_EQ(w.tracking().saves().dirty(), a.fails) << c.label;
+            EXPECT_EQ(!w.tracking().saves().saveErr().ok(), a.fails) << c.label;
         }
         EXPECT_EQ(os.boxes.size(), c.alerts) << c.label;
     }
@@ -112,20 +112,20 @@ TEST_F(autosave, aFailureIsToldOnceUntilASaveSucceeds) {
 
 TEST_F(autosave, theAlertNamesTheError) {
     failSaves();
-    w.persist(true);
+    w.tracking().persist(clock.now(), true);
     ASSERT_EQ(os.boxes.size(), 1u);
     EXPECT_EQ(os.boxes[0].text,
               "Could not save your tracking history. Keep the app open and retry.\n\n"
               "The process cannot access the file because it is being used.");
     EXPECT_EQ(os.boxes[0].flags, win::mbIconError);
-    EXPECT_EQ(os.boxes[0].owner, w.hwnd);
+    EXPECT_EQ(os.boxes[0].owner, w.windows().hwnd());
 }
 
 TEST_F(autosave, timerRetriesContinueUntilASaveSucceeds) {
     // A failing forced save, then ticks every second: retries at 5-second steps, quietly.
-    w.begin(task{});
+    begin(w, task{});
     failSaves();
-    w.persist(true);
+    w.tracking().persist(clock.now(), true);
     const std::size_t failedAttempts = os.boxes.size();
     std::vector<int> retriesAt;
     for (int second = 1; second <= 12; ++second) {
@@ -139,44 +139,44 @@ TEST_F(autosave, timerRetriesContinueUntilASaveSucceeds) {
     EXPECT_EQ(os.boxes.size(), failedAttempts);
     fixSaves();
     tickAfter(seconds(5));
-    EXPECT_TRUE(w.saveErr.ok());
-    EXPECT_FALSE(w.dirty);
+    EXPECT_TRUE(w.tracking().saves().saveErr().ok());
+    EXPECT_FALSE(w.tracking().saves().dirty());
 }
 
 TEST_F(autosave, theFooterShowsAFailedSaveUntilOneSucceeds) {
     failSaves();
-    w.persist(true);
-    w.renderTimer();
+    w.tracking().persist(clock.now(), true);
+    w.renderTimer(clock.now());
     EXPECT_EQ(shown(ids::footer), "Save failed. Use Stop or Quit to retry.");
     fixSaves();
-    w.persist(true);
-    w.renderTimer();
+    w.tracking().persist(clock.now(), true);
+    w.renderTimer(clock.now());
     EXPECT_EQ(shown(ids::footer), "Local history / Idle after 5 minutes");
 }
 
 // Scanners, indexers and sync clients hold a freshly written file for a few milliseconds: the
 // save waits that out (without sleeping here) and the user never sees a box for it.
 TEST_F(autosave, aBriefLockIsWaitedOutWithoutABox) {
-    w.begin(task{});
+    begin(w, task{});
     files.briefLocks = 3;
     clock.set("09:00:30");
-    EXPECT_TRUE(w.persist(true));
+    EXPECT_TRUE(w.tracking().persist(clock.now(), true));
     EXPECT_TRUE(os.boxes.empty());
-    EXPECT_TRUE(w.saveErr.ok());
+    EXPECT_TRUE(w.tracking().saves().saveErr().ok());
     EXPECT_EQ(files.pauses.size(), 3u);
-    EXPECT_EQ(savedHistory(), encodeHistory(w.ledger));
+    EXPECT_EQ(savedHistory(), encodeHistory(w.tracking().ledger()));
 }
 
 TEST_F(autosave, aLastingLockIsToldAsBefore) {
-    w.begin(task{});
+    begin(w, task{});
     files.briefLocks = 1'000'000;
-    EXPECT_FALSE(w.persist(true));
+    EXPECT_FALSE(w.tracking().persist(clock.now(), true));
     ASSERT_EQ(os.boxes.size(), 1u);
     EXPECT_EQ(os.boxes[0].text, "Could not save your tracking history. Keep the app open and retry.\n\n" +
                                     testFiles::sharingViolation().text);
     files.briefLocks = 0;
-    EXPECT_TRUE(w.persist(true));
-    EXPECT_EQ(savedHistory(), encodeHistory(w.ledger));
+    EXPECT_TRUE(w.tracking().persist(clock.now(), true));
+    EXPECT_EQ(savedHistory(), encodeHistory(w.tracking().ledger()));
 }
 
 // The history changes behind the tracker's back (another writer, a restored backup, a sync
@@ -194,10 +194,10 @@ protected:
         tick();
 
         EXPECT_EQ(files.read(historyFile), theirs);
-        EXPECT_EQ(w.savePath, beside);
+        EXPECT_EQ(w.tracking().saves().savePath(), beside);
         ASSERT_EQ(os.boxes.size(), 1u);
         EXPECT_EQ(os.boxes[0].flags, win::mbIconWarning);
-        EXPECT_EQ(os.boxes[0].owner, w.hwnd);
+        EXPECT_EQ(os.boxes[0].owner, w.windows().hwnd());
         EXPECT_EQ(os.boxes[0].text,
                   "Your tracking history was changed by another program while this app was running, so it was left "
                   "exactly as it is:\n\n" + std::string(historyFile) +
@@ -206,9 +206,9 @@ protected:
         for (int i = 0; i < 3; ++i) {
             tickAfter(seconds(5));
         }
-        w.stop();
+        stop(w);
         EXPECT_EQ(files.read(historyFile), theirs) << "never replaced";
-        EXPECT_EQ(files.read(beside), encodeHistory(w.ledger)) << "every save goes beside";
+        EXPECT_EQ(files.read(beside), encodeHistory(w.tracking().ledger())) << "every save goes beside";
         EXPECT_EQ(os.boxes.size(), 1u) << "told once";
         EXPECT_EQ(files.filesIn(historyFolder),
                   (std::vector<std::string>{"history (conflicted copy 2025-03-04 090007).json", "history.json"}));
@@ -217,7 +217,7 @@ protected:
 
 TEST_F(changedBehindItsBack, theRunsOwnFileWasRewritten) {
     clock.set("09:00:00");
-    w.begin(task{});
+    begin(w, task{});
     ASSERT_TRUE(files.exists(historyFile));
     files.write(historyFile, theirs);
     expectKeptAndSavedBeside();
@@ -226,7 +226,7 @@ TEST_F(changedBehindItsBack, theRunsOwnFileWasRewritten) {
 TEST_F(changedBehindItsBack, aFileAppearedWhereTheRunStartedWithoutOne) {
     clock.set("09:00:00");
     files.replaceFails = error{"not yet"};
-    w.begin(task{});
+    begin(w, task{});
     ASSERT_FALSE(files.exists(historyFile));
     os.boxes.clear();
     files.replaceFails.reset();
@@ -236,7 +236,7 @@ TEST_F(changedBehindItsBack, aFileAppearedWhereTheRunStartedWithoutOne) {
 
 // The name beside is new when it is chosen; a file that takes it first is kept as well.
 TEST_F(autosave, aFileThatTakesTheNameBesideIsKeptToo) {
-    w.begin(task{});
+    begin(w, task{});
     clock.set("09:00:07");
     const std::string firstChoice = std::string(historyFolder) + "\\history (conflicted copy 2025-03-04 090007).json";
     files.write(historyFile, "theirs");
@@ -246,13 +246,13 @@ TEST_F(autosave, aFileThatTakesTheNameBesideIsKeptToo) {
             files.write(firstChoice, "a third program's");
         }
     };
-    EXPECT_TRUE(w.persist(true));
+    EXPECT_TRUE(w.tracking().persist(clock.now(), true));
     EXPECT_EQ(files.read(historyFile), "theirs");
     EXPECT_EQ(files.read(firstChoice), "a third program's");
-    EXPECT_EQ(w.savePath, std::string(historyFolder) + "\\history (conflicted copy 2025-03-04 090007 2).json");
-    EXPECT_EQ(files.read(w.savePath), encodeHistory(w.ledger));
+    EXPECT_EQ(w.tracking().saves().savePath(), std::string(historyFolder) + "\\history (conflicted copy 2025-03-04 090007 2).json");
+    EXPECT_EQ(files.read(w.tracking().saves().savePath()), encodeHistory(w.tracking().ledger()));
     ASSERT_EQ(os.boxes.size(), 1u);
-    EXPECT_TRUE(os.boxes[0].text.ends_with(w.savePath)) << os.boxes[0].text;
+    EXPECT_TRUE(os.boxes[0].text.ends_with(w.tracking().saves().savePath())) << os.boxes[0].text;
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ using timeline::wallOnly;
 // session's Active time summed over its spans, which is the two minutes that passed.
 TEST_P(clockChange, statusLineAndFileAgree) {
     clock.set("09:00:00");
-    w.begin(task{});
+    begin(w, task{});
     for (int i = 0; i < 60; ++i) {
         tickAfter(seconds(1));
     }
@@ -46,7 +46,7 @@ TEST_P(clockChange, statusLineAndFileAgree) {
     for (int i = 0; i < 60; ++i) {
         tickAfter(seconds(1));
     }
-    ASSERT_TRUE(w.persist(true));
+    ASSERT_TRUE(w.tracking().persist(clock.now(), true));
 
     const result<ledger> reloaded = load(historyFile, files);
     ASSERT_TRUE(reloaded) << reloaded.err().text;

@@ -17,7 +17,7 @@ protected:
     void select(std::intptr_t row) { os.at(ctl(ids::taskList)).selection = row; }
     void addTasks(std::initializer_list<const char*> names) {
         for (const char* name : names) {
-            ASSERT_TRUE(w.ledger.addTask(name, false).ok());
+            ASSERT_TRUE(w.tracking().ledger().addTask(name, false).ok());
         }
         w.renderTasks();
     }
@@ -26,7 +26,7 @@ protected:
     void typeName(std::u16string_view name) { os.type(ctl(ids::taskName), name); }
     std::vector<std::string> taskNames() const {
         std::vector<std::string> names;
-        for (const task& t : w.ledger.Tasks) {
+        for (const task& t : w.tracking().ledger().Tasks) {
             names.push_back(t.Name);
         }
         return names;
@@ -35,36 +35,36 @@ protected:
 
 TEST_F(commands, theMiniTimersFirstButtonStartsPausesAndResumes) {
     click(ids::miniStart);
-    ASSERT_TRUE(w.ledger.Current);
-    EXPECT_EQ(w.ledger.Current->TaskID, 0) << "general tracking";
+    ASSERT_TRUE(w.tracking().ledger().Current);
+    EXPECT_EQ(w.tracking().ledger().Current->TaskID, 0) << "general tracking";
     EXPECT_EQ(shown(ids::miniStart), "Pause");
     clock.advance(seconds(1));
     click(ids::miniStart);
-    EXPECT_EQ(w.ledger.Current->Kind, kind::paused);
+    EXPECT_EQ(w.tracking().ledger().Current->Kind, kind::paused);
     EXPECT_EQ(shown(ids::miniStart), "Resume");
     clock.advance(seconds(1));
     click(ids::miniStart);
-    EXPECT_EQ(w.ledger.Current->Kind, kind::active);
+    EXPECT_EQ(w.tracking().ledger().Current->Kind, kind::active);
 }
 
 TEST_F(commands, sessionButtons) {
     click(ids::startGeneral);
-    ASSERT_TRUE(w.ledger.Current);
-    EXPECT_EQ(w.ledger.Current->TaskName, "");
+    ASSERT_TRUE(w.tracking().ledger().Current);
+    EXPECT_EQ(w.tracking().ledger().Current->TaskName, "");
     EXPECT_EQ(shown(ids::status), "Worked today  00:00:00       Session  00:00:00       Active / General tracking");
     clock.advance(seconds(2));
     click(ids::pause);
-    EXPECT_EQ(w.ledger.Current->Kind, kind::paused);
+    EXPECT_EQ(w.tracking().ledger().Current->Kind, kind::paused);
     clock.advance(seconds(2));
     click(ids::pause);
-    EXPECT_EQ(w.ledger.Current->Kind, kind::active);
+    EXPECT_EQ(w.tracking().ledger().Current->Kind, kind::active);
     // Two more seconds of work before each Stop.
     const std::pair<int, const char*> stops[] = {{ids::stop, "00:00:04"}, {ids::miniStop, "00:00:06"}};
     for (const auto& [stopButton, worked] : stops) {
         click(ids::startGeneral);
         clock.advance(seconds(2));
         click(stopButton);
-        EXPECT_FALSE(w.ledger.Current) << stopButton;
+        EXPECT_FALSE(w.tracking().ledger().Current) << stopButton;
         EXPECT_EQ(shown(ids::status), std::string("Worked today  ") + worked + "       Session  00:00:00       Ready")
             << stopButton;
         clock.advance(seconds(1));
@@ -73,22 +73,21 @@ TEST_F(commands, sessionButtons) {
 
 TEST_F(commands, openButtonsOpenTheMainWindow) {
     for (const int id : {ids::miniOpen, ids::openMain}) {
-        os.showWindow(w.hwnd, win::swHide);
+        os.showWindow(w.windows().hwnd(), win::swHide);
         click(id);
-        EXPECT_TRUE(os.at(w.hwnd).visible) << id;
+        EXPECT_TRUE(os.at(w.windows().hwnd()).visible) << id;
     }
 }
 
 TEST_F(commands, viewButtonsKeepTheChosenPeriod) {
-    w.periodKind = period::week;
-    w.offset = -2;
+    partAccess::choose(w, reportChoice{reportView::tasks, period::week, -2});
     click(ids::activityView);
-    EXPECT_EQ(w.view, reportView::activity);
+    EXPECT_EQ(w.report().view, reportView::activity);
     EXPECT_EQ(shown(ids::activityView), "\u2022 Activity");
     click(ids::tasksView);
-    EXPECT_EQ(w.view, reportView::tasks);
-    EXPECT_EQ(w.periodKind, period::week);
-    EXPECT_EQ(w.offset, -2);
+    EXPECT_EQ(w.report().view, reportView::tasks);
+    EXPECT_EQ(w.report().periodKind, period::week);
+    EXPECT_EQ(w.report().offset, -2);
 }
 
 TEST_F(commands, startTaskNeedsASelectedTask) {
@@ -101,9 +100,9 @@ TEST_F(commands, startTaskNeedsASelectedTask) {
         {"only the hint row of an empty list", {}, 0},
     };
     for (const auto& c : cases) {
-        w.ledger = ledger{};
+        w.tracking().ledger() = ledger{};
         for (const char* name : c.tasks) {
-            ASSERT_TRUE(w.ledger.addTask(name, false).ok());
+            ASSERT_TRUE(w.tracking().ledger().addTask(name, false).ok());
         }
         w.renderTasks();
         select(c.row);
@@ -113,8 +112,8 @@ TEST_F(commands, startTaskNeedsASelectedTask) {
         ASSERT_EQ(os.boxes.size(), 1u) << c.label;
         EXPECT_EQ(os.boxes[0].text, "Select a recurring task first.");
         EXPECT_EQ(os.boxes[0].flags, win::mbIconInformation);
-        EXPECT_EQ(os.boxes[0].owner, w.hwnd);
-        EXPECT_FALSE(w.ledger.Current) << c.label;
+        EXPECT_EQ(os.boxes[0].owner, w.windows().hwnd());
+        EXPECT_FALSE(w.tracking().ledger().Current) << c.label;
         EXPECT_TRUE(renderedTimer()) << c.label;
     }
 }
@@ -123,9 +122,9 @@ TEST_F(commands, startTaskBeginsTheSelectedTask) {
     addTasks({"Inbox", "Write report"});
     select(1);
     click(ids::startTask);
-    ASSERT_TRUE(w.ledger.Current);
-    EXPECT_EQ(w.ledger.Current->TaskID, 2);
-    EXPECT_EQ(w.ledger.Current->TaskName, "Write report");
+    ASSERT_TRUE(w.tracking().ledger().Current);
+    EXPECT_EQ(w.tracking().ledger().Current->TaskID, 2);
+    EXPECT_EQ(w.tracking().ledger().Current->TaskName, "Write report");
     EXPECT_TRUE(os.boxes.empty());
 }
 
@@ -156,8 +155,8 @@ TEST_F(commands, addTaskReadsTheWeeklyBoxAndLeavesIt) {
         os.at(ctl(ids::weekly)).check = c.check;
         typeName(utf8ToUtf16(c.label));
         click(ids::addTask);
-        ASSERT_FALSE(w.ledger.Tasks.empty()) << c.label;
-        EXPECT_EQ(w.ledger.Tasks.back().Weekly, c.weekly) << c.label;
+        ASSERT_FALSE(w.tracking().ledger().Tasks.empty()) << c.label;
+        EXPECT_EQ(w.tracking().ledger().Tasks.back().Weekly, c.weekly) << c.label;
         EXPECT_EQ(os.at(ctl(ids::weekly)).check, c.check) << c.label;
     }
     EXPECT_EQ(os.rowsOf(ctl(ids::taskList))[0], "checked   /   Weekly   /   00:00:00");
@@ -195,7 +194,7 @@ TEST_F(commands, aRefusedNameKeepsTheFieldAndRendersNothing) {
 }
 
 TEST_F(commands, addTaskWhenNoIdIsLeftIsRefusedWithAWarning) {
-    w.ledger.NextTaskID = std::numeric_limits<std::int64_t>::max();
+    w.tracking().ledger().NextTaskID = std::numeric_limits<std::int64_t>::max();
     typeName(u"Later");
     os.log.clear();
     click(ids::addTask);
@@ -203,7 +202,7 @@ TEST_F(commands, addTaskWhenNoIdIsLeftIsRefusedWithAWarning) {
     EXPECT_EQ(os.boxes[0].text, "No task can be added: this history has used every task ID.");
     EXPECT_EQ(os.boxes[0].flags, win::mbIconWarning);
     EXPECT_EQ(os.at(ctl(ids::taskName)).text, u"Later");
-    EXPECT_TRUE(w.ledger.Tasks.empty());
+    EXPECT_TRUE(w.tracking().ledger().Tasks.empty());
     EXPECT_EQ(saves(), 0u);
 }
 
@@ -252,8 +251,8 @@ TEST_F(commands, theTrackedTaskCannotBeDeletedUntilStopped) {
     click(ids::deleteTask);
     EXPECT_EQ(os.boxes.back().flags, win::mbYesNoWarning) << "asks now";
     EXPECT_TRUE(taskNames().empty());
-    ASSERT_EQ(w.ledger.History.size(), 1u) << "its spans stay";
-    EXPECT_EQ(w.ledger.History[0].TaskName, "Inbox");
+    ASSERT_EQ(w.tracking().ledger().History.size(), 1u) << "its spans stay";
+    EXPECT_EQ(w.tracking().ledger().History[0].TaskName, "Inbox");
 }
 
 TEST_F(commands, previousAndNextMoveThePeriod) {
@@ -268,12 +267,12 @@ TEST_F(commands, previousAndNextMoveThePeriod) {
         {"back and forth", {ids::previous, ids::next, ids::next}, 0, false},
     };
     for (const auto& c : cases) {
-        w.offset = 0;
-        w.renderReport();
+        partAccess::choose(w, reportChoice{w.report().view, w.report().periodKind, 0});
+        w.renderReport(clock.now());
         for (const int id : c.clicks) {
             click(id);
         }
-        EXPECT_EQ(w.offset, c.offset) << c.label;
+        EXPECT_EQ(w.report().offset, c.offset) << c.label;
         EXPECT_EQ(enabled(ids::next), c.nextEnabled) << c.label;
     }
 }
@@ -289,20 +288,20 @@ TEST_F(commands, choosingAPeriodResetsTheOffset) {
     click(ids::previous);
     click(ids::previous);
     os.at(ctl(ids::periodList)).selection = 2;
-    w.windowProc(w.hwnd, wmCommand, (win::cbnSelChange << 16) | ids::periodList, 0);
-    EXPECT_EQ(w.periodKind, period::month);
-    EXPECT_EQ(w.offset, 0);
+    w.windowProc(w.windows().hwnd(), wmCommand, (win::cbnSelChange << 16) | ids::periodList, 0);
+    EXPECT_EQ(w.report().periodKind, period::month);
+    EXPECT_EQ(w.report().offset, 0);
     EXPECT_FALSE(enabled(ids::next));
 
     click(ids::previous);
     os.at(ctl(ids::periodList)).selection = -1;
     click(ids::periodList);
-    EXPECT_EQ(w.periodKind, period::month) << "CB_ERR changes nothing";
-    EXPECT_EQ(w.offset, -1);
+    EXPECT_EQ(w.report().periodKind, period::month) << "CB_ERR changes nothing";
+    EXPECT_EQ(w.report().offset, -1);
 }
 
 TEST_F(commands, theMakerPageOpensOrIsNamed) {
-    w.config.makerPage = "https://mirt.example/ask";
+    partAccess::config(w).makerPage = "https://mirt.example/ask";
     click(ids::makerPage);
     EXPECT_EQ(os.calls("shellExecuteOpen"), std::vector<std::string>{"shellExecuteOpen https://mirt.example/ask"});
     EXPECT_TRUE(os.boxes.empty());
@@ -316,9 +315,9 @@ TEST_F(commands, theMakerPageOpensOrIsNamed) {
 
 TEST_F(commands, collapseAndQuit) {
     click(ids::collapse);
-    EXPECT_FALSE(os.at(w.hwnd).visible);
+    EXPECT_FALSE(os.at(w.windows().hwnd()).visible);
     click(ids::quit);
-    EXPECT_TRUE(os.at(w.hwnd).destroyed);
+    EXPECT_TRUE(os.at(w.windows().hwnd()).destroyed);
 }
 
 TEST_F(commands, otherIdsOnlyRenderTheTimer) {
@@ -332,7 +331,7 @@ TEST_F(commands, otherIdsOnlyRenderTheTimer) {
         }
         EXPECT_TRUE(renderedTimer()) << id;
         EXPECT_EQ(saves(), savesBefore) << id;
-        EXPECT_FALSE(w.ledger.Current) << id;
+        EXPECT_FALSE(w.tracking().ledger().Current) << id;
     }
 }
 

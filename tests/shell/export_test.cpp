@@ -37,7 +37,7 @@ protected:
         e.End = end;
         e.App = std::string(app);
         e.Kind = kind;
-        w.ledger.History.push_back(e);
+        w.tracking().ledger().History.push_back(e);
     }
 };
 
@@ -119,18 +119,17 @@ TEST_F(exportCsv, failuresAreShownAndLeaveNoFile) {
     };
     for (const auto& c : cases) {
         testFiles broken;
-        window record{os, clock, broken};
-        record.historyPath = historyFile;
-        record.hwnd = w.hwnd;
+        fakeDesktop desk;
+        tracker record{desk, clock, broken};
+        buildWindow(record, desk, false);
         c.breakFiles(broken);
-        os.boxes.clear();
-        os.log.clear();
-        record.exportCSV();
-        ASSERT_EQ(os.boxes.size(), 1u) << c.label;
-        EXPECT_EQ(os.boxes[0].text, c.message) << c.label;
-        EXPECT_EQ(os.boxes[0].flags, win::mbIconError) << c.label;
-        EXPECT_EQ(os.boxes[0].owner, w.hwnd) << c.label;
-        EXPECT_TRUE(os.calls("shellExecuteOpen").empty()) << c.label;
+        desk.log.clear();
+        record.exportCSV(clock.now());
+        ASSERT_EQ(desk.boxes.size(), 1u) << c.label;
+        EXPECT_EQ(desk.boxes[0].text, c.message) << c.label;
+        EXPECT_EQ(desk.boxes[0].flags, win::mbIconError) << c.label;
+        EXPECT_EQ(desk.boxes[0].owner, record.windows().hwnd()) << c.label;
+        EXPECT_TRUE(desk.calls("shellExecuteOpen").empty()) << c.label;
         for (const std::string& made : broken.created) {
             EXPECT_FALSE(broken.exists(made)) << c.label << ": " << made;
         }
@@ -141,12 +140,12 @@ TEST_F(exportCsv, failuresAreShownAndLeaveNoFile) {
 }
 
 TEST_F(exportCsv, exportingNeitherSavesNorChangesTheLedger) {
-    w.begin(task{});
+    begin(w, task{});
     tickAfter(std::chrono::seconds(1));
     const std::size_t saves = files.created.size();
-    const std::vector<std::string> before = timeline::spans(w.ledger);
-    w.exportCSV();
-    EXPECT_EQ(timeline::spans(w.ledger), before);
+    const std::vector<std::string> before = timeline::spans(w.tracking().ledger());
+    w.exportCSV(clock.now());
+    EXPECT_EQ(timeline::spans(w.tracking().ledger()), before);
     EXPECT_EQ(files.created.size(), saves + 1) << "only the export file";
 }
 

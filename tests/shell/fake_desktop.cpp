@@ -8,7 +8,7 @@
 
 #include "ledger/unicode.h"
 #include "shell/win32_values.h"
-#include "shell/window.h"
+#include "shell/message_handler.h"
 
 namespace lumbrel::testing {
 

@@ -156,18 +156,16 @@ private:
             ++counts_[restart];
             moveTrueTimeTo(morning);
         }
-        // As start-up does: the identity of the file loaded, so a save never replaces another's.
-        auto loaded = load(historyFile, files_, &w_->savedIdentity);
-        ASSERT_TRUE(loaded) << where() << ": " << loaded.err().text;
-        w_->ledger = std::move(loaded.value());
-        checked_ = compared_ = w_->ledger.History.size();
+        // Start-up has loaded the history, and noted the identity of the file loaded, so a save
+        // never replaces another's.
+        checked_ = compared_ = w_->tracking().ledger().History.size();
         lastInputMono_ = monoNow();
         lastOffset_ = clock_.current.offset;
         front(0);
     }
 
     void quitTracker() {
-        w_->windowProc(w_->hwnd, wmCommand, ids::quit, 0);
+        w_->windowProc(w_->windows().hwnd(), wmCommand, ids::quit, 0);
         w_.reset();
         os_.reset();
     }
@@ -187,9 +185,9 @@ private:
             setWallClock(-wallOffset_);
         }
         moveTrueTimeTo(start);
-        w_->windowProc(w_->hwnd, win::wmPowerBroadcast, win::pbtApmResumeAutomatic, 0);
+        w_->windowProc(w_->windows().hwnd(), win::wmPowerBroadcast, win::pbtApmResumeAutomatic, 0);
         lastInputMono_ = monoNow();
-        if (!w_->ledger.Current) {
+        if (!w_->tracking().ledger().Current) {
             beginSession();
         }
         const std::int64_t workUntil = monoNow() + between(overTheChange ? hours(4) : hours(1) + minutes(30), hours(4)).count();
@@ -209,9 +207,9 @@ private:
         }
         if (chance(0.2)) {
             ++counts_[endSession];
-            w_->windowProc(w_->hwnd, win::wmQueryEndSession, 0, 0);
+            w_->windowProc(w_->windows().hwnd(), win::wmQueryEndSession, 0, 0);
         }
-        w_->windowProc(w_->hwnd, win::wmPowerBroadcast, win::pbtApmSuspend, 0);
+        w_->windowProc(w_->windows().hwnd(), win::wmPowerBroadcast, win::pbtApmSuspend, 0);
         afterEvent();
     }
 
@@ -223,18 +221,18 @@ private:
     }
 
     void beginSession() {
-        if (!w_->ledger.Tasks.empty() && chance(0.6)) {
+        if (!w_->tracking().ledger().Tasks.empty() && chance(0.6)) {
             os_->at(os_->control(ids::taskList)).selection =
-                std::uniform_int_distribution<std::intptr_t>(0, static_cast<std::intptr_t>(w_->ledger.Tasks.size()) - 1)(rng_);
+                std::uniform_int_distribution<std::intptr_t>(0, static_cast<std::intptr_t>(w_->tracking().ledger().Tasks.size()) - 1)(rng_);
             click(ids::startTask);
         } else {
             click(ids::startGeneral);
         }
-        sessionFirst_ = w_->ledger.History.size();
+        sessionFirst_ = w_->tracking().ledger().History.size();
     }
 
     void click(int id) {
-        w_->windowProc(w_->hwnd, wmCommand, static_cast<wparam>(id), 0);
+        w_->windowProc(w_->windows().hwnd(), wmCommand, static_cast<wparam>(id), 0);
         afterEvent();
     }
 
@@ -251,7 +249,7 @@ private:
         const bool locked = monoNow() < lockedUntil_;
         if (!locked && lockedUntil_ != 0) {
             lockedUntil_ = 0;
-            w_->windowProc(w_->hwnd, win::wmWtsSessionChange, win::wtsSessionUnlock, 0);
+            w_->windowProc(w_->windows().hwnd(), win::wmWtsSessionChange, win::wtsSessionUnlock, 0);
             lastInputMono_ = monoNow();
             afterEvent();
         }
@@ -263,8 +261,8 @@ private:
         files_.failing = monoNow() < savesFailUntil_ ? failingStep_ : memoryFiles::failure::none;
 
         duration dt = seconds(1) + between(-milliseconds(150), milliseconds(150));
-        const bool spanIsIdle = w_->ledger.Current && w_->ledger.Current->Kind == kind::idle;
-        if (locked || (idle && spanIsIdle) || !w_->ledger.Current) {
+        const bool spanIsIdle = w_->tracking().ledger().Current && w_->tracking().ledger().Current->Kind == kind::idle;
+        if (locked || (idle && spanIsIdle) || !w_->tracking().ledger().Current) {
             dt = seconds(20);  // nothing that a tick does changes meanwhile
         } else if (chance(1.0 / 4000)) {
             ++counts_[stall];
@@ -276,7 +274,7 @@ private:
     void tickAfter(duration dt, bool input) {
         clock_.advance(dt);
         // The offset also changes in a suspend, or when the wall clock is set across the change.
-        if (clock_.current.offset != lastOffset_ && w_->ledger.Current) {
+        if (clock_.current.offset != lastOffset_ && w_->tracking().ledger().Current) {
             ++changesCrossed_;
         }
         lastOffset_ = clock_.current.offset;
@@ -285,9 +283,9 @@ private:
         }
         os_->tick = static_cast<std::uint64_t>(monoNow() / 1'000'000);
         os_->lastInput = static_cast<std::uint32_t>(lastInputMono_ / 1'000'000);
-        const bool saveFailedBefore = !w_->saveErr.ok();
-        w_->windowProc(w_->hwnd, wmTimer, 1, 0);
-        if (!w_->saveErr.ok() && !saveFailedBefore) {
+        const bool saveFailedBefore = !w_->tracking().saves().saveErr().ok();
+        w_->windowProc(w_->windows().hwnd(), wmTimer, 1, 0);
+        if (!w_->tracking().saves().saveErr().ok() && !saveFailedBefore) {
             ++counts_[failedSave];
         }
         ++ticks_;
@@ -312,15 +310,15 @@ private:
         }
         if (chance(1.0 / 3000)) {
             ++counts_[lock];
-            w_->windowProc(w_->hwnd, win::wmWtsSessionChange, win::wtsSessionLock, 0);
+            w_->windowProc(w_->windows().hwnd(), win::wmWtsSessionChange, win::wtsSessionLock, 0);
             lockedUntil_ = monoNow() + between(minutes(1), minutes(60)).count();
             afterEvent();
         }
         if (chance(1.0 / 6000)) {
             ++counts_[suspend];
-            w_->windowProc(w_->hwnd, win::wmPowerBroadcast, win::pbtApmSuspend, 0);
+            w_->windowProc(w_->windows().hwnd(), win::wmPowerBroadcast, win::pbtApmSuspend, 0);
             clock_.advance(between(minutes(2), hours(2)));
-            w_->windowProc(w_->hwnd, win::wmPowerBroadcast, win::pbtApmResumeAutomatic, 0);
+            w_->windowProc(w_->windows().hwnd(), win::wmPowerBroadcast, win::pbtApmResumeAutomatic, 0);
             lastInputMono_ = monoNow();
             afterEvent();
         }
@@ -364,7 +362,7 @@ private:
         }
         if (chance(1.0 / 8000)) {
             ++counts_[endSession];
-            w_->windowProc(w_->hwnd, win::wmQueryEndSession, 0, 0);
+            w_->windowProc(w_->windows().hwnd(), win::wmQueryEndSession, 0, 0);
             afterEvent();
         }
         if (chance(1.0 / 6000)) {
@@ -372,7 +370,7 @@ private:
             os_->type(os_->control(ids::taskName), u"Task " + std::u16string(1, static_cast<char16_t>(u'A' + taskNames_++ % 26)));
             click(ids::addTask);
         }
-        if (chance(1.0 / 20000) && !w_->ledger.Tasks.empty()) {
+        if (chance(1.0 / 20000) && !w_->tracking().ledger().Tasks.empty()) {
             ++counts_[taskDeleted];
             os_->at(os_->control(ids::taskList)).selection = 0;
             os_->boxAnswers.push_back(6);  // IDYES
@@ -399,7 +397,7 @@ private:
     }
 
     void checkInvariants() {
-        const ledger& l = w_->ledger;
+        const ledger& l = w_->tracking().ledger();
         ASSERT_GE(l.History.size(), checked_) << where() << ": closed spans disappeared";
         for (std::size_t i = checked_; i < l.History.size(); ++i) {
             const entry& e = l.History[i];
@@ -443,7 +441,7 @@ private:
     // the same closed spans, and the same figures for today, this week and the session. Only
     // when the file is up to date; otherwise at the next tick that finds it so.
     void compareWithTheFile() {
-        if (w_->dirty || !w_->saveErr.ok()) {
+        if (w_->tracking().saves().dirty() || !w_->tracking().saves().saveErr().ok()) {
             nextReload_ = ticks_ + 1;
             return;
         }
@@ -452,7 +450,7 @@ private:
         auto loaded = load(historyFile, files_);
         ASSERT_TRUE(loaded) << where() << ": " << loaded.err().text;
         const ledger& file = loaded.value();
-        const ledger& run = w_->ledger;
+        const ledger& run = w_->tracking().ledger();
         const bool openHasLength = run.Current && run.Current->Start < run.Current->End;
         ASSERT_EQ(file.History.size(), run.History.size() + (openHasLength ? 1 : 0)) << where();
         for (std::size_t i = compared_; i < run.History.size(); ++i) {
@@ -493,7 +491,7 @@ private:
         probeFailsUntil_ = savesFailUntil_ = idleUntil_ = 0;
         if (lockedUntil_ != 0) {
             lockedUntil_ = 0;
-            w_->windowProc(w_->hwnd, win::wmWtsSessionChange, win::wtsSessionUnlock, 0);
+            w_->windowProc(w_->windows().hwnd(), win::wmWtsSessionChange, win::wtsSessionUnlock, 0);
         }
         front(0);
         files_.failing = memoryFiles::failure::none;
@@ -501,13 +499,13 @@ private:
         for (int i = 0; i < 20; ++i) {
             tickAfter(seconds(1), true);
         }
-        const std::size_t spansBefore = w_->ledger.History.size();
+        const std::size_t spansBefore = w_->tracking().ledger().History.size();
         const auto before = liveHeapBytes();
         for (int i = 0; i < quietTicks; ++i) {
             tickAfter(seconds(1), true);
         }
         const auto after = liveHeapBytes();
-        if (!before || !after || w_->ledger.History.size() != spansBefore) {
+        if (!before || !after || w_->tracking().ledger().History.size() != spansBefore) {
             return;
         }
         ++quietChecks_;
@@ -524,7 +522,7 @@ private:
     std::optional<fakeDesktop> os_;
     fakeClock clock_;
     memoryFiles files_;
-    std::optional<window> w_;
+    std::optional<tracker> w_;
 
     duration wallOffset_{0};  // the wall clock minus the true time
     std::int64_t lastSetBack_ = -1;

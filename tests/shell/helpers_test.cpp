@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "shell/helpers.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace lumbrel::testing {
@@ -26,8 +27,8 @@ class helpers : public shellTest {};
 
 TEST_F(helpers, everyMessageBoxCarriesTheProductCaptionAndGivesTheAnswer) {
     os.boxAnswers = {win::idYes, win::idNo};
-    EXPECT_EQ(w.alert(0, "Delete?", win::mbYesNoWarning), win::idYes);
-    EXPECT_EQ(w.alert(0x55, "Again?", win::mbYesNoWarning), win::idNo);
+    EXPECT_EQ(alert(os, 0, "Delete?", win::mbYesNoWarning), win::idYes);
+    EXPECT_EQ(alert(os, 0x55, "Again?", win::mbYesNoWarning), win::idNo);
     ASSERT_EQ(os.boxes.size(), 2u);
     for (const messageBoxCall& box : os.boxes) {
         EXPECT_EQ(box.caption, "Orvane Lumbrel by Mirt");
@@ -51,23 +52,23 @@ TEST_F(helpers, shellOpenSucceedsOnlyAbove32) {
     };
     for (const auto& c : cases) {
         os.shellResult = c.answer;
-        EXPECT_EQ(w.shellOpen("C:\\Users\\user"), c.opened) << c.label;
+        EXPECT_EQ(shellOpen(os, "C:\\Users\\user"), c.opened) << c.label;
     }
     EXPECT_EQ(os.calls("shellExecuteOpen").front(), "shellExecuteOpen C:\\Users\\user");
 }
 
 TEST_F(helpers, registerMessageGivesTheRegisteredNumber) {
     os.taskbarCreatedMessage = 0xC0F1;
-    EXPECT_EQ(w.registerMessage("TaskbarCreated"), 0xC0F1u);
+    EXPECT_EQ(registerMessage(os, "TaskbarCreated"), 0xC0F1u);
     EXPECT_EQ(os.calls("registerWindowMessage"), std::vector<std::string>{"registerWindowMessage TaskbarCreated"});
 }
 
 TEST_F(helpers, user32VisibleFollowsTheWindow) {
     setUpWindow();
-    EXPECT_TRUE(w.user32Visible(w.mini));
-    os.showWindow(w.mini, 0);
-    EXPECT_FALSE(w.user32Visible(w.mini));
-    EXPECT_FALSE(w.user32Visible(0x12345)) << "not a window";
+    EXPECT_TRUE(user32Visible(os, w.windows().mini()));
+    os.showWindow(w.windows().mini(), 0);
+    EXPECT_FALSE(user32Visible(os, w.windows().mini()));
+    EXPECT_FALSE(user32Visible(os, 0x12345)) << "not a window";
 }
 
 TEST_F(helpers, pxRoundsHalvesUp) {
@@ -81,15 +82,14 @@ TEST_F(helpers, pxRoundsHalvesUp) {
         {120, 126, 158}, {120, 176, 220}, {120, 48, 60},   {120, 15, 19},   {120, 23, 29},
     };
     for (const auto& c : cases) {
-        w.dpi = c.dpi;
-        EXPECT_EQ(w.px(c.units), c.pixels) << c.units << " units at " << c.dpi << " DPI";
+        partAccess::setDpi(w, c.dpi);
+        EXPECT_EQ(w.windows().px(c.units), c.pixels) << c.units << " units at " << c.dpi << " DPI";
     }
 }
 
 TEST_F(helpers, makeFontAsksForACharacterHeightInSegoeUi) {
-    w.dpi = 120;
-    w.makeFont(15, 400);
-    w.makeFont(23, 700);
+    os.systemDpi = 120;
+    w.windows().prepare();
     ASSERT_EQ(os.fonts.size(), 2u);
     EXPECT_EQ(os.fonts[0].Height, -19);
     EXPECT_EQ(os.fonts[0].Weight, 400);

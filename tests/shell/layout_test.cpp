@@ -44,14 +44,14 @@ TEST_F(layout, setupCreatesEveryControlInOrderAtItsPlace) {
     setUpWindow(false);
     std::vector<handle> children;
     for (const placed& p : mainLayout) {
-        expectPlaced(os, w, p, w.hwnd);
+        expectPlaced(os, w.windows(), p, w.windows().hwnd());
         children.push_back(ctl(p.id));
-        EXPECT_EQ(os.at(ctl(p.id)).font, p.id == ids::title ? w.titleFont : w.font) << p.id;
+        EXPECT_EQ(os.at(ctl(p.id)).font, p.id == ids::title ? w.windows().titleFont() : w.windows().font()) << p.id;
     }
     EXPECT_TRUE(std::is_sorted(children.begin(), children.end())) << "created in the order of the table";
-    EXPECT_EQ(w.controls.size(), std::size(mainLayout));
-    EXPECT_EQ(w.taskControls, (std::vector<int>{3, 4, 5, 108, 109, 107}));
-    EXPECT_EQ(w.reportControls, (std::vector<int>{118, 110, 111, 112, 113, 6}));
+    EXPECT_EQ(w.windows().controls().size(), std::size(mainLayout));
+    EXPECT_EQ(w.windows().taskControls(), (std::vector<int>{3, 4, 5, 108, 109, 107}));
+    EXPECT_EQ(w.windows().reportControls(), (std::vector<int>{118, 110, 111, 112, 113, 6}));
 }
 
 TEST_F(layout, theWeeklyCheckBoxAloneIsDrawnWithoutVisualStyles) {
@@ -62,7 +62,7 @@ TEST_F(layout, theWeeklyCheckBoxAloneIsDrawnWithoutVisualStyles) {
 }
 
 TEST_F(layout, positionsAndSizesScaleWithTheDpi) {
-    w.dpi = 120;
+    os.systemDpi = 120;
     setUpWindow(false);
     EXPECT_EQ(os.at(ctl(ids::title)).shape.Height, 36);
     EXPECT_EQ(os.at(ctl(ids::taskList)).shape.Width, 810);
@@ -78,32 +78,32 @@ TEST_F(layout, periodListNameHintAndTitleFont) {
 
 TEST_F(layout, elementCreatesSetsTheFontAndShows) {
     setUpWindow(false);
-    w.element(w.hwnd, 900, "BUTTON", "Extra", 1, 2, 3, 4, win::wsTabStop);
+    w.windows().element(w.windows().hwnd(), 900, "BUTTON", "Extra", 1, 2, 3, 4, win::wsTabStop);
     const handle h = ctl(900);
     EXPECT_EQ(os.log, (std::vector<std::string>{
                           "createWindow #900",
-                          "sendMessage #900 " + std::to_string(win::wmSetFont) + " " + std::to_string(w.font) + " 1",
+                          "sendMessage #900 " + std::to_string(win::wmSetFont) + " " + std::to_string(w.windows().font()) + " 1",
                           "showWindow #900 " + std::to_string(win::swShow)}));
-    EXPECT_EQ(w.controls.at(900).HWND, h);
-    EXPECT_EQ(w.controls.at(900).Last, "Extra");
+    EXPECT_EQ(w.windows().controls().at(900).HWND, h);
+    EXPECT_EQ(w.windows().controls().at(900).Last, "Extra");
 }
 
 TEST_F(layout, aControlThatCouldNotBeCreatedIsEnteredWithAZeroHandle) {
     setUpWindow(false);
     os.refuseWindow = [](const windowSpec& s) { return s.MenuOrId == 901; };
-    w.element(w.hwnd, 901, "STATIC", "", 0, 0, 1, 1, 0);
-    ASSERT_EQ(w.controls.count(901), 1u);
-    EXPECT_EQ(w.controls.at(901).HWND, 0u);
-    w.text(901, "ignored by the desktop");
-    EXPECT_EQ(w.controls.at(901).Last, "ignored by the desktop") << "remembered whatever SetWindowTextW gave";
+    w.windows().element(w.windows().hwnd(), 901, "STATIC", "", 0, 0, 1, 1, 0);
+    ASSERT_EQ(w.windows().controls().count(901), 1u);
+    EXPECT_EQ(w.windows().controls().at(901).HWND, 0u);
+    w.windows().text(901, "ignored by the desktop");
+    EXPECT_EQ(w.windows().controls().at(901).Last, "ignored by the desktop") << "remembered whatever SetWindowTextW gave";
 }
 
 TEST_F(layout, aLaterElementWithTheSameIdReplacesTheEntry) {
     setUpWindow(false);
     const handle first = ctl(ids::status);
-    w.element(w.hwnd, ids::status, "STATIC", "again", 0, 0, 1, 1, 0);
-    EXPECT_NE(w.controls.at(ids::status).HWND, first);
-    EXPECT_EQ(w.controls.at(ids::status).Last, "again");
+    w.windows().element(w.windows().hwnd(), ids::status, "STATIC", "again", 0, 0, 1, 1, 0);
+    EXPECT_NE(w.windows().controls().at(ids::status).HWND, first);
+    EXPECT_EQ(w.windows().controls().at(ids::status).Last, "again");
 }
 
 TEST_F(layout, textChangesAControlOnlyWhenItsTextDiffers) {
@@ -122,7 +122,7 @@ TEST_F(layout, textChangesAControlOnlyWhenItsTextDiffers) {
     };
     for (const auto& s : steps) {
         os.log.clear();
-        w.text(s.id, s.text);
+        w.windows().text(s.id, s.text);
         EXPECT_EQ(os.log, s.calls) << s.label;
     }
 }
@@ -130,7 +130,7 @@ TEST_F(layout, textChangesAControlOnlyWhenItsTextDiffers) {
 TEST_F(layout, textComparesWithTheRememberedTextNotTheShownOne) {
     setUpWindow(false);
     os.type(ctl(ids::taskName), u"typed by the user");
-    w.text(ids::taskName, "");
+    w.windows().text(ids::taskName, "");
     EXPECT_TRUE(os.calls("setWindowText").empty());
     EXPECT_EQ(shown(ids::taskName), "typed by the user");
 }

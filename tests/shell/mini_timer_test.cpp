@@ -9,7 +9,7 @@ namespace {
 class miniTimer : public shellTest {
 protected:
     void SetUp() override { setUpWindow(false); }
-    const windowSpec& miniSpec() { return os.at(w.mini).shape; }
+    const windowSpec& miniSpec() { return os.at(w.windows().mini()).shape; }
 };
 
 TEST_F(miniTimer, sitsBelowTheTopRightOfTheWorkArea) {
@@ -25,10 +25,10 @@ TEST_F(miniTimer, sitsBelowTheTopRightOfTheWorkArea) {
         {"work area unreadable: unscaled 80, 80", 120, std::nullopt, 80, 80, 158, 220},
     };
     for (const auto& c : cases) {
-        w.mini = 0;
-        w.dpi = c.dpi;
+        w.windows().forgetMini();
+        partAccess::setDpi(w, c.dpi);
         os.workAreaRect = c.area;
-        ASSERT_TRUE(w.showMini()) << c.label;
+        ASSERT_TRUE(w.windows().showMini()) << c.label;
         EXPECT_EQ(miniSpec().X, c.x) << c.label;
         EXPECT_EQ(miniSpec().Y, c.y) << c.label;
         EXPECT_EQ(miniSpec().Width, c.width) << c.label;
@@ -37,14 +37,14 @@ TEST_F(miniTimer, sitsBelowTheTopRightOfTheWorkArea) {
 }
 
 TEST_F(miniTimer, isAToolWindowWithFiveControls) {
-    ASSERT_TRUE(w.showMini());
+    ASSERT_TRUE(w.windows().showMini());
     EXPECT_EQ(miniSpec().ExStyle, win::wsExToolWindow | win::wsExTopmost);
     EXPECT_EQ(miniSpec().ClassName, u"Mirt.OrvaneLumbrel.2");
     EXPECT_EQ(miniSpec().Title, u"Lumbrel");
     EXPECT_EQ(miniSpec().Style, win::wsCaption | win::wsSysMenu) << "not visible when created";
     EXPECT_EQ(miniSpec().Parent, 0u);
     EXPECT_EQ(miniSpec().MenuOrId, 0u);
-    EXPECT_EQ(miniSpec().Instance, w.instance);
+    EXPECT_EQ(miniSpec().Instance, w.windows().instance());
 
     const placed controls[] = {
         {31, u"STATIC", u"", 7, 6, 103, 20, win::ssCenter},
@@ -55,7 +55,7 @@ TEST_F(miniTimer, isAToolWindowWithFiveControls) {
     };
     std::vector<std::string> created;
     for (const placed& c : controls) {
-        expectPlaced(os, w, c, w.mini);
+        expectPlaced(os, w.windows(), c, w.windows().mini());
         created.push_back("createWindow #" + std::to_string(c.id));
     }
     created.insert(created.begin(), "createWindow Lumbrel");
@@ -65,14 +65,14 @@ TEST_F(miniTimer, isAToolWindowWithFiveControls) {
 }
 
 TEST_F(miniTimer, isCreatedOnceAndOnlyShownWhenHidden) {
-    ASSERT_TRUE(w.showMini());
+    ASSERT_TRUE(w.windows().showMini());
     os.log.clear();
-    ASSERT_TRUE(w.showMini());
+    ASSERT_TRUE(w.windows().showMini());
     EXPECT_TRUE(os.calls("createWindow").empty());
     EXPECT_TRUE(os.calls("showWindow").empty()) << "already visible";
-    os.showWindow(w.mini, 0);
+    os.showWindow(w.windows().mini(), 0);
     os.log.clear();
-    ASSERT_TRUE(w.showMini());
+    ASSERT_TRUE(w.windows().showMini());
     EXPECT_EQ(os.calls("showWindow"),
               std::vector<std::string>{"showWindow mini " + std::to_string(win::swShowNoActivate)});
     EXPECT_TRUE(os.calls("workArea").empty()) << "the user may have moved it; it stays where it is";
@@ -80,47 +80,47 @@ TEST_F(miniTimer, isCreatedOnceAndOnlyShownWhenHidden) {
 
 TEST_F(miniTimer, aFailedCreationIsTriedAgainLater) {
     os.refuseWindow = [](const windowSpec& s) { return s.Title == u"Lumbrel"; };
-    EXPECT_FALSE(w.showMini());
-    EXPECT_EQ(w.mini, 0u);
+    EXPECT_FALSE(w.windows().showMini());
+    EXPECT_EQ(w.windows().mini(), 0u);
     EXPECT_EQ(ctl(ids::miniStart), 0u);
     os.refuseWindow = nullptr;
-    EXPECT_TRUE(w.showMini());
-    EXPECT_NE(w.mini, 0u);
+    EXPECT_TRUE(w.windows().showMini());
+    EXPECT_NE(w.windows().mini(), 0u);
 }
 
 TEST_F(miniTimer, collapseHidesTheMainWindowAndRenders) {
-    ASSERT_TRUE(w.collapse());
-    EXPECT_FALSE(os.at(w.hwnd).visible);
-    EXPECT_TRUE(os.at(w.mini).visible);
+    ASSERT_TRUE(w.collapse(clock.now()));
+    EXPECT_FALSE(os.at(w.windows().hwnd()).visible);
+    EXPECT_TRUE(os.at(w.windows().mini()).visible);
     EXPECT_EQ(shown(ids::miniToday), "Today 00:00:00");
 
     os.log.clear();
-    EXPECT_TRUE(w.collapse()) << "already hidden";
+    EXPECT_TRUE(w.collapse(clock.now())) << "already hidden";
     EXPECT_FALSE(os.calls("enableWindow").empty()) << "still renders";
 }
 
 TEST_F(miniTimer, collapseWithoutAMiniTimerLeavesTheMainWindow) {
     os.refuseWindow = [](const windowSpec& s) { return s.Title == u"Lumbrel"; };
-    EXPECT_FALSE(w.collapse());
-    EXPECT_TRUE(os.at(w.hwnd).visible);
+    EXPECT_FALSE(w.collapse(clock.now()));
+    EXPECT_TRUE(os.at(w.windows().hwnd()).visible);
     for (const std::string& call : os.calls("showWindow")) {
         EXPECT_FALSE(call.starts_with("showWindow main")) << call;
     }
 }
 
 TEST_F(miniTimer, openRestoresRaisesAndRenders) {
-    w.showMini();
-    w.collapse();
+    w.windows().showMini();
+    w.collapse(clock.now());
     os.log.clear();
-    w.open();
+    w.open(clock.now());
     const std::vector<std::string> order = os.calls({"showWindow", "setForegroundWindow", "enableWindow"});
     ASSERT_GE(order.size(), 3u);
     EXPECT_EQ(order[0], "showWindow main " + std::to_string(win::swRestore));
     EXPECT_EQ(order[1], "setForegroundWindow main") << "the mini timer is visible, so showMini shows nothing";
     EXPECT_TRUE(order[2].starts_with("enableWindow")) << "renderTimer, then renderView";
     EXPECT_EQ(os.calls("showWindow").back(), "showWindow #6 " + std::to_string(win::swHide)) << "renderView last";
-    EXPECT_TRUE(os.at(w.hwnd).visible);
-    EXPECT_TRUE(os.at(w.mini).visible);
+    EXPECT_TRUE(os.at(w.windows().hwnd()).visible);
+    EXPECT_TRUE(os.at(w.windows().mini()).visible);
 }
 
 }  // namespace

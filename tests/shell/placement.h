@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "ledger/unicode.h"
-#include "shell/window.h"
+#include "shell/window_set.h"
 #include "tests/shell/fake_desktop.h"
 
 namespace lumbrel::testing {
@@ -20,8 +20,8 @@ struct placed {
 };
 
 // The control exists with exactly these creation arguments as a visible child of `parent`, in
-// the regular font, and the record remembers its initial text.
-inline void expectPlaced(fakeDesktop& os, const window& w, const placed& p, handle parent) {
+// the regular font, and the window set remembers its initial text.
+inline void expectPlaced(fakeDesktop& os, const windowSet& w, const placed& p, handle parent) {
     constexpr std::uint32_t wsChild = 0x40000000;
     const handle h = os.control(p.id);
     ASSERT_NE(h, 0u) << p.id;
@@ -35,10 +35,10 @@ inline void expectPlaced(fakeDesktop& os, const window& w, const placed& p, hand
     EXPECT_EQ(shape.Width, p.width) << p.id;
     EXPECT_EQ(shape.Height, p.height) << p.id;
     EXPECT_EQ(shape.Parent, parent) << p.id;
-    EXPECT_EQ(shape.Instance, w.instance) << p.id;
+    EXPECT_EQ(shape.Instance, w.instance()) << p.id;
     EXPECT_TRUE(os.at(h).visible) << p.id;
-    EXPECT_EQ(w.controls.at(p.id).HWND, h) << p.id;
-    EXPECT_EQ(w.controls.at(p.id).Last, utf16ToUtf8(p.text)) << p.id;
+    EXPECT_EQ(w.controls().at(p.id).HWND, h) << p.id;
+    EXPECT_EQ(w.controls().at(p.id).Last, utf16ToUtf8(p.text)) << p.id;
 }
 
 }  // namespace lumbrel::testing

@@ -16,7 +16,7 @@ class reentrancy : public shellTest {
 protected:
     void SetUp() override {
         setUpWindow();
-        w.begin(task{});
+        begin(w, task{});
     }
     void failSaves() { files.replaceFails = error{"Access is denied."}; }
 };
@@ -31,7 +31,7 @@ TEST_F(reentrancy, aTickDuringAFailedSavesAlertOpensNoSecondBox) {
         }
     };
     clock.advance(seconds(1));
-    w.pause();
+    w.tracking().pause(clock.now());
     EXPECT_EQ(ticks, 12);
     EXPECT_EQ(os.boxes.size(), 1u);
     EXPECT_EQ(os.mostOpenBoxes, 1);
@@ -42,13 +42,13 @@ TEST_F(reentrancy, aForcedSaveFailingDuringTheBoxOpensASecondOne) {
     failSaves();
     os.whileBoxOpen = [&](const messageBoxCall&) {
         clock.advance(seconds(1));
-        w.windowProc(w.hwnd, wmWtsSessionChange, 7, 0);  // the session is locked
+        w.windowProc(w.windows().hwnd(), wmWtsSessionChange, 7, 0);  // the session is locked
     };
     clock.advance(seconds(1));
-    w.pause();
+    w.tracking().pause(clock.now());
     EXPECT_EQ(os.boxes.size(), 2u);
     EXPECT_EQ(os.mostOpenBoxes, 2);
-    EXPECT_TRUE(w.locked);
+    EXPECT_TRUE(w.tracking().locked());
 }
 
 TEST_F(reentrancy, theWayBackArrivingWhileTheAwaySavesBoxIsOpenIsKept) {
@@ -63,39 +63,39 @@ TEST_F(reentrancy, theWayBackArrivingWhileTheAwaySavesBoxIsOpenIsKept) {
         std::uint32_t message;
         wparam leave;
         wparam back;
-        bool window::*flag;
+        bool (trackingState::*flag)() const;
     } cases[] = {
-        {"suspend, resume", wmPowerBroadcast, 4, 7, &window::suspended},
-        {"lock, unlock", wmWtsSessionChange, 7, 8, &window::locked},
+        {"suspend, resume", wmPowerBroadcast, 4, 7, &trackingState::suspended},
+        {"lock, unlock", wmWtsSessionChange, 7, 8, &trackingState::locked},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         fakeDesktop desk;
         testFiles disk;
-        window record{desk, clock, disk};
+        tracker record{desk, clock, disk};
         buildWindow(record, desk, true);
         desk.tick = 10'000'000;
         desk.lastInput = 10'000'000;  // the user is at the machine whenever the probe looks
         clock.set("09:00:00");
-        record.begin(task{});
+        begin(record, task{});
         disk.replaceFails = error{"Access is denied."};
         desk.whileBoxOpen = [&](const messageBoxCall&) {
             clock.set("09:00:20");
-            record.windowProc(record.hwnd, wmTimer, 1, 0);
-            EXPECT_EQ(record.ledger.Current->End, timeline::at("09:00:04")) << "sampled while away";
+            record.windowProc(record.windows().hwnd(), wmTimer, 1, 0);
+            EXPECT_EQ(record.tracking().ledger().Current->End, timeline::at("09:00:04")) << "sampled while away";
             clock.set("09:30:00");
-            record.windowProc(record.hwnd, c.message, c.back, 0);
+            record.windowProc(record.windows().hwnd(), c.message, c.back, 0);
             clock.set("09:30:01");
-            record.windowProc(record.hwnd, wmTimer, 1, 0);
+            record.windowProc(record.windows().hwnd(), wmTimer, 1, 0);
         };
         clock.set("09:00:04");
-        record.windowProc(record.hwnd, c.message, c.leave, 0);
+        record.windowProc(record.windows().hwnd(), c.message, c.leave, 0);
         EXPECT_EQ(desk.boxes.size(), 1u);
-        EXPECT_FALSE(record.*c.flag) << "the way back was lost when the box closed";
+        EXPECT_FALSE((record.tracking().*c.flag)()) << "the way back was lost when the box closed";
         desk.whileBoxOpen = nullptr;
         clock.set("09:30:02");
-        record.windowProc(record.hwnd, wmTimer, 1, 0);
-        EXPECT_EQ(timeline::spans(record.ledger),
+        record.windowProc(record.windows().hwnd(), wmTimer, 1, 0);
+        EXPECT_EQ(timeline::spans(record.tracking().ledger()),
                   (std::vector<std::string>{"Active Unknown application 09:00:00..09:00:04", "Away 09:00:04..09:30:00",
                                             "Active Unknown application 09:30:00..09:30:02 open"}));
     }
@@ -110,8 +110,8 @@ TEST_F(reentrancy, aRetryThatSucceedsWhileTheBoxIsOpenLetsQuitFinish) {
     };
     click(ids::quit);
     EXPECT_EQ(os.boxes.size(), 1u);
-    EXPECT_TRUE(w.saveErr.ok());
-    EXPECT_TRUE(os.at(w.hwnd).destroyed) << "the save succeeded before persist gave its answer";
+    EXPECT_TRUE(w.tracking().saves().saveErr().ok());
+    EXPECT_TRUE(os.at(w.windows().hwnd()).destroyed) << "the save succeeded before persist gave its answer";
 }
 
 TEST_F(reentrancy, aSessionBegunInTheMiniTimerWhileQuitsSaveFailedIsEndedBeforeTheProgramEnds) {
@@ -123,30 +123,30 @@ TEST_F(reentrancy, aSessionBegunInTheMiniTimerWhileQuitsSaveFailedIsEndedBeforeT
     os.whileBoxOpen = [&](const messageBoxCall&) {
         files.replaceFails.reset();
         clock.advance(seconds(1));
-        w.windowProc(w.mini, wmCommand, ids::miniStart, 0);
+        w.windowProc(w.windows().mini(), wmCommand, ids::miniStart, 0);
         ASSERT_NE(savedHistory().find("\"Current\":{"), std::string::npos) << "begin saves its open span";
         tickAfter(seconds(1));
     };
     clock.advance(seconds(1));
     click(ids::quit);
-    EXPECT_TRUE(os.at(w.hwnd).destroyed);
-    EXPECT_FALSE(w.ledger.Current);
+    EXPECT_TRUE(os.at(w.windows().hwnd()).destroyed);
+    EXPECT_FALSE(w.tracking().ledger().Current);
     const std::string saved = savedHistory();
     EXPECT_NE(saved.find("\"Current\":null"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\"End\":\"2025-03-04T09:00:04Z\""), std::string::npos) << saved;
-    EXPECT_EQ(timeline::spans(w.ledger), (std::vector<std::string>{"Active notepad 09:00:00..09:00:02",
+    EXPECT_EQ(timeline::spans(w.tracking().ledger()), (std::vector<std::string>{"Active notepad 09:00:00..09:00:02",
                                                                    "Active notepad 09:00:03..09:00:04"}));
 }
 
 TEST_F(reentrancy, aTickDuringACommandsBoxSamplesAndRenders) {
-    ASSERT_TRUE(w.ledger.addTask("Inbox", false).ok());
+    ASSERT_TRUE(w.tracking().ledger().addTask("Inbox", false).ok());
     w.renderTasks();
     os.at(ctl(ids::taskList)).selection = 0;
     os.whileBoxOpen = [&](const messageBoxCall&) { tickAfter(seconds(1)); };
     os.boxAnswers = {win::idYes};
     click(ids::deleteTask);
-    EXPECT_TRUE(w.ledger.Tasks.empty());
-    EXPECT_EQ(w.ledger.Current->End, clock.now());
+    EXPECT_TRUE(w.tracking().ledger().Tasks.empty());
+    EXPECT_EQ(w.tracking().ledger().Current->End, clock.now());
     EXPECT_EQ(shown(ids::miniSession), "00:00:01");
 }
 
@@ -154,30 +154,30 @@ TEST_F(reentrancy, theTrayMenusCommandReadsTheStateAtChoiceTime) {
     // The menu opens while paused and offers "Resume"; while it is open the mini timer resumes the
     // session; the chosen entry (id 101) then pauses it again.
     clock.advance(seconds(1));
-    w.pause();
+    w.tracking().pause(clock.now());
     os.menuChoice = ids::pause;
     os.whileMenuOpen = [&](const popupMenu& shown) {
         EXPECT_EQ(shown.entries.at(1).second, "Resume");
         clock.advance(seconds(1));
         click(ids::miniStart);
         tickAfter(seconds(1));
-        ASSERT_EQ(w.ledger.Current->Kind, kind::active);
+        ASSERT_EQ(w.tracking().ledger().Current->Kind, kind::active);
     };
     clock.advance(seconds(1));
     w.trayMenu();
-    EXPECT_EQ(w.ledger.Current->Kind, kind::paused);
+    EXPECT_EQ(w.tracking().ledger().Current->Kind, kind::paused);
 }
 
 TEST_F(reentrancy, startGeneralChosenAfterASessionBeganMeanwhileChangesNothing) {
-    w.stop();
+    stop(w);
     os.menuChoice = ids::startGeneral;
     os.whileMenuOpen = [&](const popupMenu&) {
-        ASSERT_TRUE(w.ledger.addTask("Inbox", false).ok());
-        w.begin(task{1, "Inbox", false});
+        ASSERT_TRUE(w.tracking().ledger().addTask("Inbox", false).ok());
+        begin(w, task{1, "Inbox", false});
     };
     w.trayMenu();
-    ASSERT_TRUE(w.ledger.Current);
-    EXPECT_EQ(w.ledger.Current->TaskName, "Inbox") << "the session keeps its task";
+    ASSERT_TRUE(w.tracking().ledger().Current);
+    EXPECT_EQ(w.tracking().ledger().Current->TaskName, "Inbox") << "the session keeps its task";
 }
 
 TEST_F(reentrancy, quitChosenWhileASaveAlertIsOpenEndsTheProgramOnce) {
@@ -187,7 +187,7 @@ TEST_F(reentrancy, quitChosenWhileASaveAlertIsOpenEndsTheProgramOnce) {
         click(ids::quit);
     };
     clock.advance(seconds(1));
-    w.pause();
+    w.tracking().pause(clock.now());
     EXPECT_EQ(os.calls("destroyWindow"), (std::vector<std::string>{"destroyWindow mini", "destroyWindow main"}));
     EXPECT_EQ(os.calls("postQuitMessage").size(), 1u);
 }

@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(render, statusWithNothingTracked) {
-    w.renderTimer();
+    w.renderTimer(clock.now());
     EXPECT_EQ(shown(ids::status), "Worked today  00:00:00       Session  00:00:00       Ready");
     EXPECT_EQ(shown(ids::miniSession), "00:00:00");
     EXPECT_EQ(shown(ids::miniToday), "Today 00:00:00");
@@ -50,7 +50,7 @@ TEST_F(render, statusOfARunningSession) {
     // session   09:00 ... 09:10         Write report, Active (10 min)
     //           09:10 ... 09:15         Write report, Idle
     //           09:15 ... 09:20 (open, last sample)  Write report, Active (5 min)
-    ledger& l = w.ledger;
+    ledger& l = w.tracking().ledger();
     l.History.push_back(spanOf(kind::active, 0, "", at("00:30:00") - hours(1), at("00:30:00")));
     l.History.push_back(spanOf(kind::active, 1, "Inbox", at("08:00:00"), at("08:30:00")));
     l.History.push_back(spanOf(kind::active, 0, "", at("08:40:00"), at("08:50:00")));
@@ -59,7 +59,7 @@ TEST_F(render, statusOfARunningSession) {
     l.Current = spanOf(kind::active, 2, "Write report", at("09:15:00"), at("09:20:00"));
     l.SessionStart = at("09:00:00");
     clock.set("09:20:30");
-    w.renderTimer();
+    w.renderTimer(clock.now());
     EXPECT_EQ(shown(ids::status), "Worked today  01:25:00       Session  00:15:00       Active / Write report");
     EXPECT_EQ(shown(ids::miniSession), "00:15:00");
     EXPECT_EQ(shown(ids::miniToday), "Today 01:25:00");
@@ -79,11 +79,11 @@ TEST_F(render, stateTextAndButtonsFollowTheOpenSpan) {
         {"a paused task", kind::paused, "Write report", "Paused / Write report", "Resume"},
     };
     for (const auto& c : cases) {
-        w.ledger = ledger{};
-        w.ledger.Current = spanOf(c.kind, c.taskName.empty() ? 0 : 5, c.taskName, at("09:00:00"), at("09:00:00"));
-        w.ledger.SessionStart = at("09:00:00");
+        w.tracking().ledger() = ledger{};
+        w.tracking().ledger().Current = spanOf(c.kind, c.taskName.empty() ? 0 : 5, c.taskName, at("09:00:00"), at("09:00:00"));
+        w.tracking().ledger().SessionStart = at("09:00:00");
         os.log.clear();
-        w.renderTimer();
+        w.renderTimer(clock.now());
         EXPECT_EQ(shown(ids::status), "Worked today  00:00:00       Session  00:00:00       " + c.state) << c.label;
         EXPECT_EQ(shown(ids::pause), c.pauseLabel) << c.label;
         EXPECT_EQ(shown(ids::miniStart), c.pauseLabel) << c.label;
@@ -95,9 +95,9 @@ TEST_F(render, stateTextAndButtonsFollowTheOpenSpan) {
 }
 
 TEST_F(render, unchangedTextsAreLeftAloneButEnabledStatesAreSetEveryTime) {
-    w.renderTimer();
+    w.renderTimer(clock.now());
     os.log.clear();
-    w.renderTimer();
+    w.renderTimer(clock.now());
     EXPECT_TRUE(os.calls("setWindowText").empty());
     EXPECT_EQ(os.calls("enableWindow").size(), 5u);
 }
@@ -108,7 +108,7 @@ protected:
 };
 
 TEST_F(renderWithoutMini, onlyTheMainWindowIsUpdated) {
-    w.renderTimer();
+    w.renderTimer(clock.now());
     for (const std::string& call : os.calls({"setWindowText", "enableWindow"})) {
         for (const char* miniControl : {"#31", "#32", "#33", "#34", "#35"}) {
             EXPECT_EQ(call.find(miniControl), std::string::npos) << call;
@@ -132,14 +132,14 @@ TEST_F(render, viewsShowTheirGroupAndMarkTheirButton) {
         {"Activity", reportView::activity, false, {"Tasks", "Hours", "App Usage", "\u2022 Activity"}},
     };
     for (const auto& c : cases) {
-        w.view = c.view;
+        partAccess::choose(w, reportChoice{c.view, period::day, 0});
         os.log.clear();
-        w.renderView();
+        w.renderView(clock.now());
         std::vector<std::string> expected;
-        for (const int id : w.taskControls) {
+        for (const int id : w.windows().taskControls()) {
             expected.push_back("showWindow #" + std::to_string(id) + (c.tasks ? " 5" : " 0"));
         }
-        for (const int id : w.reportControls) {
+        for (const int id : w.windows().reportControls()) {
             expected.push_back("showWindow #" + std::to_string(id) + (c.tasks ? " 0" : " 5"));
         }
         EXPECT_EQ(os.calls("showWindow"), expected) << c.label << ": the other group is hidden first";
@@ -156,15 +156,15 @@ TEST_F(render, viewsShowTheirGroupAndMarkTheirButton) {
 
 TEST_F(render, taskRowsShowEachTasksTotalForItsDayOrWeek) {
     // Tuesday of the test week. Monday 10:00-11:00 counts for the weekly task only through its week.
-    ASSERT_TRUE(w.ledger.addTask("Review", true).ok());
-    ASSERT_TRUE(w.ledger.addTask("Inbox", false).ok());
-    ASSERT_TRUE(w.ledger.addTask("Archive", false).ok());
+    ASSERT_TRUE(w.tracking().ledger().addTask("Review", true).ok());
+    ASSERT_TRUE(w.tracking().ledger().addTask("Inbox", false).ok());
+    ASSERT_TRUE(w.tracking().ledger().addTask("Archive", false).ok());
     const instant monday = at("10:00:00") - hours(24);
-    w.ledger.History.push_back(spanOf(kind::active, 1, "Review", monday, monday + hours(1)));
-    w.ledger.History.push_back(spanOf(kind::active, 1, "Review", at("07:00:00"), at("07:30:00")));
-    w.ledger.History.push_back(spanOf(kind::active, 2, "Inbox", monday, monday + hours(2)));
-    w.ledger.History.push_back(spanOf(kind::active, 2, "Inbox", at("08:00:00"), at("09:00:05")));
-    w.ledger.History.push_back(spanOf(kind::idle, 2, "Inbox", at("09:00:05"), at("09:30:00")));
+    w.tracking().ledger().History.push_back(spanOf(kind::active, 1, "Review", monday, monday + hours(1)));
+    w.tracking().ledger().History.push_back(spanOf(kind::active, 1, "Review", at("07:00:00"), at("07:30:00")));
+    w.tracking().ledger().History.push_back(spanOf(kind::active, 2, "Inbox", monday, monday + hours(2)));
+    w.tracking().ledger().History.push_back(spanOf(kind::active, 2, "Inbox", at("08:00:00"), at("09:00:05")));
+    w.tracking().ledger().History.push_back(spanOf(kind::idle, 2, "Inbox", at("09:00:05"), at("09:30:00")));
     clock.set("12:00:00");
     w.renderTasks();
     EXPECT_EQ(os.rowsOf(ctl(ids::taskList)), (std::vector<std::string>{"Review   /   Weekly   /   01:30:00",
@@ -195,15 +195,15 @@ TEST_F(render, theSelectionIsKeptWhileItsRowStillExists) {
         {"the hint row was the only one", 0, 0, 1, 0},
     };
     for (const auto& c : cases) {
-        w.ledger = ledger{};
+        w.tracking().ledger() = ledger{};
         for (int i = 0; i < c.tasksBefore; ++i) {
-            ASSERT_TRUE(w.ledger.addTask("Task " + std::to_string(i), false).ok());
+            ASSERT_TRUE(w.tracking().ledger().addTask("Task " + std::to_string(i), false).ok());
         }
         w.renderTasks();
         os.at(ctl(ids::taskList)).selection = c.selectedBefore;
-        w.ledger = ledger{};
+        w.tracking().ledger() = ledger{};
         for (int i = 0; i < c.tasksAfter; ++i) {
-            ASSERT_TRUE(w.ledger.addTask("Task " + std::to_string(i), false).ok());
+            ASSERT_TRUE(w.tracking().ledger().addTask("Task " + std::to_string(i), false).ok());
         }
         w.renderTasks();
         EXPECT_EQ(os.at(ctl(ids::taskList)).selection, c.selectedAfter) << c.label;
@@ -211,16 +211,16 @@ TEST_F(render, theSelectionIsKeptWhileItsRowStillExists) {
 }
 
 TEST_F(render, rowsKeepInsertionOrderAndChangeOnlyWhenRefilled) {
-    ASSERT_TRUE(w.ledger.addTask("Zeta", false).ok());
-    ASSERT_TRUE(w.ledger.addTask("alpha", false).ok());
-    w.view = reportView::tasks;
-    w.begin(task{1, "Zeta", false});
+    ASSERT_TRUE(w.tracking().ledger().addTask("Zeta", false).ok());
+    ASSERT_TRUE(w.tracking().ledger().addTask("alpha", false).ok());
+    partAccess::choose(w, reportChoice{reportView::tasks, period::day, 0});
+    begin(w, task{1, "Zeta", false});
     tickAfter(seconds(1));
     tickAfter(seconds(1));
     EXPECT_EQ(os.rowsOf(ctl(ids::taskList))[0], "Zeta   /   Daily   /   00:00:00") << "ticks render the status only";
     EXPECT_EQ(os.rowsOf(ctl(ids::taskList))[1], "alpha   /   Daily   /   00:00:00");
-    w.command(ids::hoursView);
-    w.command(ids::tasksView);
+    w.command(ids::hoursView, clock.now());
+    w.command(ids::tasksView, clock.now());
     EXPECT_EQ(os.rowsOf(ctl(ids::taskList))[0], "Zeta   /   Daily   /   00:00:02");
 }
 

@@ -39,10 +39,8 @@ TEST_F(reportView, showsTheChosenPeriodAndViewWithWindowsLineEnds) {
         {"last month's applications", lumbrel::reportView::appUsage, period::month, -1, "Feb 1, 2025 \u2013 Feb 28, 2025", "Foreground application time"},
     };
     for (const auto& c : cases) {
-        w.view = c.view;
-        w.periodKind = c.kind;
-        w.offset = c.offset;
-        w.renderReport();
+        partAccess::choose(w, reportChoice{c.view, c.kind, c.offset});
+        w.renderReport(clock.now());
         const std::vector<std::string> shownLines = report();
         ASSERT_GE(shownLines.size(), 4u) << c.label;
         EXPECT_EQ(shownLines[0], c.dates) << c.label;

@@ -25,18 +25,17 @@ protected:
     void SetUp() override { setUpWindow(); }
 
     void play(const std::vector<step>& steps) {
-        bool away = false;
         for (const step& s : steps) {
             clock.set(s.time);
             idleFor(seconds(s.idleSeconds));
             switch (s.what) {
-            case act::begin: w.begin(task{}); break;
-            case act::sample: w.sample(clock.now()); break;
-            case act::pause: w.pause(); break;
-            case act::stop: w.stop(); break;
-            case act::markAway: w.markAway(away); break;
-            case act::suspend: w.suspended = true; break;
-            case act::resume: w.suspended = false; break;
+            case act::begin: begin(w, task{}); break;
+            case act::sample: w.tracking().sample(clock.now()); break;
+            case act::pause: w.tracking().pause(clock.now()); break;
+            case act::stop: stop(w); break;
+            case act::markAway: w.tracking().markAway(awayReason::locked, clock.now()); break;
+            case act::suspend: partAccess::setAway(w, awayReason::suspended, true); break;
+            case act::resume: partAccess::setAway(w, awayReason::suspended, false); break;
             case act::probeFails: os.lastInputReadable = false; break;
             case act::probeWorks: os.lastInputReadable = true; break;
             }
@@ -96,11 +95,12 @@ TEST_F(session, operationsOnTimelines) {
          {"Active notepad 09:00:00..09:00:00 open"}},
     };
     for (const auto& c : cases) {
-        w.ledger = ledger{};
-        w.suspended = false;
+        w.tracking().ledger() = ledger{};
+        partAccess::setAway(w, awayReason::suspended, false);
+        partAccess::setAway(w, awayReason::locked, false);
         os.lastInputReadable = true;
         play(c.steps);
-        EXPECT_EQ(timeline::spans(w.ledger), c.spans) << c.label;
+        EXPECT_EQ(timeline::spans(w.tracking().ledger()), c.spans) << c.label;
     }
 }
 
@@ -110,30 +110,30 @@ TEST_F(session, beginFromOurOwnWindowThenTheNextSampleSplits) {
     const handle ours = 0x77;
     os.foreground = ours;
     os.windowPids[ours] = os.processId;
-    w.begin(task{});
+    begin(w, task{});
     clock.set("09:00:01");
     inFront(1200, u"C:\\Windows\\notepad.exe");
-    w.sample(clock.now());
-    EXPECT_EQ(timeline::spans(w.ledger), (std::vector<std::string>{"Active Orvane Lumbrel 09:00:00..09:00:01",
+    w.tracking().sample(clock.now());
+    EXPECT_EQ(timeline::spans(w.tracking().ledger()), (std::vector<std::string>{"Active Orvane Lumbrel 09:00:00..09:00:01",
                                                                     "Active notepad 09:00:01..09:00:01 open"}));
-    EXPECT_EQ(w.ledger.SessionStart, timeline::at("09:00:00"));
+    EXPECT_EQ(w.tracking().ledger().SessionStart, timeline::at("09:00:00"));
 }
 
 TEST_F(session, beginATaskCopiesItsIdAndName) {
-    w.begin(task{7, "Write report", true});
-    ASSERT_TRUE(w.ledger.Current);
-    EXPECT_EQ(w.ledger.Current->TaskID, 7);
-    EXPECT_EQ(w.ledger.Current->TaskName, "Write report");
+    begin(w, task{7, "Write report", true});
+    ASSERT_TRUE(w.tracking().ledger().Current);
+    EXPECT_EQ(w.tracking().ledger().Current->TaskID, 7);
+    EXPECT_EQ(w.tracking().ledger().Current->TaskName, "Write report");
 }
 
 TEST_F(session, beginWhileRunningKeepsTheSessionButStillSavesAndRenders) {
-    w.begin(task{});
+    begin(w, task{});
     clock.set("09:30:00");
     const std::size_t savesBefore = files.created.size();
     os.log.clear();
-    w.begin(task{3, "Other", false});
-    EXPECT_EQ(timeline::spans(w.ledger), std::vector<std::string>{"Active notepad 09:00:00..09:00:00 open"});
-    EXPECT_EQ(w.ledger.SessionStart, timeline::at("09:00:00"));
+    begin(w, task{3, "Other", false});
+    EXPECT_EQ(timeline::spans(w.tracking().ledger()), std::vector<std::string>{"Active notepad 09:00:00..09:00:00 open"});
+    EXPECT_EQ(w.tracking().ledger().SessionStart, timeline::at("09:00:00"));
     EXPECT_EQ(files.created.size(), savesBefore + 1);
     EXPECT_FALSE(os.calls("showWindow").empty()) << "the view is rendered again";
 }
@@ -141,19 +141,19 @@ TEST_F(session, beginWhileRunningKeepsTheSessionButStillSavesAndRenders) {
 TEST_F(session, whatEachOperationSavesAndRenders) {
     const struct {
         const char* label;
-        std::function<void(window&)> operation;
+        std::function<void(tracker&)> operation;
         bool saves;
         bool rendersView;
     } cases[] = {
-        {"begin", [](window& r) { r.begin(task{}); }, true, true},
-        {"pause", [](window& r) { r.pause(); }, true, false},
-        {"stop", [](window& r) { r.stop(); }, true, true},
-        {"markAway", [](window& r) { bool away = false; r.markAway(away); }, true, false},
-        {"checkpoint", [](window& r) { r.checkpoint(); }, true, false},
-        {"sample", [](window& r) { r.sample(r.clock.now()); }, false, false},
+        {"begin", [](tracker& r) { begin(r, task{}); }, true, true},
+        {"pause", [](tracker& r) { r.tracking().pause(r.clock().now()); }, true, false},
+        {"stop", [](tracker& r) { stop(r); }, true, true},
+        {"markAway", [](tracker& r) { r.tracking().markAway(awayReason::locked, r.clock().now()); }, true, false},
+        {"checkpoint", [](tracker& r) { r.tracking().checkpoint(r.clock().now()); }, true, false},
+        {"sample", [](tracker& r) { r.tracking().sample(r.clock().now()); }, false, false},
     };
     for (const auto& c : cases) {
-        w.begin(task{});
+        begin(w, task{});
         clock.advance(seconds(1));
         const std::size_t savesBefore = files.created.size();
         os.log.clear();
@@ -161,21 +161,20 @@ TEST_F(session, whatEachOperationSavesAndRenders) {
         EXPECT_EQ(files.created.size() > savesBefore, c.saves) << c.label;
         EXPECT_EQ(!os.calls("showWindow").empty(), c.rendersView) << c.label;
         EXPECT_TRUE(os.calls("setWindowText").empty()) << c.label << ": the status is the caller's to render";
-        w.stop();
+        stop(w);
     }
 }
 
 TEST_F(session, withoutASessionPauseAndMarkAwayDoNothingButStopStillSaves) {
-    w.ledger.SessionStart = timeline::at("08:00:00");
-    w.pause();
-    bool away = false;
-    w.markAway(away);
-    EXPECT_TRUE(away) << "the machine is away whether or not a session runs";
+    w.tracking().ledger().SessionStart = timeline::at("08:00:00");
+    w.tracking().pause(clock.now());
+    w.tracking().markAway(awayReason::locked, clock.now());
+    EXPECT_TRUE(w.tracking().locked()) << "the machine is away whether or not a session runs";
     EXPECT_TRUE(os.log.empty()) << "no sample, no save, no render";
     EXPECT_TRUE(files.created.empty());
 
-    w.stop();
-    EXPECT_TRUE(w.ledger.SessionStart.isZero());
+    stop(w);
+    EXPECT_TRUE(w.tracking().ledger().SessionStart.isZero());
     EXPECT_EQ(files.created.size(), 1u);
     EXPECT_FALSE(os.calls("showWindow").empty());
 }
@@ -195,16 +194,16 @@ TEST_F(session, sampleSetsDirtyOnlyWhenApplied) {
         {"suspended and locked", true, true, true, false},
     };
     for (const auto& c : cases) {
-        w.ledger = ledger{};
+        w.tracking().ledger() = ledger{};
         if (c.open) {
-            w.ledger.start(clock.now(), task{}, "notepad");
+            w.tracking().ledger().start(clock.now(), task{}, "notepad");
         }
-        w.dirty = false;
-        w.suspended = c.suspended;
-        w.locked = c.locked;
+        partAccess::setDirty(w, false);
+        partAccess::setAway(w, awayReason::suspended, c.suspended);
+        partAccess::setAway(w, awayReason::locked, c.locked);
         os.log.clear();
-        w.sample(clock.now() + seconds(1));
-        EXPECT_EQ(w.dirty, c.applied) << c.label;
+        w.tracking().sample(clock.now() + seconds(1));
+        EXPECT_EQ(w.tracking().saves().dirty(), c.applied) << c.label;
         EXPECT_EQ(os.calls("lastInputTick").size(), c.applied ? 1u : 0u) << c.label << ": probes are read only when applied";
     }
 }
@@ -226,21 +225,21 @@ TEST_F(session, appKeepsTheLastKnownName) {
         } else {
             inFront(3000, s.image);
         }
-        EXPECT_EQ(w.app(), s.app) << s.label;
-        EXPECT_EQ(w.lastApp, s.app) << s.label;
+        EXPECT_EQ(w.tracking().app(), s.app) << s.label;
+        EXPECT_EQ(w.tracking().lastApp(), s.app) << s.label;
     }
 }
 
 TEST_F(session, checkpointWhileLockedSavesWithoutSampling) {
-    w.begin(task{});
-    w.locked = true;
+    begin(w, task{});
+    partAccess::setAway(w, awayReason::locked, true);
     clock.set("09:00:30");
     const std::size_t savesBefore = files.created.size();
     os.log.clear();
-    w.checkpoint();
+    w.tracking().checkpoint(clock.now());
     EXPECT_TRUE(os.calls("lastInputTick").empty());
     EXPECT_EQ(files.created.size(), savesBefore + 1);
-    EXPECT_EQ(w.ledger.Current->End, timeline::at("09:00:00"));
+    EXPECT_EQ(w.tracking().ledger().Current->End, timeline::at("09:00:00"));
 }
 
 }  // namespace

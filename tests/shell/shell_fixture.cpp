@@ -21,28 +21,26 @@ const bool utcZone = [] {
 
 }  // namespace
 
-void buildWindow(window& w, fakeDesktop& os, bool withMini) {
+void buildWindow(tracker& w, fakeDesktop& os, bool withMini) {
     static_cast<void>(utcZone);
-    w.historyPath = historyFile;
-    w.instance = os.moduleHandle();
-    w.brush = os.createSolidBrush(win::backgroundColour);
-    w.font = w.makeFont(15, 400);
-    w.titleFont = w.makeFont(23, 700);
-    w.taskbarCreatedMsg = os.taskbarCreatedMessage;
-    windowClass wc;
-    wc.Name = u"Mirt.OrvaneLumbrel.2";
-    wc.Handler = &w;
-    os.registerClass(wc);
-    windowSpec shape;
-    shape.ClassName = wc.Name;
-    shape.Title = u"Orvane Lumbrel by Mirt";
-    shape.Style = win::mainWindowStyle;
-    w.hwnd = os.createWindow(shape);
-    w.setup();
-    os.showWindow(w.hwnd, 5);
+    ASSERT_TRUE(w.tracking().load(historyFile).ok());
+    ASSERT_TRUE(w.createWindows());
+    os.showWindow(w.windows().hwnd(), win::swShow);
     if (withMini) {
-        w.showMini();
+        w.windows().showMini();
     }
+}
+
+void begin(tracker& w, const task& t) {
+    const instant now = w.clock().now();
+    w.tracking().begin(t, now);
+    w.renderView(now);
+}
+
+void stop(tracker& w) {
+    const instant now = w.clock().now();
+    w.tracking().stop(now);
+    w.renderView(now);
 }
 
 void shellTest::setUpWindow(bool withMini) {

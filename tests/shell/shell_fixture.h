@@ -1,16 +1,18 @@
 #pragma once
-// The application record as start-up leaves it, on the fake desktop, a fake clock and real files
-// in a temporary folder.
+// The tracker as start-up leaves it, on the fake desktop, a fake clock and real files in a
+// temporary folder.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "shell/helpers.h"
 #include "shell/ids.h"
+#include "shell/tracker.h"
 #include "shell/win32_values.h"
-#include "shell/window.h"
 #include "tests/shell/fake_clock.h"
 #include "tests/shell/fake_desktop.h"
+#include "tests/shell/part_access.h"
 #include "tests/shell/test_files.h"
 
 namespace lumbrel::testing {
@@ -22,19 +24,25 @@ inline constexpr const char* historyFolder = "C:\\Users\\user\\AppData\\Local\\M
 using win::wmCommand;
 using win::wmTimer;
 
-// The record as start-up leaves it: history path, fonts, the class bound to the record, the main
-// window shown with its controls, and the mini timer when asked.
-void buildWindow(window& w, fakeDesktop& os, bool withMini);
+// The tracker as the program's start-up leaves it before the tray icon and the first render: the
+// history loaded from `historyFile` (none there: an empty ledger), the fonts, the class bound to
+// the tracker, the main window shown with its controls, and the mini timer when asked.
+void buildWindow(tracker& w, fakeDesktop& os, bool withMini);
+
+// What the Start and Stop commands do at the tracker's clock: the session operation, then the
+// view rendered again.
+void begin(tracker& w, const task& t);
+void stop(tracker& w);
 
 class shellTest : public ::testing::Test {
 protected:
     fakeDesktop os;
     fakeClock clock;
     testFiles files;
-    window w{os, clock, files};
+    tracker w{os, clock, files};
 
-    // The main window with its controls (and the mini timer when asked), the fonts and the
-    // history path set as start-up sets them; the log is cleared afterwards.
+    // The main window with its controls (and the mini timer when asked) as start-up makes them;
+    // the log is cleared afterwards.
     void setUpWindow(bool withMini = true);
 
     handle ctl(int id) const { return os.control(id); }
@@ -42,14 +50,16 @@ protected:
     bool enabled(int id) { return os.at(os.control(id)).enabled; }
     bool visible(int id) { return os.at(os.control(id)).visible; }
 
+    handle mainWindow() const { return w.windows().hwnd(); }
+
     // One timer tick at the clock's current time, as the window procedure receives it.
-    void tick() { w.windowProc(w.hwnd, wmTimer, 1, 0); }
+    void tick() { w.windowProc(mainWindow(), wmTimer, 1, 0); }
     // Moves the clock on and ticks.
     void tickAfter(duration d) {
         clock.advance(d);
         tick();
     }
-    void click(int id) { w.windowProc(w.hwnd, wmCommand, static_cast<wparam>(id), 0); }
+    void click(int id) { w.windowProc(mainWindow(), wmCommand, static_cast<wparam>(id), 0); }
 
     // The foreground application for the probes: a window of process `pid` running `image`.
     void inFront(std::uint32_t pid, std::u16string image);

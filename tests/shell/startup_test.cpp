@@ -28,12 +28,12 @@ protected:
     void SetUp() override { os.environment["LOCALAPPDATA"] = "C:\\Users\\user\\AppData\\Local"; }
     int run() { return runTracker(os, clock, files); }
     // The record, while the program runs (from inside the loop).
-    window& record() { return *dynamic_cast<window*>(os.handler); }
+    tracker& record() { return *dynamic_cast<tracker*>(os.handler); }
     std::size_t position(std::string_view call) const {
         return static_cast<std::size_t>(std::find(os.log.begin(), os.log.end(), call) - os.log.begin());
     }
     // Runs `check` once the message loop has begun.
-    void atLoopStart(std::function<void(window&)> check) {
+    void atLoopStart(std::function<void(tracker&)> check) {
         os.whenLoopStarts = [this, check] { check(record()); };
     }
     void post(handle target, std::uint32_t message, wparam w = 0, lparam l = 0) {
@@ -83,17 +83,17 @@ TEST_F(startup, bringsTheProgramUpInOrder) {
 }
 
 TEST_F(startup, theWindowsAreReadyWhenTheLoopBegins) {
-    atLoopStart([this](window& w) {
-        EXPECT_EQ(w.historyPath, historyFile);
-        EXPECT_TRUE(w.trayAdded);
-        EXPECT_TRUE(os.at(w.hwnd).visible);
-        EXPECT_TRUE(os.at(w.mini).visible);
+    atLoopStart([this](tracker& w) {
+        EXPECT_EQ(w.tracking().saves().historyPath(), historyFile);
+        EXPECT_TRUE(w.tray().added());
+        EXPECT_TRUE(os.at(w.windows().hwnd()).visible);
+        EXPECT_TRUE(os.at(w.windows().mini()).visible);
         EXPECT_EQ(os.textOf(os.control(ids::miniToday)), "Today 00:00:00");
         EXPECT_EQ(os.textOf(os.control(ids::tasksView)), "\u2022 Tasks");
         EXPECT_TRUE(os.at(os.control(ids::taskList)).visible);
         EXPECT_FALSE(os.at(os.control(ids::reportText)).visible);
-        EXPECT_EQ(w.dpi, 96);
-        EXPECT_EQ(w.taskbarCreatedMsg, os.taskbarCreatedMessage);
+        EXPECT_EQ(w.windows().dpi(), 96);
+        EXPECT_TRUE(w.tray().isTaskbarCreated(os.taskbarCreatedMessage));
     });
     run();
 }
@@ -105,8 +105,8 @@ TEST_F(startup, theLoadedHistoryIsShown) {
     saved.Current->End = timeline::at("08:20:00");
     files.write(historyFile, encodeHistory(saved));
     clock.set("12:00:00");
-    atLoopStart([this](window& w) {
-        EXPECT_FALSE(w.ledger.Current) << "a session is never resumed";
+    atLoopStart([this](tracker& w) {
+        EXPECT_FALSE(w.tracking().ledger().Current) << "a session is never resumed";
         EXPECT_EQ(os.rowsOf(os.control(ids::taskList)), std::vector<std::string>{"Inbox   /   Daily   /   00:20:00"});
         EXPECT_EQ(os.textOf(os.control(ids::status)), "Worked today  00:20:00       Session  00:00:00       Ready");
     });
@@ -154,7 +154,7 @@ TEST_F(startup, theDpiSizesTheWindowAndFonts) {
         fakeDesktop desk;
         desk.environment = os.environment;
         desk.systemDpi = c.reported;
-        desk.whenLoopStarts = [&] { EXPECT_EQ(dynamic_cast<window*>(desk.handler)->dpi, c.dpi) << c.reported; };
+        desk.whenLoopStarts = [&] { EXPECT_EQ(dynamic_cast<tracker*>(desk.handler)->windows().dpi(), c.dpi) << c.reported; };
         runTracker(desk, clock, files);
         EXPECT_EQ(desk.calls("adjustWindowRectEx"), std::vector<std::string>{c.adjusted}) << c.reported;
         EXPECT_EQ(desk.at(desk.mainWindow()).shape.Width, c.width) << c.reported;
@@ -231,7 +231,7 @@ TEST_F(startup, everyFailureShowsItsBoxAndEnds) {
 
 TEST_F(startup, theHistoryMayLiveUnderAppData) {
     os.environment = {{"LOCALAPPDATA", ""}, {"AppData", "C:\\Users\\user\\AppData\\Roaming"}};
-    atLoopStart([](window& w) { EXPECT_EQ(w.historyPath, "C:\\Users\\user\\AppData\\Roaming\\Mirt\\Orvane Lumbrel\\history.json"); });
+    atLoopStart([](tracker& w) { EXPECT_EQ(w.tracking().saves().historyPath(), "C:\\Users\\user\\AppData\\Roaming\\Mirt\\Orvane Lumbrel\\history.json"); });
     run();
     EXPECT_TRUE(os.boxes.empty());
 }
@@ -289,7 +289,7 @@ TEST_F(startup, pathsDifferingInCaseShareTheMutexButKeepTheirSpelling) {
         fakeDesktop desk;
         desk.environment["LOCALAPPDATA"] = base;
         desk.whenLoopStarts = [&] {
-            EXPECT_TRUE(dynamic_cast<window*>(desk.handler)->historyPath.starts_with(base)) << "stored unchanged";
+            EXPECT_TRUE(dynamic_cast<tracker*>(desk.handler)->tracking().saves().historyPath().starts_with(base)) << "stored unchanged";
         };
         runTracker(desk, clock, files);
         names.push_back(desk.calls("createMutex").at(0));
@@ -413,9 +413,9 @@ TEST_F(startup, enterPressesTheFocusedButtonOrAddsTheNamedTask) {
             desk.queue.push_back(queued(desk.mainWindow(), wmTimer, 1, 0));
         };
         desk.beforeDispatch = [&](const winMessage&) {
-            const window& running = *dynamic_cast<window*>(desk.handler);
-            sessionOpen = running.ledger.Current.has_value();
-            tasks = running.ledger.Tasks.size();
+            const tracker& running = *dynamic_cast<tracker*>(desk.handler);
+            sessionOpen = running.tracking().ledger().Current.has_value();
+            tasks = running.tracking().ledger().Tasks.size();
         };
         runTracker(desk, clock, disk);
         EXPECT_EQ(sessionOpen, c.sessionOpen) << c.label;
@@ -424,10 +424,10 @@ TEST_F(startup, enterPressesTheFocusedButtonOrAddsTheNamedTask) {
 }
 
 TEST_F(startup, quittingThroughTheLoopSavesAndReleasesInOrder) {
-    atLoopStart([this](window& w) {
-        post(w.hwnd, wmCommand, ids::startGeneral);
-        post(w.hwnd, wmTimer, 1);
-        post(w.mini, wmCommand, ids::quit);
+    atLoopStart([this](tracker& w) {
+        post(w.windows().hwnd(), wmCommand, ids::startGeneral);
+        post(w.windows().hwnd(), wmTimer, 1);
+        post(w.windows().mini(), wmCommand, ids::quit);
     });
     os.beforeDispatch = [this](const winMessage&) { clock.advance(std::chrono::seconds(1)); };
     run();
@@ -462,9 +462,9 @@ TEST_F(startup, aFaultInAHandlerSavesTellsTheUserAndEndsNonZero) {
         fakeDesktop desk;
         testFiles disk;
         desk.environment = os.environment;
-        window* running = nullptr;
+        tracker* running = nullptr;
         desk.whenLoopStarts = [&] {
-            running = dynamic_cast<window*>(desk.handler);
+            running = dynamic_cast<tracker*>(desk.handler);
             desk.queue.push_back(queued(desk.mainWindow(), wmCommand, ids::startGeneral));
             desk.queue.push_back(queued(desk.mainWindow(), wmTimer, 1));
             desk.queue.push_back(queued(desk.mainWindow(), wmTimer, 1));
@@ -483,8 +483,8 @@ TEST_F(startup, aFaultInAHandlerSavesTellsTheUserAndEndsNonZero) {
         desk.whileBoxOpen = [&](const messageBoxCall&) {
             // Ticks and a close inside the boxes run nothing of the broken program.
             const std::size_t before = desk.calls("lastInputTick").size();
-            running->windowProc(running->hwnd, wmTimer, 1, 0);
-            EXPECT_EQ(running->windowProc(running->hwnd, win::wmClose, 0, 0), 0);
+            running->windowProc(running->windows().hwnd(), wmTimer, 1, 0);
+            EXPECT_EQ(running->windowProc(running->windows().hwnd(), win::wmClose, 0, 0), 0);
             samplesInBoxes += desk.calls("lastInputTick").size() - before;
         };
 
@@ -516,9 +516,9 @@ TEST_F(startup, aFaultInAHandlerSavesTellsTheUserAndEndsNonZero) {
 }
 
 TEST_F(startup, aShowRequestRestoresTheFirstInstance) {
-    atLoopStart([this](window& w) {
-        os.showWindow(w.hwnd, win::swHide);
-        post(w.mini, messages::showRequest);
+    atLoopStart([this](tracker& w) {
+        os.showWindow(w.windows().hwnd(), win::swHide);
+        post(w.windows().mini(), messages::showRequest);
     });
     run();
     EXPECT_TRUE(os.at(os.mainWindow()).visible);

@@ -46,17 +46,17 @@ TEST_F(tray, installTrayAddsTheIconAndRemembersTheOutcome) {
     ASSERT_EQ(os.tray.size(), 1u);
     const trayCall& added = os.tray[0];
     EXPECT_EQ(added.command, 0u) << "NIM_ADD";
-    EXPECT_EQ(added.icon.Window, w.hwnd);
+    EXPECT_EQ(added.icon.Window, w.windows().hwnd());
     EXPECT_EQ(added.icon.ID, 1u);
     EXPECT_EQ(added.icon.Flags, 7u);
     EXPECT_EQ(added.icon.Callback, 32769u);
-    EXPECT_EQ(added.icon.Icon, w.icon);
+    EXPECT_EQ(added.icon.Icon, w.windows().icon());
     EXPECT_EQ(added.icon.Tip, u"Orvane Lumbrel by Mirt");
-    EXPECT_TRUE(w.trayAdded);
+    EXPECT_TRUE(w.tray().added());
 
     os.trayAddSucceeds = false;
     w.installTray();
-    EXPECT_FALSE(w.trayAdded);
+    EXPECT_FALSE(w.tray().added());
     EXPECT_TRUE(os.boxes.empty()) << "not reported";
 }
 
@@ -73,10 +73,10 @@ TEST_F(tray, theMenuFollowsTheSession) {
         {"paused", kind::paused, {"117 Open Lumbrel", "101 Resume", "102 Stop", "115 Collapse to Mini Timer", "116 Quit"}},
     };
     for (const auto& c : cases) {
-        w.ledger = ledger{};
+        w.tracking().ledger() = ledger{};
         if (c.kind) {
-            w.ledger.start(clock.now(), task{}, "notepad");
-            w.ledger.Current->Kind = *c.kind;
+            w.tracking().ledger().start(clock.now(), task{}, "notepad");
+            w.tracking().ledger().Current->Kind = *c.kind;
         }
         os.menus.clear();
         w.trayMenu();
@@ -97,14 +97,14 @@ TEST_F(tray, aChosenEntryRunsBeforeTheMenuIsDestroyed) {
                          "createPopupMenu", "cursorPos", "setForegroundWindow main",
                          "trackPopupMenu " + std::to_string(win::tpmReturnCmdRightButton) + " 1500 1030 main",
                          "postMessage main " + std::to_string(win::wmNull) + " 0 0", "destroyMenu"}));
-    ASSERT_TRUE(w.ledger.Current) << "Start General ran";
+    ASSERT_TRUE(w.tracking().ledger().Current) << "Start General ran";
     EXPECT_EQ(os.log.back(), "destroyMenu") << "after the command and its rendering";
 }
 
 TEST_F(tray, dismissingRunsNothingAndStillDestroysTheMenu) {
     os.menuChoice = 0;
     w.trayMenu();
-    EXPECT_FALSE(w.ledger.Current);
+    EXPECT_FALSE(w.tracking().ledger().Current);
     EXPECT_TRUE(os.calls("enableWindow").empty()) << "no command, no rendering";
     ASSERT_EQ(os.menus.size(), 1u);
     EXPECT_TRUE(os.menus[0].destroyed);
@@ -119,13 +119,13 @@ TEST_F(tray, withoutAMenuNothingHappens) {
 TEST_F(tray, quitEndsTheSessionSavesAndDestroysBothWindows) {
     // 09:00 begin   09:00:01 sample   09:00:02 sample   09:00:03 Quit (its own last sample)
     w.installTray();
-    w.begin(task{});
+    begin(w, task{});
     tickAfter(seconds(1));
     tickAfter(seconds(1));
     clock.advance(seconds(1));
     os.log.clear();
     click(ids::quit);
-    EXPECT_EQ(timeline::spans(w.ledger), std::vector<std::string>{"Active notepad 09:00:00..09:00:03"});
+    EXPECT_EQ(timeline::spans(w.tracking().ledger()), std::vector<std::string>{"Active notepad 09:00:00..09:00:03"});
     const std::string saved = savedHistory();
     EXPECT_NE(saved.find("\"Current\":null"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\"SessionStart\":\"0001-01-01T00:00:00Z\""), std::string::npos) << saved;
@@ -142,7 +142,7 @@ TEST_F(tray, quitEndsTheSessionSavesAndDestroysBothWindows) {
 
 TEST_F(tray, aFailingFinalSaveKeepsEverythingOpenUntilQuitIsRetried) {
     w.installTray();
-    w.begin(task{});
+    begin(w, task{});
     tickAfter(seconds(1));
     files.replaceFails = error{"Access is denied."};
     os.log.clear();
@@ -150,19 +150,19 @@ TEST_F(tray, aFailingFinalSaveKeepsEverythingOpenUntilQuitIsRetried) {
     EXPECT_EQ(os.boxes.size(), 1u);
     EXPECT_TRUE(os.calls("notifyIcon").empty());
     EXPECT_TRUE(os.calls("destroyWindow").empty());
-    EXPECT_FALSE(w.ledger.Current) << "the session stays ended";
+    EXPECT_FALSE(w.tracking().ledger().Current) << "the session stays ended";
     EXPECT_EQ(shown(ids::footer), "Save failed. Use Stop or Quit to retry.");
     EXPECT_EQ(shown(ids::status), "Worked today  00:00:01       Session  00:00:00       Ready");
 
     files.replaceFails.reset();
     w.quit();
-    EXPECT_TRUE(os.at(w.hwnd).destroyed);
+    EXPECT_TRUE(os.at(w.windows().hwnd()).destroyed);
     EXPECT_TRUE(os.quitPosted);
 }
 
 TEST_F(tray, quitRemovesOnlyWhatExists) {
-    w.mini = 0;
-    w.trayAdded = false;
+    w.windows().forgetMini();
+    partAccess::setTrayAdded(w, false);
     w.quit();
     EXPECT_TRUE(os.calls("notifyIcon").empty()) << "the icon was never added";
     EXPECT_EQ(os.calls("destroyWindow"), std::vector<std::string>{"destroyWindow main"});

@@ -20,9 +20,9 @@ using win::wmWtsSessionChange;
 class windowProc : public shellTest {
 protected:
     void SetUp() override { setUpWindow(); }
-    lresult send(std::uint32_t message, wparam wp = 0, lparam lp = 0) { return w.windowProc(w.hwnd, message, wp, lp); }
+    lresult send(std::uint32_t message, wparam wp = 0, lparam lp = 0) { return w.windowProc(w.windows().hwnd(), message, wp, lp); }
     lresult sendToMini(std::uint32_t message, wparam wp = 0, lparam lp = 0) {
-        return w.windowProc(w.mini, message, wp, lp);
+        return w.windowProc(w.windows().mini(), message, wp, lp);
     }
     std::size_t saves() const { return files.created.size(); }
     bool commandRan() const { return !os.calls("enableWindow").empty(); }
@@ -30,14 +30,14 @@ protected:
 };
 
 TEST_F(windowProc, destroyingTheMainWindowEndsTheLoop) {
-    const handle destroyedMini = w.mini;
+    const handle destroyedMini = w.windows().mini();
     EXPECT_EQ(sendToMini(wmDestroy), 0);
     EXPECT_FALSE(os.quitPosted) << "the mini timer's destruction does not end the program";
-    EXPECT_EQ(w.mini, 0u) << "the record kept a destroyed window";
-    w.open();
-    EXPECT_NE(w.mini, 0u);
-    EXPECT_NE(w.mini, destroyedMini) << "a new mini timer is made";
-    EXPECT_TRUE(os.at(w.mini).visible);
+    EXPECT_EQ(w.windows().mini(), 0u) << "the record kept a destroyed window";
+    w.open(clock.now());
+    EXPECT_NE(w.windows().mini(), 0u);
+    EXPECT_NE(w.windows().mini(), destroyedMini) << "a new mini timer is made";
+    EXPECT_TRUE(os.at(w.windows().mini()).visible);
     EXPECT_EQ(send(wmDestroy), 0);
     EXPECT_EQ(os.calls("postQuitMessage"), std::vector<std::string>{"postQuitMessage 0"});
     EXPECT_TRUE(os.calls("defWindowProc").empty());
@@ -60,32 +60,32 @@ TEST_F(windowProc, closingCollapsesOpensOrQuits) {
     for (const auto& c : cases) {
         fakeDesktop desk;
         testFiles disk;
-        window record{desk, clock, disk};
+        tracker record{desk, clock, disk};
         if (!c.miniCreates) {
             desk.refuseWindow = [](const windowSpec& s) { return s.Title == u"Lumbrel"; };
         }
         buildWindow(record, desk, true);
-        record.trayAdded = c.trayAdded;
-        desk.showWindow(record.hwnd, c.toMini ? 0 : 5);
-        const lresult result = record.windowProc(c.toMini ? record.mini : record.hwnd, wmClose, 0, 0);
+        partAccess::setTrayAdded(record, c.trayAdded);
+        desk.showWindow(record.windows().hwnd(), c.toMini ? 0 : 5);
+        const lresult result = record.windowProc(c.toMini ? record.windows().mini() : record.windows().hwnd(), wmClose, 0, 0);
         EXPECT_EQ(result, 0) << c.label;
         EXPECT_TRUE(desk.calls("defWindowProc").empty()) << c.label << ": closing never destroys by itself";
-        EXPECT_EQ(desk.at(record.hwnd).visible, c.mainVisible && !c.quits) << c.label;
-        EXPECT_EQ(desk.at(record.hwnd).destroyed, c.quits) << c.label;
-        if (record.mini != 0) {
-            EXPECT_TRUE(desk.at(record.mini).visible) << c.label << ": the mini timer stays";
+        EXPECT_EQ(desk.at(record.windows().hwnd()).visible, c.mainVisible && !c.quits) << c.label;
+        EXPECT_EQ(desk.at(record.windows().hwnd()).destroyed, c.quits) << c.label;
+        if (record.windows().mini() != 0) {
+            EXPECT_TRUE(desk.at(record.windows().mini()).visible) << c.label << ": the mini timer stays";
         }
         EXPECT_EQ(disk.created.empty(), !c.quits) << c.label << ": only quitting saves";
     }
 }
 
 TEST_F(windowProc, endOfTheWindowsSessionSavesALastSample) {
-    w.begin(task{});
+    begin(w, task{});
     clock.advance(seconds(2));
     std::size_t before = saves();
     EXPECT_EQ(send(wmQueryEndSession), 1) << "the session may end";
     EXPECT_EQ(saves(), before + 1);
-    EXPECT_EQ(w.ledger.Current->End, clock.now());
+    EXPECT_EQ(w.tracking().ledger().Current->End, clock.now());
 
     clock.advance(seconds(2));
     before = saves();
@@ -93,7 +93,7 @@ TEST_F(windowProc, endOfTheWindowsSessionSavesALastSample) {
     EXPECT_EQ(saves(), before) << "wParam 0: the session goes on";
     EXPECT_EQ(send(wmEndSession, 1), 0);
     EXPECT_EQ(saves(), before + 1);
-    EXPECT_EQ(w.ledger.Current->End, clock.now());
+    EXPECT_EQ(w.tracking().ledger().Current->End, clock.now());
 }
 
 TEST_F(windowProc, commandsPassOnlyClicksAndThePeriodListsSelectionChange) {
@@ -117,11 +117,11 @@ TEST_F(windowProc, commandsPassOnlyClicksAndThePeriodListsSelectionChange) {
 }
 
 TEST_F(windowProc, aTickSamplesSavesWhenDueAndRenders) {
-    w.begin(task{});
+    begin(w, task{});
     clock.advance(seconds(5));
     os.log.clear();
     const std::size_t before = saves();
-    EXPECT_EQ(w.windowProc(w.mini, wmTimer, 99, 0), 0) << "whichever window and timer id";
+    EXPECT_EQ(w.windowProc(w.windows().mini(), wmTimer, 99, 0), 0) << "whichever window and timer id";
     EXPECT_EQ(saves(), before + 1);
     const std::vector<std::string> order = os.calls({"lastInputTick", "setWindowText"});
     ASSERT_FALSE(order.empty());
@@ -130,7 +130,7 @@ TEST_F(windowProc, aTickSamplesSavesWhenDueAndRenders) {
 }
 
 TEST_F(windowProc, staticTextsGetTheTrackersColours) {
-    EXPECT_EQ(send(wmCtlColorStatic, 0xDC, static_cast<lparam>(ctl(ids::status))), static_cast<lresult>(w.brush));
+    EXPECT_EQ(send(wmCtlColorStatic, 0xDC, static_cast<lparam>(ctl(ids::status))), static_cast<lresult>(w.windows().brush()));
     EXPECT_EQ(os.log, (std::vector<std::string>{"setTextColor 220 " + std::to_string(win::staticTextColour),
                                                 "setBkColor 220 " + std::to_string(win::backgroundColour)}));
 }
@@ -148,12 +148,12 @@ TEST_F(windowProc, powerNoticesAnswerTrue) {
         {"battery low", 9, false, false},
         {"power status change", 10, false, false},
     };
-    w.begin(task{});
+    begin(w, task{});
     for (const auto& c : cases) {
         clock.advance(seconds(1));
         os.log.clear();
         EXPECT_EQ(send(wmPowerBroadcast, c.notice), 1) << c.label;
-        EXPECT_EQ(w.suspended, c.suspendedAfter) << c.label;
+        EXPECT_EQ(w.tracking().suspended(), c.suspendedAfter) << c.label;
         EXPECT_EQ(sampled(), c.samples) << c.label;
     }
 }
@@ -161,39 +161,39 @@ TEST_F(windowProc, powerNoticesAnswerTrue) {
 TEST_F(windowProc, suspendMarksAwayBeforeTheFlagAndResumeSamplesAfterClearingIt) {
     // 09:00 begin   09:00:01 suspend   (asleep)   09:30:00 resume, the user is back
     // [Active-------)[Away----------------------------)[Active ...
-    w.begin(task{});
+    begin(w, task{});
     clock.set("09:00:01");
     send(wmPowerBroadcast, 4);
-    EXPECT_EQ(timeline::spans(w.ledger),
+    EXPECT_EQ(timeline::spans(w.tracking().ledger()),
               (std::vector<std::string>{"Active notepad 09:00:00..09:00:01", "Away 09:00:01..09:00:01 open"}));
     clock.set("09:10:00");
     tick();
-    EXPECT_EQ(w.ledger.Current->End, timeline::at("09:00:01")) << "no sample while suspended";
+    EXPECT_EQ(w.tracking().ledger().Current->End, timeline::at("09:00:01")) << "no sample while suspended";
     clock.set("09:30:00");
     send(wmPowerBroadcast, 7);
-    EXPECT_EQ(timeline::spans(w.ledger),
+    EXPECT_EQ(timeline::spans(w.tracking().ledger()),
               (std::vector<std::string>{"Active notepad 09:00:00..09:00:01", "Away 09:00:01..09:30:00",
                                         "Active notepad 09:30:00..09:30:00 open"}));
 }
 
 TEST_F(windowProc, lockedAndSuspendedAreIndependent) {
     // lock, suspend, resume: still locked, no sample until the unlock.
-    w.begin(task{});
+    begin(w, task{});
     clock.set("09:00:01");
     EXPECT_EQ(send(wmWtsSessionChange, 7), 0);
-    EXPECT_TRUE(w.locked);
+    EXPECT_TRUE(w.tracking().locked());
     clock.set("09:00:02");
     send(wmPowerBroadcast, 4);
     clock.set("09:20:00");
     os.log.clear();
     send(wmPowerBroadcast, 18);
-    EXPECT_FALSE(w.suspended);
+    EXPECT_FALSE(w.tracking().suspended());
     EXPECT_TRUE(os.calls("lastInputTick").empty()) << "still locked";
-    EXPECT_EQ(w.ledger.Current->End, timeline::at("09:00:01"));
+    EXPECT_EQ(w.tracking().ledger().Current->End, timeline::at("09:00:01"));
     clock.set("09:25:00");
     EXPECT_EQ(send(wmWtsSessionChange, 8), 0);
-    EXPECT_FALSE(w.locked);
-    EXPECT_EQ(timeline::spans(w.ledger),
+    EXPECT_FALSE(w.tracking().locked());
+    EXPECT_EQ(timeline::spans(w.tracking().ledger()),
               (std::vector<std::string>{"Active notepad 09:00:00..09:00:01", "Away 09:00:01..09:25:00",
                                         "Active notepad 09:25:00..09:25:00 open"}));
     os.log.clear();
@@ -230,13 +230,13 @@ TEST_F(windowProc, trayCallbacksByMouseMessage) {
 }
 
 TEST_F(windowProc, aShowRequestOpensTheMainWindow) {
-    os.showWindow(w.hwnd, win::swHide);
+    os.showWindow(w.windows().hwnd(), win::swHide);
     EXPECT_EQ(sendToMini(showRequest), 0) << "either window answers it";
-    EXPECT_TRUE(os.at(w.hwnd).visible);
+    EXPECT_TRUE(os.at(w.windows().hwnd()).visible);
 }
 
 TEST_F(windowProc, taskbarCreatedReaddsTheIconThroughTheMainWindowOnly) {
-    w.taskbarCreatedMsg = 0xC123;
+    partAccess::setTaskbarCreated(w, 0xC123);
     EXPECT_EQ(sendToMini(0xC123), fakeDesktop::defaultResult);
     EXPECT_TRUE(os.tray.empty());
     EXPECT_EQ(send(0xC123), 0);
@@ -244,7 +244,7 @@ TEST_F(windowProc, taskbarCreatedReaddsTheIconThroughTheMainWindowOnly) {
     EXPECT_EQ(os.tray[0].command, 0u);
     EXPECT_EQ(os.tray[0].icon.Tip, u"Orvane Lumbrel by Mirt");
 
-    w.taskbarCreatedMsg = 0;
+    partAccess::setTaskbarCreated(w, 0);
     EXPECT_EQ(send(0), fakeDesktop::defaultResult) << "a failed registration matches nothing";
     EXPECT_EQ(os.tray.size(), 1u);
 }

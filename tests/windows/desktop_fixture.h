@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "shell/platform_windows.h"
-#include "shell/window.h"
+#include "shell/message_handler.h"
 #include "tests/contract/recorder.h"
 
 

@@ -1,0 +1,99 @@
+#pragma once
+// The application: exactly one exists for the whole run. It is made of parts that each keep their
+// own state (what is tracked, what the main window shows, the windows, the tray icon) and turns
+// the desktop's messages into their operations. It talks to the desktop only through the
+// `desktop` seam and reads the time once per event from the clock it is given.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "ledger/clock.h"
+#include "ledger/file_ops.h"
+#include "shell/message_handler.h"
+#include "shell/part_access.h"
+#include "shell/report_choices.h"
+#include "shell/tracking.h"
+#include "shell/tray.h"
+#include "shell/window_set.h"
+
+namespace lumbrel {
+
+struct settings {
+    // The maker's web page, opened by the "Need better marketing? Ask Mirt" button; set at build
+    // time (the LUMBREL_MAKER_PAGE cache variable), since the tracker reads no configuration.
+    std::string makerPage = LUMBREL_MAKER_PAGE;
+};
+
+class tracker final : public messageHandler {
+public:
+    tracker(desktop& d, clockSource& c, fileOps& files, settings s = {});
+
+    // Start-up once the history is loaded, in the order the program needs: the windows' resources,
+    // the taskbar notice, the window class and the main window with its controls. False when it
+    // ended with a message box.
+    bool createWindows();
+    // Then the tray icon, the first render, both windows shown and the one-second timer.
+    void showWindows(const instant& now);
+
+    lresult windowProc(handle window, std::uint32_t message, wparam w, lparam l) override;
+    void command(int id, const instant& now);
+    // After an exception escaped a handler: saves what was tracked, takes the tray icon away and
+    // tells the user why the program ends. Gives the exit code.
+    int endAfterFault(std::string_view what);
+
+    bool collapse(const instant& now);
+    void open(const instant& now);
+    void quit();
+    void installTray() { tray_.install(windows_.hwnd(), windows_.icon()); }
+    void trayMenu();
+
+    void renderTimer(const instant& now);
+    void renderView(const instant& now);
+    void renderTasks();
+    void renderReport(const instant& now);
+    void exportCSV(const instant& now);
+    std::pair<task, bool> selected();
+
+    trackingState& tracking() { return tracking_; }
+    const trackingState& tracking() const { return tracking_; }
+    windowSet& windows() { return windows_; }
+    const windowSet& windows() const { return windows_; }
+    const trayArea& tray() const { return tray_; }
+    const reportChoice& report() const { return report_; }
+    desktop& os() { return os_; }
+    clockSource& clock() { return clock_; }
+
+private:
+    desktop& os_;
+    clockSource& clock_;
+    fileOps& files_;
+    settings config_;
+    trackingState tracking_;
+    reportChoice report_;
+    windowSet windows_;
+    trayArea tray_;
+    // Set once a fault has stopped the program: every message then gets the default handling.
+    bool halted_ = false;
+    // Events that have taken their instant so far. A handler that sees the count change while it
+    // waited (in a message box or menu loop) knows its instant is stale: see `stillNow`.
+    std::uint64_t events_ = 0;
+
+    // The instant of a message that needs one: read once, and handed to all the message does.
+    instant eventNow() {
+        ++events_;
+        return clock_.now();
+    }
+    // `now` while no other event came in since `mark`; else the clock's reading, since the state
+    // then holds what those later events did.
+    instant stillNow(const instant& now, std::uint64_t mark) { return events_ == mark ? now : clock_.now(); }
+
+    friend struct testing::partAccess;
+};
+
+// The program: start-up, the message loop, and the clean-up after it. Returns the exit code: 0,
+// or non-zero when a fault ended it.
+int runTracker(desktop& d, clockSource& c, fileOps& files, settings s = {});
+
+}  // namespace lumbrel

@@ -1,0 +1,86 @@
+// The windows' drawing resources, the main window's creation, and DPI scaling.
+
+#include "shell/window_set.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "shell/helpers.h"
+#include "shell/names.h"
+#include "shell/win32_values.h"
+
+namespace lumbrel {
+
+namespace {
+
+constexpr std::uintptr_t iconResource = 1;
+constexpr std::uint32_t minimumDpi = 96;
+
+}  // namespace
+
+int windowSet::px(int v) const {
+    return static_cast<int>((static_cast<std::int64_t>(v) * dpi_ + 48) / 96);
+}
+
+handle windowSet::makeFont(int size, int weight) {
+    // A negative height asks for that character height rather than that cell height.
+    return os_.createFont(fontSpec{-px(size), weight, win::defaultCharset, win::cleartypeQuality, u"Segoe UI"});
+}
+
+void windowSet::prepare() {
+    os_.setProcessDpiAware();
+    dpi_ = static_cast<int>(std::max(os_.dpiForSystem(), minimumDpi));
+    instance_ = os_.moduleHandle();
+    icon_ = os_.loadIcon(instance_, iconResource);
+    if (icon_ == 0) {
+        icon_ = os_.loadIcon(0, win::idiApplication);
+    }
+    cursor_ = os_.loadCursor(0, win::idcArrow);
+    brush_ = os_.createSolidBrush(win::backgroundColour);
+    font_ = makeFont(15, win::fwNormal);
+    titleFont_ = makeFont(23, win::fwBold);
+}
+
+bool windowSet::createMain(messageHandler& handler) {
+    controls_.clear();
+    windowClass wc;
+    wc.Style = win::csVRedraw | win::csHRedraw;
+    wc.Instance = instance_;
+    wc.Icon = icon_;
+    wc.Cursor = cursor_;
+    wc.Background = brush_;
+    wc.Name = wide(windowClassName);
+    wc.SmallIcon = icon_;
+    wc.Handler = &handler;
+    if (!os_.registerClass(wc)) {
+        alert(os_, 0, "Could not register the Lumbrel window.", win::mbIconError);
+        return false;
+    }
+
+    // The client area is 690 by 478 units; the window's outer size adds the frame and caption.
+    rect outer{0, 0, px(690), px(478)};
+    os_.adjustWindowRectEx(outer, win::mainWindowStyle, 0);
+    windowSpec shape;
+    shape.ClassName = wide(windowClassName);
+    shape.Title = wide(productName);
+    shape.Style = win::mainWindowStyle;
+    shape.X = win::cwUseDefault;
+    shape.Y = win::cwUseDefault;
+    shape.Width = outer.Right - outer.Left;
+    shape.Height = outer.Bottom - outer.Top;
+    shape.Instance = instance_;
+    hwnd_ = os_.createWindow(shape);
+    if (hwnd_ == 0) {
+        alert(os_, 0, "Could not open the Lumbrel window.", win::mbIconError);
+        return false;
+    }
+    setup();
+    return true;
+}
+
+handle windowSet::controlHandle(int id) const {
+    const auto found = controls_.find(id);
+    return found == controls_.end() ? 0 : found->second.HWND;
+}
+
+}  // namespace lumbrel

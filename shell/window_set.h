@@ -1,0 +1,79 @@
+#pragma once
+// The tracker's two top-level windows and their controls, with what they are drawn with: the
+// system DPI, the icon, the background brush and the fonts.
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/desktop.h"
+#include "shell/message_handler.h"
+#include "shell/part_access.h"
+
+namespace lumbrel {
+
+struct control {
+    handle HWND = 0;
+    std::string Last;  // the last text given to the control
+};
+
+class windowSet {
+public:
+    explicit windowSet(desktop& os) : os_(os) {}
+
+    // The DPI, icon, brush and fonts the windows are drawn with.
+    void prepare();
+    // The window class bound to `handler`, then the main window with its controls. False, the
+    // user told, when either could not be made.
+    bool createMain(messageHandler& handler);
+    // Creates the mini timer with its controls the first time and shows it without activating
+    // it. False when it could not be created.
+    bool showMini();
+    // The mini timer is gone (WM_DESTROY); the next `showMini` makes a new one.
+    void forgetMini() { mini_ = 0; }
+
+    // The one way a control is made: scaled, with the regular font, shown.
+    void element(handle parent, int id, std::string_view className, std::string_view initialText, int x, int y,
+                 int width, int height, std::uint32_t style);
+    // The one way a control's text changes; a text equal to the last one given makes no call.
+    void text(int id, std::string_view newText);
+    // The control's window handle, or 0 when no control has that id (the mini timer's controls
+    // before it exists); every desktop call on 0 does nothing.
+    handle controlHandle(int id) const;
+    int px(int v) const;  // 96-DPI units at the system DPI
+
+    handle hwnd() const { return hwnd_; }  // the main window
+    handle mini() const { return mini_; }
+    handle icon() const { return icon_; }
+    handle brush() const { return brush_; }
+    handle font() const { return font_; }
+    handle titleFont() const { return titleFont_; }
+    int dpi() const { return dpi_; }
+    handle instance() const { return instance_; }
+    const std::map<int, control>& controls() const { return controls_; }
+    const std::vector<int>& taskControls() const { return taskControls_; }
+    const std::vector<int>& reportControls() const { return reportControls_; }
+
+private:
+    handle makeFont(int size, int weight);
+    void setup();
+
+    desktop& os_;
+    handle hwnd_ = 0;
+    handle mini_ = 0;
+    handle instance_ = 0;
+    handle icon_ = 0;
+    handle cursor_ = 0;
+    handle brush_ = 0;
+    handle font_ = 0;
+    handle titleFont_ = 0;
+    int dpi_ = 96;
+    std::map<int, control> controls_;
+    std::vector<int> taskControls_;    // shown only in the Tasks view
+    std::vector<int> reportControls_;  // shown only in the report views
+
+    friend struct testing::partAccess;
+};
+
+}  // namespace lumbrel
