@@ -49,7 +49,7 @@ closedSpans::packedInstant closedSpans::pack(const instant& t) {
     packedInstant p;
     p.unixSeconds = t.unixSeconds;
     p.offset = t.offset;
-    p.nanos = static_cast<std::uint32_t>(t.nanos);
+    p.nanos = static_cast<std::uint32_t>(t.nanos) & ((1U << 30) - 1);
     p.local = t.local;
     p.hasMono = t.hasMono;
     return p;
