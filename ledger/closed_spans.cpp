@@ -1,6 +1,7 @@
 #include "ledger/closed_spans.h"
 
-#include <functional>
+#include <array>
+#include <cstdint>
 #include <mutex>
 #include <unordered_set>
 
@@ -16,13 +17,17 @@ bool sameShared(const shared& a, const shared& b) {
 
 struct sharedHash {
     std::size_t operator()(const shared& s) const {
-        // Interned texts are told apart by their address.
-        std::size_t h = std::hash<std::int64_t>{}(s.TaskID);
-        for (const std::size_t part : {std::hash<const void*>{}(s.TaskName.data()), std::hash<const void*>{}(s.App.data()),
-                                       std::hash<std::uint32_t>{}(static_cast<std::uint32_t>(s.Kind))}) {
-            h ^= part + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-        }
-        return h;
+        // Interned texts are told apart by their address. Each field is spread by its own odd
+        // multiplier and the sum mixed once more, so that the low bits used by the cache of
+        // recent records depend on every field.
+        const auto address = [](const internedText& t) { return reinterpret_cast<std::uintptr_t>(t.data()) >> 4; };
+        std::uint64_t h = static_cast<std::uint64_t>(s.TaskID) * 0x9E3779B97F4A7C15ULL ^
+                          address(s.TaskName) * 0xC2B2AE3D27D4EB4FULL ^ address(s.App) * 0x165667B19E3779F9ULL ^
+                          static_cast<std::uint64_t>(s.Kind) * 0x27D4EB2F165667C5ULL;
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ULL;
+        h ^= h >> 32;
+        return static_cast<std::size_t>(h);
     }
 };
 
@@ -69,16 +74,16 @@ instant closedSpans::unpack(const packedInstant& p, std::size_t i, std::int64_t 
 }
 
 const closedSpans::shared* closedSpans::intern(const entry& e) {
+    // Records interned before, by a hash of their fields, looked at before the shared table: a
+    // history has few distinct records, and reading a long one meets the same ones again and
+    // again. Room for many more than a history holds, so that two rarely share a slot.
+    thread_local std::array<const shared*, 1024> recent{};
     const shared fields{e.TaskID, e.TaskName, e.App, e.Kind};
-    for (const shared* s : recent_) {
-        if (s != nullptr && sameShared(*s, fields)) {
-            return s;
-        }
+    const shared*& slot = recent[sharedHash{}(fields) % recent.size()];
+    if (slot == nullptr || !sameShared(*slot, fields)) {
+        slot = internShared(fields);
     }
-    const shared* found = internShared(fields);
-    recent_[nextRecent_] = found;
-    nextRecent_ = (nextRecent_ + 1) % recent_.size();
-    return found;
+    return slot;
 }
 
 void closedSpans::push_back(const entry& e) {

@@ -7,7 +7,6 @@
 // the spans at the end from the first such span on: a history read from the file has none.
 // Reading a span gives back the `entry` that was appended, field for field.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -96,15 +95,11 @@ private:
 
     static packedInstant pack(const instant& t);
     instant unpack(const packedInstant& p, std::size_t i, std::int64_t monoReadings::*which) const;
-    const shared* intern(const entry& e);
+    static const shared* intern(const entry& e);
 
     std::vector<span> spans_;
     std::vector<monoReadings> monos_;  // for spans [monoFrom_, size()) once one had a reading
     std::size_t monoFrom_ = 0;
-    // The records last interned, compared before the shared table is consulted: a long history
-    // alternates between a handful of them.
-    std::array<const shared*, 8> recent_{};
-    std::size_t nextRecent_ = 0;
 };
 
 }  // namespace lumbrel
