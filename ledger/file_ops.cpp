@@ -16,12 +16,12 @@ result<openedToRead> fileOps::openToRead(const std::string& path) {
     }
     openedToRead opened{.file = nullptr, .missing = std::move(read.value().missing), .identity = read.value().identity};
     if (!opened.missing) {
-        opened.file = std::make_unique<memoryFile>(std::move(read.value().bytes), opened.identity);
+        opened.file = std::make_unique<bytesInMemory>(std::move(read.value().bytes), opened.identity);
     }
     return opened;
 }
 
-result<std::size_t> memoryFile::read(std::span<char> room) {
+result<std::size_t> bytesInMemory::read(std::span<char> room) {
     const std::size_t given = std::min(room.size(), bytes_.size() - at_);
     if (given > 0) {
         std::memcpy(room.data(), bytes_.data() + at_, given);

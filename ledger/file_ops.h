@@ -91,9 +91,9 @@ public:
 inline constexpr std::size_t partBlockSize = std::size_t{1} << 20;
 
 // A text handed on as a file's bytes, with a fixed identity: openToRead where there is no other.
-class memoryFile final : public readingFile {
+class bytesInMemory final : public readingFile {
 public:
-    memoryFile(std::string bytes, const fileIdentity& identity) : bytes_(std::move(bytes)), identity_(identity) {}
+    bytesInMemory(std::string bytes, const fileIdentity& identity) : bytes_(std::move(bytes)), identity_(identity) {}
     result<std::size_t> read(std::span<char> room) override;
     result<fileIdentity> identify() override { return identity_; }
 
