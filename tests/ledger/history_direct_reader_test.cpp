@@ -2,20 +2,19 @@
 // the slow general reader) and must read it exactly as the general reader does.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "ledger/history_codec.h"
 #include "ledger/history_direct_reader.h"
 #include "tests/ledger/history_samples.h"
+#include "tests/ledger/pieces_source.h"
 
 namespace lumbrel {
 namespace {
 
 using namespace std::string_literals;
+using testing::piecesSource;
 
 ledger setUp() {
     ledger l;
@@ -120,32 +119,6 @@ TEST(HistoryDirectReader, GivesUpOnEveryProblem) {
     EXPECT_TRUE(readHistoryDirect(R"({"x":)" + std::string(63, '[') + std::string(63, ']') + "}", l));
 }
 
-
-// A text handed on in pieces of the given sizes in turn (a file read may give fewer bytes than
-// asked), failing once `failAt` bytes have been given when that is set.
-class piecesSource final : public byteSource {
-public:
-    piecesSource(std::string text, std::vector<std::size_t> pieces, std::size_t failAt = std::string::npos)
-        : text_(std::move(text)), pieces_(std::move(pieces)), failAt_(failAt) {}
-
-    result<std::size_t> read(std::span<char> room) override {
-        if (at_ >= failAt_) {
-            return error{"read failed"};
-        }
-        const std::size_t piece = pieces_[next_++ % pieces_.size()];
-        const std::size_t given = std::min({room.size(), piece, text_.size() - at_, failAt_ - at_});
-        std::memcpy(room.data(), text_.data() + at_, given);
-        at_ += given;
-        return given;
-    }
-
-private:
-    std::string text_;
-    std::vector<std::size_t> pieces_;
-    std::size_t failAt_;
-    std::size_t at_ = 0;
-    std::size_t next_ = 0;
-};
 
 // Block sizes that put a block's end at every position in a token: one and two bytes, odd sizes
 // that drift across the text, a size beside the room kept for a token, and the real one.
