@@ -103,6 +103,9 @@ private:
     fileIdentity identity_;
 };
 
+// Reads an opened file to its end, as readAll gives it: for the platforms' readAll.
+result<readOutcome> readToEnd(openedToRead opened);
+
 // The platform's real file operations.
 fileOps& systemFiles();
 

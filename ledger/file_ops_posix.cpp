@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "ledger/file_ops.h"
-#include "ledger/large_memory.h"
 
 namespace lumbrel {
 
@@ -149,26 +148,7 @@ public:
         if (!opened) {
             return opened.err();
         }
-        readOutcome outcome{.bytes = {}, .missing = std::move(opened.value().missing), .identity = opened.value().identity};
-        if (!opened.value().file) {
-            return outcome;
-        }
-        if (outcome.identity.size > 0) {
-            outcome.bytes.reserve(static_cast<std::size_t>(outcome.identity.size));
-            adviseLargeBuffer(outcome.bytes.data(), outcome.bytes.capacity());
-        }
-        // Up to the end the reads find, whatever the size said a moment before.
-        char buffer[1 << 16];
-        for (;;) {
-            const auto got = opened.value().file->read(buffer);
-            if (!got) {
-                return got.err();
-            }
-            if (got.value() == 0) {
-                return outcome;
-            }
-            outcome.bytes.append(buffer, got.value());
-        }
+        return readToEnd(std::move(opened.value()));
     }
 
     status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out) override {

@@ -152,25 +152,7 @@ public:
         if (!opened) {
             return opened.err();
         }
-        readOutcome outcome{.bytes = {}, .missing = std::move(opened.value().missing), .identity = opened.value().identity};
-        if (!opened.value().file) {
-            return outcome;
-        }
-        if (outcome.identity.size > 0) {
-            outcome.bytes.reserve(static_cast<std::size_t>(outcome.identity.size));
-        }
-        // Up to the end the reads find, whatever the size said a moment before.
-        std::string chunk(64 * 1024, '\0');
-        for (;;) {
-            const auto got = opened.value().file->read(chunk);
-            if (!got) {
-                return got.err();
-            }
-            if (got.value() == 0) {
-                return outcome;
-            }
-            outcome.bytes.append(chunk, 0, got.value());
-        }
+        return readToEnd(std::move(opened.value()));
     }
 
     status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out) override {

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "ledger/store.h"
+#include "tests/ledger/forwarding_files.h"
 #include "tests/ledger/history_samples.h"
 #include "tests/ledger/temp_folder.h"
 
@@ -628,7 +629,7 @@ TEST_F(Store, ASaveReplacesOnlyTheFileThisRunLoadedOrWrote) {
 // largest block asked of an open file; `afterFirstRead` runs once after the first block (another
 // program writing the file meanwhile), `failingRead` makes that read of an open file fail, and
 // `touchedAtTheEnd` makes the open file tell a later write time once it has been read.
-class watchedReads final : public fileOps {
+class watchedReads final : public testing::forwardingFiles {
 public:
     int wholeReads = 0;
     std::size_t largestRead = 0;
@@ -649,20 +650,7 @@ public:
         return opened;
     }
 
-    status makeFolders(const std::string& folder) override { return real().makeFolders(folder); }
-    result<std::unique_ptr<openFile>> createNew(const std::string& path, bool& exists) override {
-        return real().createNew(path, exists);
-    }
-    void remove(const std::string& path) override { real().remove(path); }
-    status replaceFile(const std::string& from, const std::string& to) override { return real().replaceFile(from, to); }
-    result<std::optional<fileIdentity>> identify(const std::string& path) override { return real().identify(path); }
-    bool isFolder(const std::string& path) override { return real().isFolder(path); }
-    bool isBriefLock(const error& e) override { return real().isBriefLock(e); }
-    void pause(std::chrono::milliseconds) override {}
-
 private:
-    static fileOps& real() { return systemFiles(); }
-
     class watchedFile final : public readingFile {
     public:
         watchedFile(watchedReads& owner, std::unique_ptr<readingFile> file) : owner_(owner), file_(std::move(file)) {}
