@@ -24,6 +24,8 @@ public:
     handle loadCursor(handle, std::uintptr_t) override { return 1; }
     handle createSolidBrush(std::uint32_t) override { return 1; }
     handle createFont(const fontSpec&) override { return 1; }
+    bool deleteObject(handle) override { return true; }
+    bool unregisterClass(const std::u16string&, handle) override { return true; }
     std::uint32_t registerWindowMessage(const std::u16string&) override { return 0xC000; }
     bool registerClass(const windowClass&) override { return true; }
     bool adjustWindowRectEx(rect&, std::uint32_t, std::uint32_t) override { return true; }

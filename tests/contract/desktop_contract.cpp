@@ -23,6 +23,8 @@ public:
         wc.Style = win::csVRedraw | win::csHRedraw;
         wc.Instance = os.moduleHandle();
         wc.Cursor = os.loadCursor(0, win::idcArrow);
+        background = os.createSolidBrush(win::backgroundColour);
+        wc.Background = background;
         wc.Name = className;
         wc.Handler = &handler;
         classRegistered = os.registerClass(wc);
@@ -90,6 +92,7 @@ public:
     recorder handler;
     std::u16string className;
     bool classRegistered = false;
+    handle background = 0;  // the class's, deleted with it
     handle main = 0;
 
 private:
@@ -382,6 +385,31 @@ void theLoopEndsWithTheQuitCodeAfterThePostedMessages(contractScene& s) {
     EXPECT_TRUE(s.handler.saw(s.main, probe)) << "the posted message came first";
 }
 
+// ---- Drawing resources --------------------------------------------------------------------------
+
+void aDrawingObjectIsDeletedOnce(contractScene& s) {
+    const handle brush = s.os.createSolidBrush(0x00336699);
+    const handle font =
+        s.os.createFont(fontSpec{-15, win::fwNormal, win::defaultCharset, win::cleartypeQuality, u"Segoe UI"});
+    ASSERT_NE(brush, 0u);
+    ASSERT_NE(font, 0u);
+    for (const handle made : {brush, font}) {
+        EXPECT_TRUE(s.os.deleteObject(made));
+        EXPECT_FALSE(s.os.deleteObject(made)) << "once only";
+    }
+    EXPECT_FALSE(s.os.deleteObject(0)) << "no object";
+}
+
+void aClassGoesOnlyWithoutWindowsAndTakesItsBrush(contractScene& s) {
+    const handle instance = s.os.moduleHandle();
+    ASSERT_NE(s.background, 0u);
+    EXPECT_FALSE(s.os.unregisterClass(s.className, instance)) << "while a window of it is there";
+    ASSERT_TRUE(s.os.destroyWindow(s.main));
+    EXPECT_TRUE(s.os.unregisterClass(s.className, instance));
+    EXPECT_FALSE(s.os.deleteObject(s.background)) << "its background brush went with it";
+    EXPECT_FALSE(s.os.unregisterClass(s.className, instance)) << "once only";
+}
+
 // ---- Timers -------------------------------------------------------------------------------------
 
 void aTimerTicksThroughTheLoopAfterPostedMessages(contractScene& s) {
@@ -573,6 +601,8 @@ const std::vector<contractCase>& desktopContractCases() {
         {"aDestroyedWindowAnswersNothing", nullptr, aDestroyedWindowAnswersNothing},
         {"theLoopEndsWithTheQuitCodeAfterThePostedMessages", nullptr,
          theLoopEndsWithTheQuitCodeAfterThePostedMessages},
+        {"aDrawingObjectIsDeletedOnce", nullptr, aDrawingObjectIsDeletedOnce},
+        {"aClassGoesOnlyWithoutWindowsAndTakesItsBrush", nullptr, aClassGoesOnlyWithoutWindowsAndTakesItsBrush},
         {"aTimerTicksThroughTheLoopAfterPostedMessages", nullptr, aTimerTicksThroughTheLoopAfterPostedMessages},
         {"aTimerIsSetOnlyForAWindowThatIsThere", nullptr, aTimerIsSetOnlyForAWindowThatIsThere},
         {"aDestroyedWindowsTimerStops", nullptr, aDestroyedWindowsTimerStops},

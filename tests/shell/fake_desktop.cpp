@@ -147,7 +147,7 @@ fakeWindow* fakeDesktop::live(handle h) {
 }
 
 bool fakeDesktop::classExists(std::u16string_view name) const {
-    if (registeredClass && sameClassName(registeredClass->Name, name)) {
+    if (registeredClass && !classUnregistered && sameClassName(registeredClass->Name, name)) {
         return true;
     }
     // The system's control classes the tracker creates.
@@ -265,13 +265,23 @@ handle fakeDesktop::loadCursor(handle instance, std::uintptr_t resource) {
 
 handle fakeDesktop::createSolidBrush(std::uint32_t colorref) {
     record("createSolidBrush", colorref);
-    return 0xB0;
+    const handle made = brushesMade_++ == 0 ? 0xB0 : newHandle();
+    gdiObjects.insert(made);
+    return made;
 }
 
 handle fakeDesktop::createFont(const fontSpec& font) {
     record("createFont", font.Height, font.Weight, font.CharSet, font.Quality, font.Face);
     fonts.push_back(font);
-    return 0xF0 + fonts.size();
+    const handle made = 0xF0 + fonts.size();
+    gdiObjects.insert(made);
+    return made;
+}
+
+bool fakeDesktop::deleteObject(handle object) {
+    record("deleteObject", object);
+    // An unknown handle, or one deleted already, is refused.
+    return gdiObjects.erase(object) == 1;
 }
 
 std::uint32_t fakeDesktop::registerWindowMessage(const std::u16string& name) {
@@ -282,11 +292,30 @@ std::uint32_t fakeDesktop::registerWindowMessage(const std::u16string& name) {
 bool fakeDesktop::registerClass(const windowClass& wc) {
     record("registerClass", wc.Name);
     // The real desktop refuses a class without a handler; Windows a name that is taken.
-    if (!classRegisters || wc.Handler == nullptr || (registeredClass && sameClassName(registeredClass->Name, wc.Name))) {
+    if (!classRegisters || wc.Handler == nullptr ||
+        (registeredClass && !classUnregistered && sameClassName(registeredClass->Name, wc.Name))) {
         return false;
     }
     registeredClass = wc;
+    classUnregistered = false;
     handler = wc.Handler;
+    return true;
+}
+
+bool fakeDesktop::unregisterClass(const std::u16string& name, handle instance) {
+    record("unregisterClass", name, instance);
+    if (!registeredClass || classUnregistered || !sameClassName(registeredClass->Name, name) ||
+        registeredClass->Instance != instance) {
+        return false;
+    }
+    for (const auto& [h, w] : windows) {
+        if (!w.destroyed && ourClass(h)) {
+            return false;  // a window of the class is left
+        }
+    }
+    // The class's background brush goes with it.
+    gdiObjects.erase(registeredClass->Background);
+    classUnregistered = true;
     return true;
 }
 

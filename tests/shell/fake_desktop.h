@@ -116,7 +116,11 @@ public:
     std::vector<trayCall> tray;
     std::vector<popupMenu> menus;
     std::vector<fontSpec> fonts;
-    std::optional<windowClass> registeredClass;
+    // The GDI objects (brushes, fonts) made and not yet deleted, by DeleteObject or with the class
+    // whose background brush they are.
+    std::set<handle> gdiObjects;
+    std::optional<windowClass> registeredClass;  // kept once the class is unregistered
+    bool classUnregistered = false;
     messageHandler* handler = nullptr;
     bool quitPosted = false;
     struct timer {
@@ -160,8 +164,10 @@ public:
     handle loadCursor(handle instance, std::uintptr_t resource) override;
     handle createSolidBrush(std::uint32_t colorref) override;
     handle createFont(const fontSpec& font) override;
+    bool deleteObject(handle object) override;
     std::uint32_t registerWindowMessage(const std::u16string& name) override;
     bool registerClass(const windowClass& wc) override;
+    bool unregisterClass(const std::u16string& name, handle instance) override;
     bool adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) override;
     bool workArea(rect& r) override;
     handle createWindow(const windowSpec& shape) override;
@@ -218,6 +224,7 @@ private:
     popupMenu* menuOf(handle h);
 
     handle nextHandle_ = 0x1000;
+    int brushesMade_ = 0;
     int getMessageCalls_ = 0;
     int endsGiven_ = 0;
     std::size_t nextTick_ = 0;
