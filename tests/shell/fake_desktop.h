@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "shell/desktop.h"
+#include "tests/contract/queued.h"
 
 namespace lumbrel::testing {
 
@@ -51,16 +52,6 @@ struct popupMenu {
     std::uint32_t entryFlags = 0;  // OR of every AppendMenuW flag
     bool destroyed = false;
 };
-
-// A message as GetMessageW hands it out.
-inline winMessage queued(handle window, std::uint32_t message, wparam w = 0, lparam l = 0) {
-    winMessage m;
-    m.Window = window;
-    m.Message = message;
-    m.WParam = w;
-    m.LParam = l;
-    return m;
-}
 
 class fakeDesktop final : public desktop {
 public:
@@ -108,6 +99,8 @@ public:
     bool timersTick = false;
 
     // ---- Record -------------------------------------------------------------------------------
+    // Whether calls go to `log`: a benchmark turns it off to measure the tracker, not the log.
+    bool recording = true;
     std::vector<std::string> log;
     std::map<handle, fakeWindow> windows;
     std::vector<messageBoxCall> boxes;
@@ -215,6 +208,7 @@ private:
     template <class... Args>
     void record(std::string_view name, const Args&... args);
     handle newHandle() { return nextHandle_ += 4; }
+    std::string logName(handle h) const;  // `nameOf` while recording; nothing to name otherwise
     bool ourClass(handle h) const;
     // The window when it exists and is not destroyed; null otherwise.
     fakeWindow* live(handle h);
