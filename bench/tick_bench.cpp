@@ -7,10 +7,10 @@
 
 #include "bench/decade.h"
 #include "bench/generated_history.h"
-#include "bench/null_desktop.h"
 #include "shell/ids.h"
 #include "shell/win32_values.h"
 #include "shell/tracker.h"
+#include "tests/shell/fake_desktop.h"
 #include "tests/shell/part_access.h"
 
 namespace lumbrel::bench {
@@ -30,6 +30,14 @@ struct tickFixture {
     explicit tickFixture(std::size_t spans)
         : folder(fs::temp_directory_path() / ("lumbrel-tick-" + std::to_string(randomName()))),
           record(os, clock, systemFiles()) {
+        // The fake desktop without its log, so the figure is the tracker's own work per message:
+        // an editor in front, the user's last input 300 ms ago.
+        os.recording = false;
+        os.lastInput = 1000;
+        os.tick = 1300;
+        os.foreground = 99;
+        os.windowPids[os.foreground] = 1234;
+        os.images[1234] = {processImage::outcome::ok, u"C:\\Program Files\\Editor\\code.exe"};
         fs::create_directories(folder);
         systemClock real;
         clock.current = real.now();
@@ -48,7 +56,7 @@ struct tickFixture {
         record.windowProc(record.windows().hwnd(), wmTimer, 1, 0);
     }
 
-    nullDesktop os;
+    testing::fakeDesktop os;
     steppingClock clock;
     fs::path folder;
     tracker record;
