@@ -26,18 +26,27 @@ public:
     instant current;
 };
 
+// The fake desktop without its log, and without the simulation's bookkeeping for the calls that
+// every tick makes on the controls, so the figure is the tracker's own work per message.
+class quietDesktop final : public testing::fakeDesktop {
+public:
+    quietDesktop() {
+        recording = false;
+        // An editor in front, the user's last input 300 ms ago.
+        lastInput = 1000;
+        tick = 1300;
+        foreground = 99;
+        windowPids[foreground] = 1234;
+        images[1234] = {processImage::outcome::ok, u"C:\\Program Files\\Editor\\code.exe"};
+    }
+    bool setWindowText(handle, const std::u16string&) override { return true; }
+    bool enableWindow(handle, bool) override { return false; }
+};
+
 struct tickFixture {
     explicit tickFixture(std::size_t spans)
         : folder(fs::temp_directory_path() / ("lumbrel-tick-" + std::to_string(randomName()))),
           record(os, clock, systemFiles()) {
-        // The fake desktop without its log, so the figure is the tracker's own work per message:
-        // an editor in front, the user's last input 300 ms ago.
-        os.recording = false;
-        os.lastInput = 1000;
-        os.tick = 1300;
-        os.foreground = 99;
-        os.windowPids[os.foreground] = 1234;
-        os.images[1234] = {processImage::outcome::ok, u"C:\\Program Files\\Editor\\code.exe"};
         fs::create_directories(folder);
         systemClock real;
         clock.current = real.now();
@@ -56,7 +65,7 @@ struct tickFixture {
         record.windowProc(record.windows().hwnd(), wmTimer, 1, 0);
     }
 
-    testing::fakeDesktop os;
+    quietDesktop os;
     steppingClock clock;
     fs::path folder;
     tracker record;

@@ -53,7 +53,9 @@ struct popupMenu {
     bool destroyed = false;
 };
 
-class fakeDesktop final : public desktop {
+// Not final: the tick benchmark answers the calls of every tick at once, so that the figure is
+// the tracker's work and not the simulation's.
+class fakeDesktop : public desktop {
 public:
     // ---- Script -------------------------------------------------------------------------------
     std::map<std::string, std::string, std::less<>> environment;
