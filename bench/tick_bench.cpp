@@ -7,10 +7,10 @@
 
 #include "bench/decade.h"
 #include "bench/generated_history.h"
-#include "bench/null_desktop.h"
 #include "shell/ids.h"
 #include "shell/win32_values.h"
 #include "shell/tracker.h"
+#include "tests/shell/fake_desktop.h"
 #include "tests/shell/part_access.h"
 
 namespace lumbrel::bench {
@@ -24,6 +24,23 @@ class steppingClock final : public clockSource {
 public:
     instant now() override { return current; }
     instant current;
+};
+
+// The fake desktop without its log, and without the simulation's bookkeeping for the calls that
+// every tick makes on the controls, so the figure is the tracker's own work per message.
+class quietDesktop final : public testing::fakeDesktop {
+public:
+    quietDesktop() {
+        recording = false;
+        // An editor in front, the user's last input 300 ms ago.
+        lastInput = 1000;
+        tick = 1300;
+        foreground = 99;
+        windowPids[foreground] = 1234;
+        images[1234] = {processImage::outcome::ok, u"C:\\Program Files\\Editor\\code.exe"};
+    }
+    bool setWindowText(handle, const std::u16string&) override { return true; }
+    bool enableWindow(handle, bool) override { return false; }
 };
 
 struct tickFixture {
@@ -48,7 +65,7 @@ struct tickFixture {
         record.windowProc(record.windows().hwnd(), wmTimer, 1, 0);
     }
 
-    nullDesktop os;
+    quietDesktop os;
     steppingClock clock;
     fs::path folder;
     tracker record;

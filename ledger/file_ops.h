@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "ledger/byte_sink.h"
+#include "ledger/byte_source.h"
 #include "ledger/result.h"
 
 namespace lumbrel {
@@ -31,6 +32,20 @@ struct fileIdentity {
     bool operator==(const fileIdentity&) const = default;
 };
 
+// A file open to be read from its start, block after block.
+class readingFile : public byteSource {
+public:
+    // The identity of the open file as it is now: compared with the one it was opened with, it
+    // tells whether the file changed while it was read.
+    virtual result<fileIdentity> identify() = 0;
+};
+
+struct openedToRead {
+    std::unique_ptr<readingFile> file;  // none when the file is missing
+    std::optional<error> missing;       // as readOutcome::missing
+    fileIdentity identity;              // as the file was opened
+};
+
 struct readOutcome {
     std::string bytes;
     // The file or a folder on its way does not exist (ENOENT, ENOTDIR; Win32 2, 3): the system's
@@ -43,6 +58,10 @@ class fileOps {
 public:
     virtual ~fileOps() = default;
     virtual result<readOutcome> readAll(const std::string& path) = 0;
+    // The file at `path` open to be read block by block, with the same errors as readAll. Where a
+    // platform or a test has no such read, the file is read whole with readAll and handed on from
+    // memory.
+    virtual result<openedToRead> openToRead(const std::string& path);
     // Hands bytes [from, from + size) of the file at `path` to `out` in blocks; an error when the
     // file holds fewer. Where a platform or a test has no such read, an error: callers that use it
     // to spare work have another way.
@@ -67,8 +86,25 @@ public:
     virtual void pause(std::chrono::milliseconds wait) = 0;
 };
 
-// The block in which readPart hands bytes on.
+// The block in which files are read piece by piece: readPart hands bytes on in it, and loading
+// reads the history in it.
 inline constexpr std::size_t partBlockSize = std::size_t{1} << 20;
+
+// A text handed on as a file's bytes, with a fixed identity: openToRead where there is no other.
+class bytesInMemory final : public readingFile {
+public:
+    bytesInMemory(std::string bytes, const fileIdentity& identity) : bytes_(std::move(bytes)), identity_(identity) {}
+    result<std::size_t> read(std::span<char> room) override;
+    result<fileIdentity> identify() override { return identity_; }
+
+private:
+    std::string bytes_;
+    std::size_t at_ = 0;
+    fileIdentity identity_;
+};
+
+// Reads an opened file to its end, as readAll gives it: for the platforms' readAll.
+result<readOutcome> readToEnd(openedToRead opened);
 
 // The platform's real file operations.
 fileOps& systemFiles();

@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "ledger/file_ops.h"
-#include "ledger/large_memory.h"
 
 namespace lumbrel {
 
@@ -87,6 +86,35 @@ fileIdentity identityOf(const struct stat& info) {
                         .index = static_cast<std::uint64_t>(info.st_ino)};
 }
 
+class posixReadingFile final : public readingFile {
+public:
+    posixReadingFile(descriptor fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+
+    result<std::size_t> read(std::span<char> room) override {
+        for (;;) {
+            const ssize_t got = ::read(fd_.get(), room.data(), room.size());
+            if (got >= 0) {
+                return static_cast<std::size_t>(got);
+            }
+            if (errno != EINTR) {
+                return systemError("read", path_);
+            }
+        }
+    }
+
+    result<fileIdentity> identify() override {
+        struct stat info {};
+        if (::fstat(fd_.get(), &info) != 0) {
+            return systemError("stat", path_);
+        }
+        return identityOf(info);
+    }
+
+private:
+    descriptor fd_;
+    std::string path_;
+};
+
 std::string parentOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) {
@@ -97,38 +125,30 @@ std::string parentOf(const std::string& path) {
 
 class posixFiles final : public fileOps {
 public:
-    result<readOutcome> readAll(const std::string& path) override {
+    result<openedToRead> openToRead(const std::string& path) override {
         descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
         if (fd.get() < 0) {
             if (errno == ENOENT || errno == ENOTDIR) {
-                return readOutcome{.bytes = {}, .missing = systemError("open", path), .identity = {}};
+                return openedToRead{.file = nullptr, .missing = systemError("open", path), .identity = {}};
             }
             return systemError("open", path);
         }
-        readOutcome outcome;
         struct stat info {};
         if (::fstat(fd.get(), &info) != 0) {
             return systemError("stat", path);
         }
-        outcome.identity = identityOf(info);
-        if (info.st_size > 0) {
-            outcome.bytes.reserve(static_cast<std::size_t>(info.st_size));
-            adviseLargeBuffer(outcome.bytes.data(), outcome.bytes.capacity());
+        (void)::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+        return openedToRead{.file = std::make_unique<posixReadingFile>(std::move(fd), path),
+                            .missing = std::nullopt,
+                            .identity = identityOf(info)};
+    }
+
+    result<readOutcome> readAll(const std::string& path) override {
+        auto opened = posixFiles::openToRead(path);
+        if (!opened) {
+            return opened.err();
         }
-        char buffer[1 << 16];
-        for (;;) {
-            const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-            if (got < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                return systemError("read", path);
-            }
-            if (got == 0) {
-                return outcome;
-            }
-            outcome.bytes.append(buffer, static_cast<std::size_t>(got));
-        }
+        return readToEnd(std::move(opened.value()));
     }
 
     status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out) override {

@@ -78,6 +78,32 @@ private:
     std::string path_;
 };
 
+class windowsReadingFile final : public readingFile {
+public:
+    windowsReadingFile(kernelHandle handle, std::string path) : handle_(std::move(handle)), path_(std::move(path)) {}
+
+    result<std::size_t> read(std::span<char> room) override {
+        DWORD got = 0;
+        if (!ReadFile(handle_.get(), room.data(), static_cast<DWORD>(std::min(room.size(), largestTransfer)), &got,
+                      nullptr)) {
+            return win32Error(GetLastError(), "read", path_);
+        }
+        return std::size_t{got};
+    }
+
+    result<fileIdentity> identify() override {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!GetFileInformationByHandle(handle_.get(), &info)) {
+            return win32Error(GetLastError(), "stat", path_);
+        }
+        return identityOf(info);
+    }
+
+private:
+    kernelHandle handle_;
+    std::string path_;
+};
+
 // Everything before the last separator, without trailing separators; empty when there is none.
 std::string parentOf(const std::string& path) {
     std::size_t end = path.find_last_not_of("\\/");
@@ -99,40 +125,34 @@ bool folderExists(const std::wstring& path) {
 
 class windowsFileOps final : public fileOps {
 public:
-    result<readOutcome> readAll(const std::string& path) override {
+    result<openedToRead> openToRead(const std::string& path) override {
         const std::wstring name = widePath(path);
+        // Others may read and write meanwhile, as they could while the file was read whole; a
+        // change shows in the identity asked again at the end. No one may delete or replace it.
         kernelHandle file = fileHandle(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
         if (!file) {
             const DWORD code = GetLastError();
             if (isMissing(code)) {
-                readOutcome outcome;
-                outcome.missing = win32Error(code, "open", path);
-                return outcome;
+                return openedToRead{.file = nullptr, .missing = win32Error(code, "open", path), .identity = {}};
             }
             return win32Error(code, "open", path);
         }
-        readOutcome outcome;
         BY_HANDLE_FILE_INFORMATION info{};
         if (!GetFileInformationByHandle(file.get(), &info)) {
             return win32Error(GetLastError(), "open", path);
         }
-        outcome.identity = identityOf(info);
-        if (outcome.identity.size > 0) {
-            outcome.bytes.reserve(static_cast<std::size_t>(outcome.identity.size));
+        return openedToRead{.file = std::make_unique<windowsReadingFile>(std::move(file), path),
+                            .missing = std::nullopt,
+                            .identity = identityOf(info)};
+    }
+
+    result<readOutcome> readAll(const std::string& path) override {
+        auto opened = windowsFileOps::openToRead(path);
+        if (!opened) {
+            return opened.err();
         }
-        // Up to the end the reads find, whatever the size said a moment before.
-        std::string chunk(64 * 1024, '\0');
-        for (;;) {
-            DWORD got = 0;
-            if (!ReadFile(file.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr)) {
-                return win32Error(GetLastError(), "read", path);
-            }
-            if (got == 0) {
-                return outcome;
-            }
-            outcome.bytes.append(chunk, 0, got);
-        }
+        return readToEnd(std::move(opened.value()));
     }
 
     status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out) override {

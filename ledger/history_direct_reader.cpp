@@ -5,11 +5,14 @@
 // differently: every problem, however small, hands the file back to the general reader.
 #include "ledger/history_direct_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "ledger/history_fields.h"
 #include "ledger/large_memory.h"
@@ -35,6 +38,10 @@ constexpr std::array<bool, 256> endsPlainRun = [] {
     }
     return table;
 }();
+
+// Room beside a block for the start of a token that crosses its end, so that the bytes at hand
+// need not grow for any but an unusually long string.
+constexpr std::size_t tokenRoom = 4096;
 
 constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";
 
@@ -62,10 +69,24 @@ void restartList(List& list, bool everHeld) {
     list.everHeld = everHeld;
 }
 
+// The bytes between `at_` and `end_` are the part of the text at hand: the whole text, or the
+// window of a source's bytes that refill() moves on. Every step asks for the bytes it looks at
+// (have, ensure), so a token that crosses the end of a block reads as one in one piece.
 class directReader {
 public:
     directReader(std::string_view bytes, ledger& into)
-        : at_(bytes.data()), end_(bytes.data() + bytes.size()), l_(into) {}
+        : at_(bytes.data()), end_(bytes.data() + bytes.size()), base_(at_), size_(bytes.size()), l_(into) {}
+
+    directReader(byteSource& source, std::uint64_t size, std::size_t blockSize, ledger& into)
+        : source_(&source),
+          blockSize_(std::max<std::size_t>(blockSize, 1)),
+          capacity_(blockSize_ + tokenRoom),
+          buffer_(new char[capacity_]),
+          at_(buffer_.get()),
+          end_(at_),
+          base_(at_),
+          size_(size),
+          l_(into) {}
 
     bool read() {
         skipSpace();
@@ -78,17 +99,80 @@ public:
         skipSpace();
         // The general reader takes a NUL byte for the end of the text, and so reads files that a
         // lost write padded with zeros after their end.
-        return at_ == end_ || *at_ == '\0';
+        if (have() && *at_ != '\0') {
+            return false;
+        }
+        // A source is read to its end: what it gave must be the whole file, neither less nor more.
+        for (at_ = end_; refill(); at_ = end_) {
+        }
+        return source_ == nullptr || (!sourceFailed_ && received_ == size_);
     }
 
 private:
+    // Whether there is a byte at `at_`, after moving on to the next block when needed.
+    bool have() { return at_ != end_ || refill(); }
+
+    // Whether there are `count` bytes from `at_` on, moving on as far as needed.
+    bool ensure(std::size_t count) {
+        while (static_cast<std::size_t>(end_ - at_) < count) {
+            if (!refill()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Adds the source's next block after the bytes still needed, those from `keep_` (a string
+    // being read) or else from `at_`; pointers into the bytes before them are no longer valid.
+    // False at the end of the text, and when the source fails.
+    [[gnu::noinline]] bool refill() {
+        if (source_ == nullptr || sourceEnded_) {
+            return false;
+        }
+        const char* from = keep_ != nullptr ? keep_ : at_;
+        const auto kept = static_cast<std::size_t>(end_ - from);
+        const auto atInKept = static_cast<std::size_t>(at_ - from);
+        offset_ += static_cast<std::uint64_t>(from - base_);
+        if (kept + blockSize_ > capacity_) {
+            // A token longer than a block (a long string): the window grows to hold it.
+            capacity_ = std::max(kept + blockSize_, capacity_ * 2);
+            std::unique_ptr<char[]> larger(new char[capacity_]);
+            std::memcpy(larger.get(), from, kept);
+            buffer_ = std::move(larger);
+        } else if (kept > 0) {
+            std::memmove(buffer_.get(), from, kept);
+        }
+        char* const start = buffer_.get();
+        base_ = start;
+        at_ = start + atInKept;
+        end_ = start + kept;
+        if (keep_ != nullptr) {
+            keep_ = start;
+        }
+        const auto got = source_->read(std::span<char>(start + kept, blockSize_));
+        if (!got || got.value() == 0) {
+            sourceEnded_ = true;
+            sourceFailed_ = !got;
+            return false;
+        }
+        end_ += got.value();
+        received_ += got.value();
+        return true;
+    }
+
+    // The bytes of the text after `at_`, by its size.
+    std::uint64_t remaining() const {
+        const std::uint64_t offset = offset_ + static_cast<std::uint64_t>(at_ - base_);
+        return size_ > offset ? size_ - offset : 0;
+    }
+
     void skipSpace() {
-        while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) {
+        while (have() && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) {
             ++at_;
         }
     }
 
-    bool peek(char c) const { return at_ != end_ && *at_ == c; }
+    bool peek(char c) { return have() && *at_ == c; }
 
     bool take(char c) {
         if (!peek(c)) {
@@ -99,7 +183,7 @@ private:
     }
 
     bool takeWord(std::string_view word) {
-        if (static_cast<std::size_t>(end_ - at_) < word.size() || std::memcmp(at_, word.data(), word.size()) != 0) {
+        if (!ensure(word.size()) || std::memcmp(at_, word.data(), word.size()) != 0) {
             return false;
         }
         at_ += word.size();
@@ -109,7 +193,7 @@ private:
     // Steps over `"name"` when the bytes at `at_` are exactly that: the key as written, with
     // nothing to decode, so the same as reading the string and comparing it.
     bool takeQuoted(std::string_view name) {
-        if (static_cast<std::size_t>(end_ - at_) < name.size() + 2 || at_[0] != '"' ||
+        if (!ensure(name.size() + 2) || at_[0] != '"' ||
             at_[name.size() + 1] != '"' || std::memcmp(at_ + 1, name.data(), name.size()) != 0) {
             return false;
         }
@@ -214,16 +298,22 @@ private:
     }
 
     // A string at `at_`. Without escapes and multi-byte sequences (almost every string of a
-    // history) `text` points into the file; otherwise the decoded text is built in `scratch`.
+    // history) `text` points into the bytes at hand, valid until they move on; otherwise the
+    // decoded text is built in `scratch`.
     bool readString(std::string& scratch, std::string_view& text) {
         if (!take('"')) {
             return false;
         }
-        const char* start = at_;
+        keep_ = at_;
         skipPlainRun();
-        if (at_ == end_) {
-            return false;
+        while (at_ == end_) {
+            if (!refill()) {
+                keep_ = nullptr;
+                return false;
+            }
+            skipPlainRun();
         }
+        const char* start = std::exchange(keep_, nullptr);
         if (*at_ == '"') {
             text = std::string_view(start, static_cast<std::size_t>(at_ - start));
             ++at_;
@@ -246,7 +336,10 @@ private:
             skipPlainRun();
             out.append(run, at_);
             if (at_ == end_) {
-                return false;
+                if (!refill()) {
+                    return false;
+                }
+                continue;
             }
             const auto b = static_cast<unsigned char>(*at_);
             if (b == '"') {
@@ -257,6 +350,7 @@ private:
                 return false;
             }
             if (b >= 0x80) {
+                (void)ensure(4);  // the longest sequence, or what is left of the text
                 std::size_t length = 0;
                 nextCodePoint(std::string_view(at_, static_cast<std::size_t>(end_ - at_)), length);
                 if (length == 1) {
@@ -275,7 +369,7 @@ private:
 
     // An escape at `at_` (its backslash), appended to `out` decoded.
     bool readEscape(std::string& out) {
-        if (end_ - at_ < 2) {
+        if (!ensure(2)) {
             return false;
         }
         const char kind = at_[1];
@@ -292,13 +386,14 @@ private:
             case 'u': break;
             default: return false;
         }
-        const int unit = readHex4(at_);
+        const int unit = ensure(4) ? readHex4(at_) : -1;
         if (unit < 0) {
             return false;
         }
         at_ += 4;
         char32_t c = static_cast<char32_t>(unit);
         if (isHighSurrogate(c)) {
+            (void)ensure(6);  // the escape of a low surrogate, when there is one
             const int low = end_ - at_ >= 6 && at_[0] == '\\' && at_[1] == 'u' ? readHex4(at_ + 2) : -1;
             if (low >= 0 && isLowSurrogate(static_cast<char32_t>(low))) {
                 c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
@@ -333,7 +428,7 @@ private:
     bool skipNumber() {
         take('-');
         if (take('0')) {
-        } else if (at_ != end_ && isDigit(*at_)) {
+        } else if (have() && isDigit(*at_)) {
             skipDigits();
         } else {
             return false;
@@ -354,11 +449,12 @@ private:
 
     // False when there was no digit.
     bool skipDigits() {
-        const char* start = at_;
-        while (at_ != end_ && isDigit(*at_)) {
+        bool any = false;
+        while (have() && isDigit(*at_)) {
             ++at_;
+            any = true;
         }
-        return at_ != start;
+        return any;
     }
 
     // An integer field: null, or an integer without fraction or exponent in 64 bits.
@@ -368,13 +464,13 @@ private:
             return takeWord("null");
         }
         const bool negative = take('-');
-        if (at_ == end_ || !isDigit(*at_)) {
+        if (!have() || !isDigit(*at_)) {
             return false;
         }
         std::uint64_t magnitude = 0;
         bool overflow = false;
         if (!take('0')) {
-            while (at_ != end_ && isDigit(*at_)) {
+            while (have() && isDigit(*at_)) {
                 const auto digit = static_cast<std::uint64_t>(*at_ - '0');
                 overflow = overflow || magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10;
                 magnitude = magnitude * 10 + digit;
@@ -477,7 +573,7 @@ private:
 
     // The value of an unknown key: read by the grammar and dropped.
     bool skipValue() {
-        if (at_ == end_) {
+        if (!have()) {
             return false;
         }
         switch (*at_) {
@@ -570,7 +666,7 @@ private:
                 // A written span takes at least this many bytes: room for every span in one
                 // allocation, of which only the part filled is ever touched.
                 if (peek('[')) {
-                    l_.History.reserve(static_cast<std::size_t>(end_ - at_) / smallestSpanBytes);
+                    l_.History.reserve(static_cast<std::size_t>(remaining() / smallestSpanBytes));
                     adviseLargeBuffer(l_.History.storage(), l_.History.storageBytes());
                 }
                 return readList(l_.History, [this](entry& e) { return readEntry(e); });
@@ -581,8 +677,20 @@ private:
         }
     }
 
+    // Only with a source: the block size, and the bytes at hand with their room.
+    byteSource* source_ = nullptr;
+    std::size_t blockSize_ = 0;
+    std::size_t capacity_ = 0;
+    std::unique_ptr<char[]> buffer_;
     const char* at_;
     const char* end_;
+    const char* base_;             // the first byte at hand, at `offset_` in the text
+    std::uint64_t offset_ = 0;
+    std::uint64_t size_;           // of the whole text
+    std::uint64_t received_ = 0;   // from the source so far
+    bool sourceEnded_ = false;
+    bool sourceFailed_ = false;
+    const char* keep_ = nullptr;   // the start of a string being read, kept at hand until its end
     ledger& l_;
     int depth_ = 0;
     std::string key_;   // a key that needed decoding
@@ -598,6 +706,10 @@ private:
 
 bool readHistoryDirect(std::string_view bytes, ledger& into) {
     return directReader(bytes, into).read();
+}
+
+bool readHistoryDirect(byteSource& source, std::uint64_t size, ledger& into, std::size_t blockSize) {
+    return directReader(source, size, blockSize, into).read();
 }
 
 }  // namespace lumbrel

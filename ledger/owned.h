@@ -29,6 +29,9 @@ public:
     }
 
     Handle get() const { return h_; }
+    // Gives the handle up without releasing it, for an owner that takes over its release (a
+    // window class takes its background brush).
+    [[nodiscard]] Handle handOver() { return std::exchange(h_, Handle{}); }
     explicit operator bool() const { return h_ != Handle{}; }
 
     // Releases the handle now. What the release function answered (a function that answers

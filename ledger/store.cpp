@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ledger/environment.h"
+#include "ledger/history_direct_reader.h"
 #include "ledger/task_ids.h"
 
 namespace lumbrel {
@@ -153,7 +154,51 @@ std::string besideFile(const std::string& path, std::string_view name) {
     return (separator == std::string::npos ? std::string() : path.substr(0, separator + 1)) + std::string(name);
 }
 
-result<ledger> load(const std::string& path, fileOps& files, std::optional<fileIdentity>* identity) {
+namespace {
+
+// What the file holds, as the ledger it gives once read.
+result<ledger> settleLoaded(ledger l) {
+    if (l.Version != 1) {
+        return error{"unrecognized history file version"};
+    }
+    settleTaskIds(l);
+    // A session is never resumed from the file: its open span ends at the last sample saved.
+    if (l.Current) {
+        l.finish();
+    }
+    return l;
+}
+
+struct loadedInBlocks {
+    ledger l;
+    fileIdentity identity;
+};
+
+// The file read block by block by the direct reader, so that a sound file is never held whole
+// beside its spans. None whenever that does not simply succeed: the file cannot be opened or is
+// missing, the reader gives up, a read fails, or the file changed while it was read (its identity
+// at the end differs from the one it was opened with). The whole file is then read at once, as
+// every file was before, which gives the same ledger or describes the problem in the same words.
+std::optional<loadedInBlocks> loadInBlocks(const std::string& path, fileOps& files) {
+    auto opened = files.openToRead(path);
+    if (!opened || !opened.value().file) {
+        return std::nullopt;
+    }
+    readingFile& file = *opened.value().file;
+    loadedInBlocks loaded{.l = {}, .identity = opened.value().identity};
+    loaded.l.Version = 0;
+    if (!readHistoryDirect(file, loaded.identity.size, loaded.l)) {
+        return std::nullopt;
+    }
+    const auto after = file.identify();
+    if (!after || after.value() != loaded.identity) {
+        return std::nullopt;
+    }
+    return loaded;
+}
+
+// Reads the whole file into memory and decodes it.
+result<ledger> loadWhole(const std::string& path, fileOps& files, std::optional<fileIdentity>* identity) {
     auto read = files.readAll(path);
     if (!read) {
         return read.err();
@@ -174,21 +219,27 @@ result<ledger> load(const std::string& path, fileOps& files, std::optional<fileI
     return loaded;
 }
 
+}  // namespace
+
+result<ledger> load(const std::string& path, fileOps& files, std::optional<fileIdentity>* identity) {
+    auto inBlocks = loadInBlocks(path, files);
+    if (!inBlocks) {
+        return loadWhole(path, files, identity);
+    }
+    auto loaded = settleLoaded(std::move(inBlocks->l));
+    if (loaded && identity) {
+        *identity = inBlocks->identity;
+    }
+    return loaded;
+}
+
 result<ledger> loadText(std::string_view bytes) {
     ledger l;
     l.Version = 0;
     if (auto failed = decodeHistory(bytes, l); !failed.ok()) {
         return failed.error().wrap("reading history: ");
     }
-    if (l.Version != 1) {
-        return error{"unrecognized history file version"};
-    }
-    settleTaskIds(l);
-    // A session is never resumed from the file: its open span ends at the last sample saved.
-    if (l.Current) {
-        l.finish();
-    }
-    return l;
+    return settleLoaded(std::move(l));
 }
 
 namespace {

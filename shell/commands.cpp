@@ -74,8 +74,9 @@ std::pair<task, bool> tracker::selected() {
     return {task{}, false};
 }
 
-void tracker::command(int id, const instant& now) {
-    const std::uint64_t mark = events_;
+// Each command belongs to one group; its handler answers whether the timer line is rendered
+// after it (not when a name was refused: the field keeps the user's text and nothing changes).
+bool tracker::sessionCommand(int id, const instant& now, std::uint64_t mark) {
     const auto begin = [&](const task& t) {
         tracking_.begin(t, now);
         renderView(stillNow(now, mark));
@@ -91,24 +92,8 @@ void tracker::command(int id, const instant& now) {
     case ids::startGeneral:
         begin(task{});
         break;
-    case ids::miniStop:
-    case ids::stop:
-        tracking_.stop(now);
-        renderView(stillNow(now, mark));
-        break;
-    case ids::miniOpen:
-    case ids::openMain:
-        open(now);
-        break;
     case ids::pause:
         tracking_.pause(now);
-        break;
-    case ids::tasksView:
-    case ids::hoursView:
-    case ids::appUsageView:
-    case ids::activityView:
-        report_.view = *viewOfButton(id);
-        renderView(now);
         break;
     case ids::startTask:
         if (const auto [chosen, found] = selected(); found) {
@@ -117,18 +102,34 @@ void tracker::command(int id, const instant& now) {
             alert(os_, windows_.hwnd(), "Select a recurring task first.", win::mbIconInformation);
         }
         break;
-    case ids::addTask:
+    default:  // miniStop, stop
+        tracking_.stop(now);
+        renderView(stillNow(now, mark));
+        break;
+    }
+    return true;
+}
+
+bool tracker::taskCommand(int id, const instant& now, std::uint64_t /*mark*/) {
+    if (id == ids::addTask) {
         if (!addTaskFromField(os_, windows_, tracking_, now)) {
-            return;
+            return false;
         }
         renderTasks();
-        break;
-    case ids::deleteTask:
-        if (const auto [chosen, found] = selected();
-            found && deleteTask(os_, windows_.hwnd(), tracking_, chosen, now)) {
-            renderTasks();
-        }
-        break;
+    } else if (const auto [chosen, found] = selected();
+               found && deleteTask(os_, windows_.hwnd(), tracking_, chosen, now)) {
+        renderTasks();
+    }
+    return true;
+}
+
+bool tracker::reportCommand(int id, const instant& now, std::uint64_t /*mark*/) {
+    if (const std::optional<reportView> view = viewOfButton(id)) {
+        report_.view = *view;
+        renderView(now);
+        return true;
+    }
+    switch (id) {
     case ids::previous:
         --report_.offset;
         renderReport(now);
@@ -138,32 +139,70 @@ void tracker::command(int id, const instant& now) {
             renderReport(now);
         }
         break;
-    case ids::refresh:
-        renderReport(now);
-        break;
-    case ids::exportCsv:
-        exportCSV(now);
-        break;
-    case ids::makerPage:
-        if (!shellOpen(os_, config_.makerPage)) {
-            alert(os_, windows_.hwnd(), "Visit " + config_.makerPage, win::mbIconInformation);
-        }
-        break;
-    case ids::collapse:
-        collapse(now);
-        break;
-    case ids::quit:
-        quit();
-        break;
     case ids::periodList:
         if (const std::optional<period> kind = chosenPeriod(os_, windows_)) {
             report_.pickPeriod(*kind);
             renderReport(now);
         }
         break;
-    default:
+    case ids::exportCsv:
+        exportCSV(now);
+        break;
+    default:  // refresh
+        renderReport(now);
         break;
     }
+    return true;
+}
+
+bool tracker::windowCommand(int id, const instant& now, std::uint64_t /*mark*/) {
+    switch (id) {
+    case ids::collapse:
+        collapse(now);
+        break;
+    case ids::quit:
+        quit();
+        break;
+    case ids::makerPage:
+        if (!shellOpen(os_, config_.makerPage)) {
+            alert(os_, windows_.hwnd(), "Visit " + config_.makerPage, win::mbIconInformation);
+        }
+        break;
+    default:  // miniOpen, openMain
+        open(now);
+        break;
+    }
+    return true;
+}
+
+void tracker::command(int id, const instant& now) {
+    struct commandRoute {
+        int id;
+        bool (tracker::*handler)(int id, const instant& now, std::uint64_t mark);
+    };
+    static constexpr commandRoute routes[] = {
+        {ids::miniStart, &tracker::sessionCommand},   {ids::startGeneral, &tracker::sessionCommand},
+        {ids::pause, &tracker::sessionCommand},       {ids::stop, &tracker::sessionCommand},
+        {ids::miniStop, &tracker::sessionCommand},    {ids::startTask, &tracker::sessionCommand},
+        {ids::addTask, &tracker::taskCommand},        {ids::deleteTask, &tracker::taskCommand},
+        {ids::tasksView, &tracker::reportCommand},    {ids::hoursView, &tracker::reportCommand},
+        {ids::appUsageView, &tracker::reportCommand}, {ids::activityView, &tracker::reportCommand},
+        {ids::previous, &tracker::reportCommand},     {ids::next, &tracker::reportCommand},
+        {ids::refresh, &tracker::reportCommand},      {ids::periodList, &tracker::reportCommand},
+        {ids::exportCsv, &tracker::reportCommand},    {ids::collapse, &tracker::windowCommand},
+        {ids::quit, &tracker::windowCommand},         {ids::makerPage, &tracker::windowCommand},
+        {ids::miniOpen, &tracker::windowCommand},     {ids::openMain, &tracker::windowCommand},
+    };
+    const std::uint64_t mark = events_;
+    for (const commandRoute& route : routes) {
+        if (route.id == id) {
+            if (!(this->*route.handler)(id, now, mark)) {
+                return;
+            }
+            break;
+        }
+    }
+    // An unknown id changes nothing but is answered like any command.
     renderTimer(stillNow(now, mark));
 }
 

@@ -125,8 +125,14 @@ public:
     virtual handle loadCursor(handle instance, std::uintptr_t resource) = 0;
     virtual handle createSolidBrush(std::uint32_t colorref) = 0;
     virtual handle createFont(const fontSpec& font) = 0;
+    // DeleteObject != 0: false for a handle that is no GDI object of this process, or one already
+    // deleted.
+    virtual bool deleteObject(handle object) = 0;
     virtual std::uint32_t registerWindowMessage(const std::u16string& name) = 0;
     virtual bool registerClass(const windowClass& wc) = 0;  // RegisterClassExW != 0
+    // UnregisterClassW != 0: false while a window of the class exists. The class's background brush
+    // is deleted with it; the program must not delete that brush itself.
+    virtual bool unregisterClass(const std::u16string& name, handle instance) = 0;
     // AdjustWindowRectEx != 0; `r` is left as it was when it fails.
     virtual bool adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) = 0;
     virtual bool workArea(rect& r) = 0;  // SystemParametersInfoW(SPI_GETWORKAREA) != 0

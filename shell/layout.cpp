@@ -40,7 +40,7 @@ void windowSet::element(handle parent, int id, std::string_view className, std::
     shape.Instance = instance_;
     const handle created = os_.createWindow(shape);
     controls_[id] = control{created, std::string(initialText)};
-    os_.sendMessage(created, win::wmSetFont, font_, 1);
+    os_.sendMessage(created, win::wmSetFont, font_.get(), 1);
     os_.showWindow(created, win::swShow);
 }
 
@@ -62,7 +62,7 @@ void windowSet::setup() {
     };
 
     element(hwnd_, ids::title, "STATIC", productName, 20, 16, 460, 29, staticLeft);
-    send(ids::title, win::wmSetFont, titleFont_, 1);
+    send(ids::title, win::wmSetFont, titleFont_.get(), 1);
     element(hwnd_, ids::status, "STATIC", "", 22, 54, 640, 24, staticLeft);
     element(hwnd_, ids::startGeneral, "BUTTON", "Start General", 20, 84, 126, 32, pushButton);
     element(hwnd_, ids::pause, "BUTTON", "Pause", 154, 84, 88, 32, pushButton);

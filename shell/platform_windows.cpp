@@ -124,6 +124,8 @@ handle win32Desktop::createFont(const fontSpec& font) {
                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, font.Quality, 0, apiText(font.Face)));
 }
 
+bool win32Desktop::deleteObject(handle object) { return DeleteObject(as<HGDIOBJ>(object)) != 0; }
+
 // 0 when the registration failed.
 std::uint32_t win32Desktop::registerWindowMessage(const std::u16string& name) {
     return RegisterWindowMessageW(apiText(name));
@@ -152,6 +154,12 @@ bool win32Desktop::registerClass(const windowClass& wc) {
     bindClass(atom, wc.Handler);
     classes_.push_back(atom);
     return true;
+}
+
+// The class's atom stays bound to its handler: a later registration of an atom rebinds it, and
+// no window of an unregistered class is left to send it a message.
+bool win32Desktop::unregisterClass(const std::u16string& name, handle instance) {
+    return UnregisterClassW(apiText(name), as<HINSTANCE>(instance)) != 0;
 }
 
 bool win32Desktop::adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) {

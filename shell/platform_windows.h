@@ -47,8 +47,10 @@ public:
     handle loadCursor(handle instance, std::uintptr_t resource) override;
     handle createSolidBrush(std::uint32_t colorref) override;
     handle createFont(const fontSpec& font) override;
+    bool deleteObject(handle object) override;
     std::uint32_t registerWindowMessage(const std::u16string& name) override;
     bool registerClass(const windowClass& wc) override;
+    bool unregisterClass(const std::u16string& name, handle instance) override;
     bool adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) override;
     bool workArea(rect& r) override;
 

@@ -93,7 +93,6 @@ std::string mutexName(std::string_view historyPath) {
 }
 
 int runTracker(desktop& os, clockSource& clock, fileOps& files, settings s) {
-    tracker t(os, clock, files, std::move(s));
     const std::string localAppData = os.environmentVariable("LOCALAPPDATA");
     const std::string appData = localAppData.empty() ? os.environmentVariable("AppData") : std::string();
     const std::optional<std::string> path = historyPath(localAppData, appData);
@@ -123,6 +122,9 @@ int runTracker(desktop& os, clockSource& clock, fileOps& files, settings s) {
         return 0;
     }
 
+    // Made after the mutex, so it is gone, its windows' brush and fonts given back, before the
+    // mutex is closed.
+    tracker t(os, clock, files, std::move(s));
     if (const status failed = t.tracking().load(*path); !failed.ok()) {
         alert(os, 0, "Could not open your tracking history. The file was preserved.\n\n" + *path + "\n\n" + failed.error().text,
               win::mbIconError);

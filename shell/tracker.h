@@ -80,6 +80,12 @@ private:
     // waited (in a message box or menu loop) knows its instant is stale: see `stillNow`.
     std::uint64_t events_ = 0;
 
+    // The commands by group (commands.cpp); each answers whether the timer line is rendered after.
+    bool sessionCommand(int id, const instant& now, std::uint64_t mark);
+    bool taskCommand(int id, const instant& now, std::uint64_t mark);
+    bool reportCommand(int id, const instant& now, std::uint64_t mark);
+    bool windowCommand(int id, const instant& now, std::uint64_t mark);
+
     // The instant of a message that needs one: read once, and handed to all the message does.
     instant eventNow() {
         ++events_;

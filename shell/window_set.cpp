@@ -22,9 +22,11 @@ int windowSet::px(int v) const {
     return static_cast<int>((static_cast<std::int64_t>(v) * dpi_ + 48) / 96);
 }
 
-handle windowSet::makeFont(int size, int weight) {
+ownedHandle windowSet::makeFont(int size, int weight) {
     // A negative height asks for that character height rather than that cell height.
-    return os_.createFont(fontSpec{-px(size), weight, win::defaultCharset, win::cleartypeQuality, u"Segoe UI"});
+    const handle made =
+        os_.createFont(fontSpec{-px(size), weight, win::defaultCharset, win::cleartypeQuality, u"Segoe UI"});
+    return ownedHandle(made, {&os_, &desktop::deleteObject});
 }
 
 void windowSet::prepare() {
@@ -36,7 +38,7 @@ void windowSet::prepare() {
         icon_ = os_.loadIcon(0, win::idiApplication);
     }
     cursor_ = os_.loadCursor(0, win::idcArrow);
-    brush_ = os_.createSolidBrush(win::backgroundColour);
+    brush_ = ownedHandle(os_.createSolidBrush(win::backgroundColour), {&os_, &desktop::deleteObject});
     font_ = makeFont(15, win::fwNormal);
     titleFont_ = makeFont(23, win::fwBold);
 }
@@ -48,7 +50,7 @@ bool windowSet::createMain(messageHandler& handler) {
     wc.Instance = instance_;
     wc.Icon = icon_;
     wc.Cursor = cursor_;
-    wc.Background = brush_;
+    wc.Background = brush_.get();
     wc.Name = wide(windowClassName);
     wc.SmallIcon = icon_;
     wc.Handler = &handler;
@@ -56,6 +58,7 @@ bool windowSet::createMain(messageHandler& handler) {
         alert(os_, 0, "Could not register the Lumbrel window.", win::mbIconError);
         return false;
     }
+    registration_ = owned<handle, classRegistration>(brush_.handOver(), {&os_, wc.Name, instance_});
 
     // The client area is 690 by 478 units; the window's outer size adds the frame and caption.
     rect outer{0, 0, px(690), px(478)};

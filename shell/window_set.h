@@ -1,6 +1,7 @@
 #pragma once
 // The tracker's two top-level windows and their controls, with what they are drawn with: the
-// system DPI, the icon, the background brush and the fonts.
+// system DPI, the icon, the background brush and the fonts. The brush and the fonts are given back
+// when the set goes, after the windows that drew with them.
 
 #include <map>
 #include <string>
@@ -9,9 +10,21 @@
 
 #include "shell/desktop.h"
 #include "shell/message_handler.h"
+#include "shell/owned_handle.h"
 #include "shell/part_access.h"
 
 namespace lumbrel {
+
+// The window class once registered. Windows deletes the class's background brush when the class is
+// unregistered, and the program must not delete it itself, so the registration owns that brush.
+// Unregistering fails while a window of the class is left (a fault ended the program): the class
+// and its brush then go with the process.
+struct classRegistration {
+    desktop* os = nullptr;
+    std::u16string name;
+    handle instance = 0;
+    bool operator()(handle /*background brush*/) const { return os->unregisterClass(name, instance); }
+};
 
 struct control {
     handle HWND = 0;
@@ -46,9 +59,9 @@ public:
     handle hwnd() const { return hwnd_; }  // the main window
     handle mini() const { return mini_; }
     handle icon() const { return icon_; }
-    handle brush() const { return brush_; }
-    handle font() const { return font_; }
-    handle titleFont() const { return titleFont_; }
+    handle brush() const { return brush_ ? brush_.get() : registration_.get(); }
+    handle font() const { return font_.get(); }
+    handle titleFont() const { return titleFont_.get(); }
     int dpi() const { return dpi_; }
     handle instance() const { return instance_; }
     const std::map<int, control>& controls() const { return controls_; }
@@ -56,7 +69,7 @@ public:
     const std::vector<int>& reportControls() const { return reportControls_; }
 
 private:
-    handle makeFont(int size, int weight);
+    ownedHandle makeFont(int size, int weight);
     void setup();
 
     desktop& os_;
@@ -65,9 +78,11 @@ private:
     handle instance_ = 0;
     handle icon_ = 0;
     handle cursor_ = 0;
-    handle brush_ = 0;
-    handle font_ = 0;
-    handle titleFont_ = 0;
+    // The brush until the class takes it; then the class's, released with it.
+    ownedHandle brush_;
+    owned<handle, classRegistration> registration_;
+    ownedHandle font_;
+    ownedHandle titleFont_;
     int dpi_ = 96;
     std::map<int, control> controls_;
     std::vector<int> taskControls_;    // shown only in the Tasks view

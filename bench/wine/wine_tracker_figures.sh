@@ -4,8 +4,9 @@
 #   bench/wine/wine_tracker_figures.sh [--build-dir DIR] [--spans N] [--seconds S] [--startups K]
 #
 # In a Wine prefix of its own and on a virtual display, starts the tracker from the windows
-# preset's build K times (default 3; medians shown) with no history and K times with a generated
-# history of N spans (default 250,000), timing each start-up up to a main window whose status says
+# preset's build, stripped of debug information as the packages ship it, K times (default 3;
+# medians shown) with no history and K times with a generated history of N spans (default
+# 250,000), timing each start-up up to a main window whose status says
 # "Ready" (seen by a small Windows tool polling every 5 ms): from the creation of the tracker's
 # process, in CPU seconds of that process (less disturbed by a busy machine), and from the launch
 # of Wine. With the history, it reads the resident memory once the main window is up, starts a
@@ -41,6 +42,14 @@ export WINEPREFIX=$build/figures-wineprefix
 wine_environment
 work=$build/figures
 mkdir -p "$work"
+
+# The program as the packages ship it: without debug information. Under Wine, the build's debug
+# sections (about ten megabytes) are part of the image, and how much of them ends up resident
+# changes with the layout of each build, which would swamp the figures for the history.
+shipped=$work/shipped/$(basename "$tracker_exe")
+mkdir -p "$(dirname "$shipped")"
+x86_64-w64-mingw32-strip --strip-debug -o "$shipped" "$tracker_exe" || exit 1
+tracker_exe=$shipped
 
 # The tool that clicks: WM_COMMAND posted to the main window.
 poster=$work/post_command.exe

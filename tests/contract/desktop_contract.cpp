@@ -6,6 +6,7 @@
 
 #include "ledger/unicode.h"
 #include "shell/win32_values.h"
+#include "tests/contract/queued.h"
 #include "tests/contract/recorder.h"
 
 namespace lumbrel::testing {
@@ -23,6 +24,8 @@ public:
         wc.Style = win::csVRedraw | win::csHRedraw;
         wc.Instance = os.moduleHandle();
         wc.Cursor = os.loadCursor(0, win::idcArrow);
+        background = os.createSolidBrush(win::backgroundColour);
+        wc.Background = background;
         wc.Name = className;
         wc.Handler = &handler;
         classRegistered = os.registerClass(wc);
@@ -90,6 +93,7 @@ public:
     recorder handler;
     std::u16string className;
     bool classRegistered = false;
+    handle background = 0;  // the class's, deleted with it
     handle main = 0;
 
 private:
@@ -100,15 +104,6 @@ namespace {
 
 constexpr std::uint32_t probe = win::wmApp + 5;
 constexpr std::uint32_t pushButton = win::wsTabStop | win::wsVisible;
-
-winMessage message(handle window, std::uint32_t number, wparam w = 0, lparam l = 0) {
-    winMessage m;
-    m.Window = window;
-    m.Message = number;
-    m.WParam = w;
-    m.LParam = l;
-    return m;
-}
 
 std::size_t firstIndexOf(const recorder& r, handle window, std::uint32_t number) {
     const auto found = std::find_if(r.seen.begin(), r.seen.end(), [&](const seenMessage& m) {
@@ -382,6 +377,31 @@ void theLoopEndsWithTheQuitCodeAfterThePostedMessages(contractScene& s) {
     EXPECT_TRUE(s.handler.saw(s.main, probe)) << "the posted message came first";
 }
 
+// ---- Drawing resources --------------------------------------------------------------------------
+
+void aDrawingObjectIsDeletedOnce(contractScene& s) {
+    const handle brush = s.os.createSolidBrush(0x00336699);
+    const handle font =
+        s.os.createFont(fontSpec{-15, win::fwNormal, win::defaultCharset, win::cleartypeQuality, u"Segoe UI"});
+    ASSERT_NE(brush, 0u);
+    ASSERT_NE(font, 0u);
+    for (const handle made : {brush, font}) {
+        EXPECT_TRUE(s.os.deleteObject(made));
+        EXPECT_FALSE(s.os.deleteObject(made)) << "once only";
+    }
+    EXPECT_FALSE(s.os.deleteObject(0)) << "no object";
+}
+
+void aClassGoesOnlyWithoutWindowsAndTakesItsBrush(contractScene& s) {
+    const handle instance = s.os.moduleHandle();
+    ASSERT_NE(s.background, 0u);
+    EXPECT_FALSE(s.os.unregisterClass(s.className, instance)) << "while a window of it is there";
+    ASSERT_TRUE(s.os.destroyWindow(s.main));
+    EXPECT_TRUE(s.os.unregisterClass(s.className, instance));
+    EXPECT_FALSE(s.os.deleteObject(s.background)) << "its background brush went with it";
+    EXPECT_FALSE(s.os.unregisterClass(s.className, instance)) << "once only";
+}
+
 // ---- Timers -------------------------------------------------------------------------------------
 
 void aTimerTicksThroughTheLoopAfterPostedMessages(contractScene& s) {
@@ -471,10 +491,10 @@ void dialogNavigationTakesOnlyItsOwnWindowsMessages(contractScene& s) {
     s.under.setFocus(otherButton);
     for (const handle target : {other, otherButton, handle{0}}) {
         for (const wparam key : {win::vkTab, win::vkReturn}) {
-            winMessage keyDown = message(target, win::wmKeyDown, key);
+            winMessage keyDown = queued(target, win::wmKeyDown, key);
             EXPECT_FALSE(s.os.isDialogMessage(s.main, keyDown)) << "key " << key << " for another window";
         }
-        winMessage posted = message(target, probe);
+        winMessage posted = queued(target, probe);
         EXPECT_FALSE(s.os.isDialogMessage(s.main, posted));
     }
     EXPECT_EQ(s.os.focusWindow(), otherButton) << "the focus stayed";
@@ -485,10 +505,10 @@ void dialogNavigationTakesOnlyItsOwnWindowsMessages(contractScene& s) {
 void dialogNavigationDispatchesTheOtherMessagesOfItsWindows(contractScene& s) {
     const handle button = s.control(u"BUTTON", u"Pause", pushButton, 40);
     ASSERT_NE(button, 0u);
-    winMessage forWindow = message(s.main, probe, 3, 4);
+    winMessage forWindow = queued(s.main, probe, 3, 4);
     EXPECT_TRUE(s.os.isDialogMessage(s.main, forWindow));
     EXPECT_EQ(s.handler.count(s.main, probe), 1u) << "it dispatched the message itself";
-    winMessage forControl = message(button, probe);
+    winMessage forControl = queued(button, probe);
     EXPECT_TRUE(s.os.isDialogMessage(s.main, forControl));
 }
 
@@ -504,7 +524,7 @@ void tabMovesTheFocusToTheNextEnabledVisibleTabStop(contractScene& s) {
     s.under.setFocus(first);
     ASSERT_EQ(s.os.focusWindow(), first);
 
-    winMessage tab = message(first, win::wmKeyDown, win::vkTab);
+    winMessage tab = queued(first, win::wmKeyDown, win::vkTab);
     EXPECT_TRUE(s.os.isDialogMessage(s.main, tab));
     EXPECT_EQ(s.os.focusWindow(), last) << "past the label, the disabled and the hidden button";
     tab.Window = last;
@@ -538,7 +558,7 @@ void enterPressesTheButtonTheWindowNames(contractScene& s) {
         s.handler.reply = [&](std::uint32_t number) -> std::optional<lresult> {
             return number == win::dmGetDefId ? std::optional<lresult>(c.defaultAnswer) : std::nullopt;
         };
-        winMessage enter = message(button, win::wmKeyDown, win::vkReturn);
+        winMessage enter = queued(button, win::wmKeyDown, win::vkReturn);
         EXPECT_TRUE(s.os.isDialogMessage(s.main, enter)) << c.label;
         EXPECT_TRUE(s.handler.saw(s.main, win::dmGetDefId)) << c.label;
         const std::size_t command = firstIndexOf(s.handler, s.main, win::wmCommand);
@@ -573,6 +593,8 @@ const std::vector<contractCase>& desktopContractCases() {
         {"aDestroyedWindowAnswersNothing", nullptr, aDestroyedWindowAnswersNothing},
         {"theLoopEndsWithTheQuitCodeAfterThePostedMessages", nullptr,
          theLoopEndsWithTheQuitCodeAfterThePostedMessages},
+        {"aDrawingObjectIsDeletedOnce", nullptr, aDrawingObjectIsDeletedOnce},
+        {"aClassGoesOnlyWithoutWindowsAndTakesItsBrush", nullptr, aClassGoesOnlyWithoutWindowsAndTakesItsBrush},
         {"aTimerTicksThroughTheLoopAfterPostedMessages", nullptr, aTimerTicksThroughTheLoopAfterPostedMessages},
         {"aTimerIsSetOnlyForAWindowThatIsThere", nullptr, aTimerIsSetOnlyForAWindowThatIsThere},
         {"aDestroyedWindowsTimerStops", nullptr, aDestroyedWindowsTimerStops},

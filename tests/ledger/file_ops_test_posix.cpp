@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <functional>
+
 #include "ledger/file_ops.h"
 #include "tests/ledger/temp_folder.h"
 
@@ -69,6 +72,73 @@ TEST(PosixFiles, MissingFilesAndFoldersReadAsMissing) {
     const auto folder = systemFiles().readAll(temp.path(""));
     ASSERT_FALSE(folder);
     EXPECT_EQ(folder.err().text, "read " + temp.path("") + ": Is a directory");
+
+    // Opened to be read in blocks: the same answers.
+    for (const char* relative : {"absent", "absent/history.json", "file/history.json"}) {
+        const auto opened = systemFiles().openToRead(temp.path(relative));
+        ASSERT_TRUE(opened) << relative << ": " << opened.err().text;
+        EXPECT_TRUE(opened.value().missing && !opened.value().file) << relative;
+    }
+    const auto openedFolder = systemFiles().openToRead(temp.path(""));
+    ASSERT_TRUE(openedFolder && openedFolder.value().file);
+    char room[16];
+    const auto fromFolder = openedFolder.value().file->read(room);
+    ASSERT_FALSE(fromFolder);
+    EXPECT_EQ(fromFolder.err().text, folder.err().text);
+}
+
+// An open file gives its bytes block by block, and its identity asked through it tells whether it
+// was written meanwhile; a file replaced by a rename is still the one read, whole and unchanged.
+TEST(PosixFiles, AnOpenFileIsReadInBlocksAndTellsAChangeInPlace) {
+    const tempFolder temp;
+    const std::string path = temp.path("history.json");
+    std::string bytes;
+    for (int i = 0; i < 200'000; ++i) {
+        bytes += static_cast<char>(i * 7 % 256);
+    }
+    const auto readRest = [](readingFile& file) {
+        std::string rest;
+        char block[4096];
+        for (;;) {
+            const auto got = file.read(block);
+            EXPECT_TRUE(got) << got.err().text;
+            if (!got || got.value() == 0) {
+                return rest;
+            }
+            rest.append(block, got.value());
+        }
+    };
+    const struct {
+        const char* label;
+        std::function<void()> meanwhile;
+        bool sameIdentity;
+    } cases[] = {
+        {"left alone", [] {}, true},
+        {"written in place", [&] { writeFile(path, bytes + "more"); }, false},
+        {"replaced by a rename",
+         [&] {
+             writeFile(path + ".new", "another file");
+             ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        writeFile(path, bytes);
+        auto opened = systemFiles().openToRead(path);
+        ASSERT_TRUE(opened && opened.value().file) << c.label;
+        EXPECT_EQ(opened.value().identity, systemFiles().identify(path).value()) << c.label;
+        readingFile& file = *opened.value().file;
+        char first[1000];
+        ASSERT_EQ(file.read(first).value(), sizeof first) << c.label;
+        c.meanwhile();
+        const std::string rest = readRest(file);
+        const auto after = file.identify();
+        ASSERT_TRUE(after) << c.label;
+        EXPECT_EQ(after.value() == opened.value().identity, c.sameIdentity) << c.label;
+        if (c.sameIdentity) {
+            EXPECT_TRUE(std::string(first, sizeof first) + rest == bytes) << c.label;
+        }
+    }
 }
 
 TEST(PosixFiles, AFileInTheWayOfAFolderIsAnError) {

@@ -2,14 +2,19 @@
 // the slow general reader) and must read it exactly as the general reader does.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "ledger/history_codec.h"
 #include "ledger/history_direct_reader.h"
 #include "tests/ledger/history_samples.h"
+#include "tests/ledger/pieces_source.h"
 
 namespace lumbrel {
 namespace {
 
 using namespace std::string_literals;
+using testing::piecesSource;
 
 ledger setUp() {
     ledger l;
@@ -17,11 +22,14 @@ ledger setUp() {
     return l;
 }
 
-TEST(HistoryDirectReader, ReadsEverySoundFormAsTheGeneralReaderDoes) {
-    const struct {
-        const char* label;
-        std::string text;
-    } cases[] = {
+struct textCase {
+    const char* label;
+    std::string text;
+};
+
+// Texts that both readers read.
+std::vector<textCase> soundForms() {
+    return {
         {"a varied history as written", encodeHistory(samples::varied())},
         {"a fresh ledger", encodeHistory(ledger{})},
         {"white space everywhere", " \t\r\n{ \"Version\" : 1 ,\n \"Tasks\" : [ { \"ID\" : 1 , \"Name\" : \"a\" } ] ,"
@@ -44,28 +52,11 @@ TEST(HistoryDirectReader, ReadsEverySoundFormAsTheGeneralReaderDoes) {
         {"instants in any offset, fractions past the ninth digit",
          R"({"History":[{"Start":"2025-03-04T09:00:00.1234567899Z","End":"2025-03-04T09:00:00-05:30"}]})"},
     };
-    for (const auto& c : cases) {
-        ledger direct = setUp();
-        ASSERT_TRUE(readHistoryDirect(c.text, direct)) << c.label;
-        ledger general = setUp();
-        constexpr std::string_view huge = R"(,"Huge":1e999)";
-        if (const auto at = c.text.find(huge); at != std::string::npos) {
-            // The general reader refuses this one; compare without the unknown key.
-            std::string without = c.text;
-            without.erase(at, huge.size());
-            ASSERT_TRUE(decodeHistoryGeneral(without, general).ok()) << c.label;
-        } else {
-            ASSERT_TRUE(decodeHistoryGeneral(c.text, general).ok()) << c.label;
-        }
-        EXPECT_EQ(encodeHistory(direct), encodeHistory(general)) << c.label;
-    }
 }
 
-TEST(HistoryDirectReader, GivesUpOnEveryProblem) {
-    const struct {
-        const char* label;
-        std::string text;
-    } cases[] = {
+// Texts that both readers refuse.
+std::vector<textCase> problems() {
+    return {
         {"empty", ""},
         {"a byte-order mark", "\xEF\xBB\xBF{}"},
         {"not an object", "[]"},
@@ -97,7 +88,28 @@ TEST(HistoryDirectReader, GivesUpOnEveryProblem) {
         {"a word as an instant", R"({"SessionStart":"yesterday"})"},
         {"nested 65 levels", R"({"x":)" + std::string(64, '[') + std::string(64, ']') + "}"},
     };
-    for (const auto& c : cases) {
+}
+
+TEST(HistoryDirectReader, ReadsEverySoundFormAsTheGeneralReaderDoes) {
+    for (const auto& c : soundForms()) {
+        ledger direct = setUp();
+        ASSERT_TRUE(readHistoryDirect(c.text, direct)) << c.label;
+        ledger general = setUp();
+        constexpr std::string_view huge = R"(,"Huge":1e999)";
+        if (const auto at = c.text.find(huge); at != std::string::npos) {
+            // The general reader refuses this one; compare without the unknown key.
+            std::string without = c.text;
+            without.erase(at, huge.size());
+            ASSERT_TRUE(decodeHistoryGeneral(without, general).ok()) << c.label;
+        } else {
+            ASSERT_TRUE(decodeHistoryGeneral(c.text, general).ok()) << c.label;
+        }
+        EXPECT_EQ(encodeHistory(direct), encodeHistory(general)) << c.label;
+    }
+}
+
+TEST(HistoryDirectReader, GivesUpOnEveryProblem) {
+    for (const auto& c : problems()) {
         ledger l = setUp();
         EXPECT_FALSE(readHistoryDirect(c.text, l)) << c.label;
         ledger general = setUp();
@@ -107,5 +119,91 @@ TEST(HistoryDirectReader, GivesUpOnEveryProblem) {
     EXPECT_TRUE(readHistoryDirect(R"({"x":)" + std::string(63, '[') + std::string(63, ']') + "}", l));
 }
 
+
+// Block sizes that put a block's end at every position in a token: one and two bytes, odd sizes
+// that drift across the text, a size beside the room kept for a token, and the real one.
+constexpr std::size_t blockSizes[] = {1, 2, 3, 7, 64, 4095, 4097, partBlockSize};
+
+// Strings longer than a block and than the room kept beside it, with escapes and multi-byte
+// sequences spread through them, so that they cross many block ends.
+std::vector<textCase> longStrings() {
+    std::string name;
+    while (name.size() < 20'000) {
+        name += "plain words \\u00fc\\ud83d\\ude00 \xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80 \\\"q\\\" \\\\ \xFF ";
+    }
+    return {
+        {"a long task name", R"({"Version":1,"Tasks":[{"ID":1,"Name":")" + name + R"("}],"NextTaskID":2})"},
+        {"a long plain string under an unknown key", R"({"Note":")" + std::string(50'000, 'x') + R"(","Version":1})"},
+        {"a long unknown key", R"({")" + name + R"(":[1,-2.5e-3,{"a":"b"}],"Version":1})"},
+    };
+}
+
+// What the reader makes of `text` in one buffer: the written text of its ledger, or none.
+std::optional<std::string> readWhole(std::string_view text) {
+    ledger l = setUp();
+    if (!readHistoryDirect(text, l)) {
+        return std::nullopt;
+    }
+    return encodeHistory(l);
+}
+
+std::optional<std::string> readInBlocks(byteSource& source, std::uint64_t size, std::size_t blockSize) {
+    ledger l = setUp();
+    if (!readHistoryDirect(source, size, l, blockSize)) {
+        return std::nullopt;
+    }
+    return encodeHistory(l);
+}
+
+TEST(HistoryDirectReader, ReadsInBlocksOfAnySizeAsInOneBuffer) {
+    std::vector<textCase> cases = soundForms();
+    for (textCase& c : longStrings()) {
+        cases.push_back(std::move(c));
+    }
+    cases.push_back({"a file padded with zeros after its end", encodeHistory(samples::varied()) + std::string(300, '\0')});
+    for (const textCase& c : cases) {
+        const auto whole = readWhole(c.text);
+        ASSERT_TRUE(whole) << c.label;
+        for (const std::size_t blockSize : blockSizes) {
+            piecesSource source(c.text, {blockSize});
+            EXPECT_EQ(readInBlocks(source, c.text.size(), blockSize), whole) << c.label << ", blocks of " << blockSize;
+        }
+        // Reads that give fewer bytes than a block, in a drifting pattern.
+        piecesSource shortReads(c.text, {1, 5, 2, 61, 3});
+        EXPECT_EQ(readInBlocks(shortReads, c.text.size(), 64), whole) << c.label << ", short reads";
+    }
+}
+
+TEST(HistoryDirectReader, GivesUpInBlocksWhereItGivesUpInOneBuffer) {
+    for (const textCase& c : problems()) {
+        for (const std::size_t blockSize : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{64}}) {
+            piecesSource source(c.text, {blockSize});
+            EXPECT_FALSE(readInBlocks(source, c.text.size(), blockSize)) << c.label << ", blocks of " << blockSize;
+        }
+    }
+}
+
+TEST(HistoryDirectReader, GivesUpOnASourceThatIsNotTheWholeFile) {
+    const std::string text = encodeHistory(samples::varied());
+    const struct {
+        const char* label;
+        std::uint64_t size;        // the file's size as it was opened
+        std::size_t failAt;        // bytes given before reads fail
+        std::string extra;         // bytes after the text
+    } cases[] = {
+        {"a read that fails halfway", text.size(), text.size() / 2, ""},
+        {"a read that fails at the end", text.size(), text.size(), ""},
+        {"a read that fails in the padding after the end", text.size() + 10, text.size() + 5, std::string(10, '\0')},
+        {"fewer bytes than the file's size", text.size() + 1, std::string::npos, ""},
+        {"more bytes than the file's size", text.size() - 1, std::string::npos, ""},
+        {"more bytes after the padding", text.size() + 4, std::string::npos, std::string(8, '\0')},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t blockSize : {std::size_t{7}, partBlockSize}) {
+            piecesSource source(text + c.extra, {blockSize}, c.failAt);
+            EXPECT_FALSE(readInBlocks(source, c.size, blockSize)) << c.label << ", blocks of " << blockSize;
+        }
+    }
+}
 }  // namespace
 }  // namespace lumbrel

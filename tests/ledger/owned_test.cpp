@@ -66,5 +66,17 @@ TEST(Owned, ResetReportsWhatTheReleaseAnswered) {
     }
 }
 
+TEST(Owned, HandingOverGivesTheHandleUpWithoutReleasingIt) {
+    ledgerOfReleases log;
+    {
+        ownedInt first(5, {&log});
+        ownedInt taker(first.handOver(), {&log});
+        EXPECT_FALSE(first) << "the first owner holds nothing once it handed over";
+        EXPECT_EQ(taker.get(), 5);
+        EXPECT_TRUE(log.released.empty());
+    }
+    EXPECT_EQ(log.released, std::vector<int>{5}) << "released once, by the new owner";
+}
+
 }  // namespace
 }  // namespace lumbrel

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ledger/store.h"
+#include "tests/ledger/forwarding_files.h"
 #include "tests/ledger/history_samples.h"
 #include "tests/ledger/temp_folder.h"
 
@@ -15,30 +16,16 @@ namespace {
 using testing::readFile;
 
 // The real file operations, counting the reads of a part of the history and able to spoil them.
-class watchedFiles final : public fileOps {
+class watchedFiles final : public testing::forwardingFiles {
 public:
     int partReads = 0;
     // Replaces a part read; none reads it as asked.
     std::function<status(const std::string&, std::uint64_t, std::uint64_t, byteSink&)> spoiled;
 
-    result<readOutcome> readAll(const std::string& path) override { return real().readAll(path); }
     status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out) override {
         ++partReads;
         return spoiled ? spoiled(path, from, size, out) : real().readPart(path, from, size, out);
     }
-    status makeFolders(const std::string& folder) override { return real().makeFolders(folder); }
-    result<std::unique_ptr<openFile>> createNew(const std::string& path, bool& exists) override {
-        return real().createNew(path, exists);
-    }
-    void remove(const std::string& path) override { real().remove(path); }
-    status replaceFile(const std::string& from, const std::string& to) override { return real().replaceFile(from, to); }
-    result<std::optional<fileIdentity>> identify(const std::string& path) override { return real().identify(path); }
-    bool isFolder(const std::string& path) override { return real().isFolder(path); }
-    bool isBriefLock(const error& e) override { return real().isBriefLock(e); }
-    void pause(std::chrono::milliseconds) override {}
-
-private:
-    static fileOps& real() { return systemFiles(); }
 };
 
 class SaveCopy : public ::testing::Test {

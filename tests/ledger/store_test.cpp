@@ -1,11 +1,15 @@
 // Where the history lives, loading it and saving it, on real folders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <span>
 
 #include "ledger/store.h"
+#include "tests/ledger/forwarding_files.h"
 #include "tests/ledger/history_samples.h"
 #include "tests/ledger/temp_folder.h"
 
@@ -618,6 +622,129 @@ TEST_F(Store, ASaveReplacesOnlyTheFileThisRunLoadedOrWrote) {
         const auto again = saveIfUnchanged(next, path, encoder, systemFiles(), known);
         ASSERT_TRUE(again && again.value() == saveOutcome::written) << c.label;
         EXPECT_EQ(readFile(path), encodeHistory(next)) << c.label;
+    }
+}
+
+// The real file operations, watched while loading reads: how often a file is read whole and the
+// largest block asked of an open file; `afterFirstRead` runs once after the first block (another
+// program writing the file meanwhile), `failingRead` makes that read of an open file fail, and
+// `touchedAtTheEnd` makes the open file tell a later write time once it has been read.
+class watchedReads final : public testing::forwardingFiles {
+public:
+    int wholeReads = 0;
+    std::size_t largestRead = 0;
+    std::function<void()> afterFirstRead = [] {};
+    int failingRead = -1;
+    bool touchedAtTheEnd = false;
+
+    result<readOutcome> readAll(const std::string& path) override {
+        ++wholeReads;
+        return real().readAll(path);
+    }
+
+    result<openedToRead> openToRead(const std::string& path) override {
+        auto opened = real().openToRead(path);
+        if (opened && opened.value().file) {
+            opened.value().file = std::make_unique<watchedFile>(*this, std::move(opened.value().file));
+        }
+        return opened;
+    }
+
+private:
+    class watchedFile final : public readingFile {
+    public:
+        watchedFile(watchedReads& owner, std::unique_ptr<readingFile> file) : owner_(owner), file_(std::move(file)) {}
+
+        result<std::size_t> read(std::span<char> room) override {
+            owner_.largestRead = std::max(owner_.largestRead, room.size());
+            if (reads_++ == owner_.failingRead) {
+                return error{"read failed"};
+            }
+            auto got = file_->read(room);
+            if (reads_ == 1) {
+                owner_.afterFirstRead();
+            }
+            return got;
+        }
+
+        result<fileIdentity> identify() override {
+            auto identity = file_->identify();
+            if (identity && owner_.touchedAtTheEnd) {
+                ++identity.value().lastWrite;
+            }
+            return identity;
+        }
+
+    private:
+        watchedReads& owner_;
+        std::unique_ptr<readingFile> file_;
+        int reads_ = 0;
+    };
+};
+
+// A history of a few blocks: many spans, with the varied sample's names and zones among them.
+ledger severalBlocks() {
+    ledger l = samples::varied();
+    l.finish();
+    instant at = l.History.back().End;
+    for (int i = 0; i < 17'000; ++i) {
+        const instant end = at + std::chrono::seconds(7);
+        l.History.push_back(span(at, end, 1 + i % 3, i % 2 ? "R&D <core>" : "Schreibtisch", "app.exe", kind::active));
+        at = end;
+    }
+    return l;
+}
+
+TEST_F(Store, ASoundFileIsReadInBlocksNeverWhole) {
+    std::filesystem::create_directories(testing::fsPath(folder));
+    ASSERT_TRUE(save(severalBlocks(), path).ok());
+    const std::string text = readFile(path);
+    ASSERT_GT(text.size(), 2 * partBlockSize);
+    watchedReads files;
+    std::optional<fileIdentity> identity;
+    const auto loaded = load(path, files, &identity);
+    ASSERT_TRUE(loaded) << loaded.err().text;
+    EXPECT_EQ(files.wholeReads, 0);
+    EXPECT_EQ(files.largestRead, partBlockSize);
+    const auto fromText = loadText(text);
+    ASSERT_TRUE(fromText);
+    EXPECT_EQ(encodeHistory(loaded.value()), encodeHistory(fromText.value()));
+    EXPECT_EQ(identity, systemFiles().identify(path).value());
+}
+
+// Whatever goes wrong while the file is read in blocks, the file is read whole once more, as it
+// is then, and the ledger and identity are that file's: never a mix of two versions of it.
+TEST_F(Store, AFileThatChangesOrFailsWhileReadInBlocksIsReadWholeAgain) {
+    const std::string longer = encodeHistory(severalBlocks());
+    const std::string shorter = R"({"Version":1,"Tasks":[{"ID":1,"Name":"Theirs"}],"NextTaskID":1})" "\n";
+    const struct {
+        const char* label;
+        std::string meanwhile;  // written over the file in place after its first block; none if empty
+        int failingRead;
+        bool touchedAtTheEnd;
+    } cases[] = {
+        {"written over with a longer text", longer + "\n", -1, false},
+        {"written over with a shorter text", shorter, -1, false},
+        {"written at the end with the same bytes", "", -1, true},
+        {"a read that fails after the first block", "", 1, false},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::create_directories(testing::fsPath(folder));
+        ASSERT_TRUE(replaceWholeFile(path, longer).ok());
+        watchedReads files;
+        files.failingRead = c.failingRead;
+        files.touchedAtTheEnd = c.touchedAtTheEnd;
+        if (!c.meanwhile.empty()) {
+            files.afterFirstRead = [&] { writeFile(path, c.meanwhile); };
+        }
+        std::optional<fileIdentity> identity;
+        const auto loaded = load(path, files, &identity);
+        ASSERT_TRUE(loaded) << c.label << ": " << loaded.err().text;
+        EXPECT_EQ(files.wholeReads, 1) << c.label;
+        const auto asItIs = loadText(readFile(path));
+        ASSERT_TRUE(asItIs) << c.label;
+        EXPECT_EQ(encodeHistory(loaded.value()), encodeHistory(asItIs.value())) << c.label;
+        EXPECT_EQ(identity, systemFiles().identify(path).value()) << c.label;
     }
 }
 

@@ -44,6 +44,9 @@ void put(std::ostringstream& out, Number n) {
 
 template <class... Args>
 void fakeDesktop::record(std::string_view name, const Args&... args) {
+    if (!recording) {
+        return;
+    }
     std::ostringstream out;
     out << name;
     (put(out, args), ...);
@@ -128,6 +131,10 @@ std::string fakeDesktop::nameOf(handle h) const {
     return h == miniWindow() ? "mini" : h == mainWindow() ? "main" : "top" + std::to_string(h);
 }
 
+std::string fakeDesktop::logName(handle h) const {
+    return recording ? nameOf(h) : std::string();
+}
+
 bool fakeDesktop::messageWaiting() const {
     return !queue.empty() || (quitPosted && endsGiven_ == 0) || (timersTick && !timers.empty());
 }
@@ -147,7 +154,7 @@ fakeWindow* fakeDesktop::live(handle h) {
 }
 
 bool fakeDesktop::classExists(std::u16string_view name) const {
-    if (registeredClass && sameClassName(registeredClass->Name, name)) {
+    if (registeredClass && !classUnregistered && sameClassName(registeredClass->Name, name)) {
         return true;
     }
     // The system's control classes the tracker creates.
@@ -230,7 +237,7 @@ bool fakeDesktop::allowSetForegroundWindow(std::uint32_t pid) {
 }
 
 bool fakeDesktop::postMessage(handle window, std::uint32_t message, wparam w, lparam l) {
-    record("postMessage", nameOf(window), message, w, l);
+    record("postMessage", logName(window), message, w, l);
     if (window == 0 || live(window)) {
         queue.push_back(queued(window, message, w, l));
         return true;
@@ -265,13 +272,23 @@ handle fakeDesktop::loadCursor(handle instance, std::uintptr_t resource) {
 
 handle fakeDesktop::createSolidBrush(std::uint32_t colorref) {
     record("createSolidBrush", colorref);
-    return 0xB0;
+    const handle made = brushesMade_++ == 0 ? 0xB0 : newHandle();
+    gdiObjects.insert(made);
+    return made;
 }
 
 handle fakeDesktop::createFont(const fontSpec& font) {
     record("createFont", font.Height, font.Weight, font.CharSet, font.Quality, font.Face);
     fonts.push_back(font);
-    return 0xF0 + fonts.size();
+    const handle made = 0xF0 + fonts.size();
+    gdiObjects.insert(made);
+    return made;
+}
+
+bool fakeDesktop::deleteObject(handle object) {
+    record("deleteObject", object);
+    // An unknown handle, or one deleted already, is refused.
+    return gdiObjects.erase(object) == 1;
 }
 
 std::uint32_t fakeDesktop::registerWindowMessage(const std::u16string& name) {
@@ -282,11 +299,30 @@ std::uint32_t fakeDesktop::registerWindowMessage(const std::u16string& name) {
 bool fakeDesktop::registerClass(const windowClass& wc) {
     record("registerClass", wc.Name);
     // The real desktop refuses a class without a handler; Windows a name that is taken.
-    if (!classRegisters || wc.Handler == nullptr || (registeredClass && sameClassName(registeredClass->Name, wc.Name))) {
+    if (!classRegisters || wc.Handler == nullptr ||
+        (registeredClass && !classUnregistered && sameClassName(registeredClass->Name, wc.Name))) {
         return false;
     }
     registeredClass = wc;
+    classUnregistered = false;
     handler = wc.Handler;
+    return true;
+}
+
+bool fakeDesktop::unregisterClass(const std::u16string& name, handle instance) {
+    record("unregisterClass", name, instance);
+    if (!registeredClass || classUnregistered || !sameClassName(registeredClass->Name, name) ||
+        registeredClass->Instance != instance) {
+        return false;
+    }
+    for (const auto& [h, w] : windows) {
+        if (!w.destroyed && ourClass(h)) {
+            return false;  // a window of the class is left
+        }
+    }
+    // The class's background brush goes with it.
+    gdiObjects.erase(registeredClass->Background);
+    classUnregistered = true;
     return true;
 }
 
@@ -326,7 +362,7 @@ handle fakeDesktop::createWindow(const windowSpec& shape) {
 }
 
 lresult fakeDesktop::sendMessage(handle window, std::uint32_t message, wparam w, lparam l) {
-    record("sendMessage", nameOf(window), message, w, l);
+    record("sendMessage", logName(window), message, w, l);
     fakeWindow* found = live(window);
     if (found == nullptr) {
         return 0;
@@ -364,7 +400,7 @@ lresult fakeDesktop::sendMessage(handle window, std::uint32_t message, wparam w,
 }
 
 lresult fakeDesktop::sendTextMessage(handle window, std::uint32_t message, wparam w, const std::u16string& text) {
-    record("sendTextMessage", nameOf(window), message, w, text);
+    record("sendTextMessage", logName(window), message, w, text);
     fakeWindow* found = live(window);
     if (found == nullptr) {
         return 0;
@@ -384,7 +420,7 @@ lresult fakeDesktop::sendTextMessage(handle window, std::uint32_t message, wpara
 }
 
 bool fakeDesktop::setWindowText(handle window, const std::u16string& text) {
-    record("setWindowText", nameOf(window), text);
+    record("setWindowText", logName(window), text);
     fakeWindow* found = live(window);
     if (found == nullptr) {
         return false;
@@ -394,7 +430,7 @@ bool fakeDesktop::setWindowText(handle window, const std::u16string& text) {
 }
 
 std::u16string fakeDesktop::windowText(handle window, int capacity) {
-    record("windowText", nameOf(window), capacity);
+    record("windowText", logName(window), capacity);
     const fakeWindow* found = live(window);
     if (found == nullptr || capacity <= 0) {
         return {};
@@ -413,7 +449,7 @@ std::u16string fakeDesktop::windowText(handle window, int capacity) {
 }
 
 bool fakeDesktop::showWindow(handle window, int command) {
-    record("showWindow", nameOf(window), command);
+    record("showWindow", logName(window), command);
     fakeWindow* found = live(window);
     if (found == nullptr) {
         return false;
@@ -424,7 +460,7 @@ bool fakeDesktop::showWindow(handle window, int command) {
 }
 
 bool fakeDesktop::enableWindow(handle window, bool enable) {
-    record("enableWindow", nameOf(window), enable ? 1 : 0);
+    record("enableWindow", logName(window), enable ? 1 : 0);
     fakeWindow* found = live(window);
     if (found == nullptr) {
         return false;
@@ -435,7 +471,7 @@ bool fakeDesktop::enableWindow(handle window, bool enable) {
 }
 
 bool fakeDesktop::isWindowVisible(handle window) {
-    record("isWindowVisible", nameOf(window));
+    record("isWindowVisible", logName(window));
     const auto found = windows.find(window);
     if (found == windows.end() || found->second.destroyed || !found->second.visible) {
         return false;
@@ -444,7 +480,7 @@ bool fakeDesktop::isWindowVisible(handle window) {
 }
 
 bool fakeDesktop::setForegroundWindow(handle window) {
-    record("setForegroundWindow", nameOf(window));
+    record("setForegroundWindow", logName(window));
     // While the foreground is locked (LockSetForegroundWindow) no call brings a window forward.
     if (foregroundLocked || !live(window)) {
         return false;
@@ -454,7 +490,7 @@ bool fakeDesktop::setForegroundWindow(handle window) {
 }
 
 bool fakeDesktop::destroyWindow(handle window) {
-    record("destroyWindow", nameOf(window));
+    record("destroyWindow", logName(window));
     fakeWindow* found = live(window);
     if (found == nullptr) {
         return false;
@@ -481,7 +517,7 @@ bool fakeDesktop::destroyWindow(handle window) {
 }
 
 lresult fakeDesktop::defWindowProc(handle window, std::uint32_t message, wparam w, lparam l) {
-    record("defWindowProc", nameOf(window), message, w, l);
+    record("defWindowProc", logName(window), message, w, l);
     return defaultResult;
 }
 
@@ -491,7 +527,7 @@ std::uint32_t fakeDesktop::setTextColor(handle dc, std::uint32_t colorref) {
 }
 
 bool fakeDesktop::setWindowTheme(handle window, const std::u16string& subAppName, const std::u16string& subIdList) {
-    record("setWindowTheme", nameOf(window), u"\"" + subAppName + u"\"", u"\"" + subIdList + u"\"");
+    record("setWindowTheme", logName(window), u"\"" + subAppName + u"\"", u"\"" + subIdList + u"\"");
     return windows.contains(window);
 }
 
@@ -501,7 +537,7 @@ std::uint32_t fakeDesktop::setBkColor(handle dc, std::uint32_t colorref) {
 }
 
 std::uintptr_t fakeDesktop::setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) {
-    record("setTimer", nameOf(window), id, milliseconds);
+    record("setTimer", logName(window), id, milliseconds);
     if (!live(window)) {
         return 0;  // SetTimer fails for a window that is not there
     }
@@ -552,7 +588,7 @@ int fakeDesktop::getMessage(winMessage& msg) {
 }
 
 bool fakeDesktop::isDialogMessage(handle dialog, winMessage& msg) {
-    record("isDialogMessage", nameOf(dialog), msg.Message);
+    record("isDialogMessage", logName(dialog), msg.Message);
     // Only messages for the dialog itself or one of its descendants are the dialog's.
     if (msg.Window == 0 || !live(dialog) || rootWindow(msg.Window) != dialog) {
         return false;
@@ -608,7 +644,7 @@ handle fakeDesktop::focusWindow() {
 }
 
 void fakeDesktop::translateAndDispatch(winMessage& msg) {
-    record("translateAndDispatch", nameOf(msg.Window), msg.Message);
+    record("translateAndDispatch", logName(msg.Window), msg.Message);
     if (beforeDispatch) {
         beforeDispatch(msg);
     }
@@ -620,19 +656,19 @@ void fakeDesktop::translateAndDispatch(winMessage& msg) {
 }
 
 sessionNotifications fakeDesktop::registerSessionNotification(handle window) {
-    record("registerSessionNotification", nameOf(window));
+    record("registerSessionNotification", logName(window));
     return sessionAnswer;
 }
 
 bool fakeDesktop::unregisterSessionNotification(handle window) {
-    record("unregisterSessionNotification", nameOf(window));
+    record("unregisterSessionNotification", logName(window));
     return windows.contains(window);
 }
 
 int fakeDesktop::messageBox(handle owner, const std::u16string& text, const std::u16string& caption,
                             std::uint32_t flags) {
     const messageBoxCall call{owner, utf8(text), utf8(caption), flags};
-    record("messageBox", nameOf(owner), flags, call.text);
+    record("messageBox", logName(owner), flags, call.text);
     boxes.push_back(call);
     ++openBoxes;
     mostOpenBoxes = std::max(mostOpenBoxes, openBoxes);
@@ -659,7 +695,7 @@ std::intptr_t fakeDesktop::shellExecuteOpen(const std::u16string& target) {
 }
 
 bool fakeDesktop::notifyIcon(std::uint32_t command, const trayIcon& icon) {
-    record("notifyIcon", command, nameOf(icon.Window), icon.ID);
+    record("notifyIcon", command, logName(icon.Window), icon.ID);
     tray.push_back(trayCall{command, icon});
     return command != 0 || trayAddSucceeds;
 }
@@ -692,7 +728,7 @@ point fakeDesktop::cursorPos() {
 }
 
 int fakeDesktop::trackPopupMenu(handle menu, std::uint32_t flags, std::int32_t x, std::int32_t y, handle owner) {
-    record("trackPopupMenu", flags, x, y, nameOf(owner));
+    record("trackPopupMenu", flags, x, y, logName(owner));
     if (whileMenuOpen) {
         const popupMenu shown = *menuOf(menu);
         auto hook = std::exchange(whileMenuOpen, nullptr);

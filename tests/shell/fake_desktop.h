@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "shell/desktop.h"
+#include "tests/contract/queued.h"
 
 namespace lumbrel::testing {
 
@@ -52,17 +53,9 @@ struct popupMenu {
     bool destroyed = false;
 };
 
-// A message as GetMessageW hands it out.
-inline winMessage queued(handle window, std::uint32_t message, wparam w = 0, lparam l = 0) {
-    winMessage m;
-    m.Window = window;
-    m.Message = message;
-    m.WParam = w;
-    m.LParam = l;
-    return m;
-}
-
-class fakeDesktop final : public desktop {
+// Not final: the tick benchmark answers the calls of every tick at once, so that the figure is
+// the tracker's work and not the simulation's.
+class fakeDesktop : public desktop {
 public:
     // ---- Script -------------------------------------------------------------------------------
     std::map<std::string, std::string, std::less<>> environment;
@@ -108,6 +101,8 @@ public:
     bool timersTick = false;
 
     // ---- Record -------------------------------------------------------------------------------
+    // Whether calls go to `log`: a benchmark turns it off to measure the tracker, not the log.
+    bool recording = true;
     std::vector<std::string> log;
     std::map<handle, fakeWindow> windows;
     std::vector<messageBoxCall> boxes;
@@ -116,7 +111,11 @@ public:
     std::vector<trayCall> tray;
     std::vector<popupMenu> menus;
     std::vector<fontSpec> fonts;
-    std::optional<windowClass> registeredClass;
+    // The GDI objects (brushes, fonts) made and not yet deleted, by DeleteObject or with the class
+    // whose background brush they are.
+    std::set<handle> gdiObjects;
+    std::optional<windowClass> registeredClass;  // kept once the class is unregistered
+    bool classUnregistered = false;
     messageHandler* handler = nullptr;
     bool quitPosted = false;
     struct timer {
@@ -160,8 +159,10 @@ public:
     handle loadCursor(handle instance, std::uintptr_t resource) override;
     handle createSolidBrush(std::uint32_t colorref) override;
     handle createFont(const fontSpec& font) override;
+    bool deleteObject(handle object) override;
     std::uint32_t registerWindowMessage(const std::u16string& name) override;
     bool registerClass(const windowClass& wc) override;
+    bool unregisterClass(const std::u16string& name, handle instance) override;
     bool adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) override;
     bool workArea(rect& r) override;
     handle createWindow(const windowSpec& shape) override;
@@ -209,6 +210,7 @@ private:
     template <class... Args>
     void record(std::string_view name, const Args&... args);
     handle newHandle() { return nextHandle_ += 4; }
+    std::string logName(handle h) const;  // `nameOf` while recording; nothing to name otherwise
     bool ourClass(handle h) const;
     // The window when it exists and is not destroyed; null otherwise.
     fakeWindow* live(handle h);
@@ -218,6 +220,7 @@ private:
     popupMenu* menuOf(handle h);
 
     handle nextHandle_ = 0x1000;
+    int brushesMade_ = 0;
     int getMessageCalls_ = 0;
     int endsGiven_ = 0;
     std::size_t nextTick_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <stdexcept>
 
 #include "ledger/history_codec.h"
@@ -440,6 +441,51 @@ TEST_F(startup, quittingThroughTheLoopSavesAndReleasesInOrder) {
                                                 "notifyIcon " + std::to_string(win::nimDelete) + " main 1",
                                                 "destroyWindow mini", "destroyWindow main", "postQuitMessage 0",
                                                 "unregisterSessionNotification main", "closeHandle 119"}));
+}
+
+TEST_F(startup, theWindowsBrushAndFontsAreGivenBackBeforeTheMutex) {
+    // The fonts are deleted once the loop is over. The brush belongs to the window class once it
+    // is registered, and goes when the class is unregistered, which Windows allows only once its
+    // windows are gone: after a fault they are left, and the class and brush go with the process.
+    const std::string fonts = "deleteObject 242,deleteObject 241,";
+    const std::string unregister = "unregisterClass Mirt.OrvaneLumbrel.2 4194304,";
+    const struct {
+        const char* label;
+        bool inTheLoop;  // `arrange` runs once the loop has begun, else before the start
+        std::function<void(fakeDesktop&)> arrange;
+        std::string ending;  // the deletions, the unregistration and the mutex, in order
+        std::set<handle> left;
+    } cases[] = {
+        {"quit", true, [](fakeDesktop& d) { d.queue.push_back(queued(d.mainWindow(), wmCommand, ids::quit)); },
+         fonts + unregister + "closeHandle 119", {}},
+        {"a fault", true,
+         [](fakeDesktop& d) {
+             d.queue.push_back(queued(d.mainWindow(), wmTimer, 1));
+             d.beforeDispatch = [](const winMessage&) { throw std::runtime_error("handler failed"); };
+         },
+         fonts + unregister + "closeHandle 119", {0xB0}},
+        {"the class refused", false, [](fakeDesktop& d) { d.classRegisters = false; },
+         fonts + "deleteObject 176,closeHandle 119", {}},
+    };
+    for (const auto& c : cases) {
+        fakeDesktop desk;
+        testFiles disk;
+        desk.environment = os.environment;
+        if (c.inTheLoop) {
+            desk.whenLoopStarts = [&] { c.arrange(desk); };
+        } else {
+            c.arrange(desk);
+        }
+        runTracker(desk, clock, disk);
+        std::string ending;
+        for (const std::string& call : desk.calls({"deleteObject", "unregisterClass", "closeHandle"})) {
+            ending += (ending.empty() ? "" : ",") + call;
+        }
+        EXPECT_EQ(ending, c.ending) << c.label;
+        EXPECT_EQ(desk.gdiObjects, c.left) << c.label;
+        EXPECT_EQ(desk.classUnregistered, c.left.empty() && desk.registeredClass.has_value()) << c.label;
+        EXPECT_EQ(desk.log.back(), "closeHandle 119") << c.label << ": the mutex is closed last";
+    }
 }
 
 TEST_F(startup, aFaultInAHandlerSavesTellsTheUserAndEndsNonZero) {

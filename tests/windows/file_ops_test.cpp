@@ -77,6 +77,47 @@ TEST_F(FileOps, ReadsEveryByteOfALargeFile) {
     EXPECT_TRUE(read.value().bytes == bytes);
 }
 
+// An open file gives its bytes block by block, and its identity asked through it tells whether
+// another program wrote it meanwhile. While it is open, no one can delete or replace it.
+TEST_F(FileOps, AnOpenFileIsReadInBlocksAndTellsAChangeMadeMeanwhile) {
+    const std::string path = in("history.json");
+    std::string bytes;
+    for (int i = 0; i < 300'000; ++i) {
+        bytes += static_cast<char>(i * 7 % 256);
+    }
+    for (const bool writtenMeanwhile : {false, true}) {
+        put(path, bytes);
+        auto opened = files.openToRead(path);
+        ASSERT_TRUE(opened.ok() && opened.value().file) << (opened.ok() ? "missing" : opened.err().text);
+        EXPECT_EQ(opened.value().identity, files.identify(path).value());
+        readingFile& file = *opened.value().file;
+        put(in("copy"), "another file");
+        EXPECT_FALSE(MoveFileExW(wideOf(in("copy")).c_str(), wideOf(path).c_str(), MOVEFILE_REPLACE_EXISTING));
+        if (writtenMeanwhile) {
+            put(path, bytes + "more");
+        }
+        std::string read;
+        char block[65536];
+        for (;;) {
+            const auto got = file.read(block);
+            ASSERT_TRUE(got.ok()) << got.err().text;
+            if (got.value() == 0) {
+                break;
+            }
+            read.append(block, got.value());
+        }
+        const auto after = file.identify();
+        ASSERT_TRUE(after.ok()) << after.err().text;
+        EXPECT_EQ(after.value() == opened.value().identity, !writtenMeanwhile);
+        if (!writtenMeanwhile) {
+            EXPECT_TRUE(read == bytes);
+        }
+    }
+    const auto missing = files.openToRead(in("gone\\history.json"));
+    ASSERT_TRUE(missing.ok()) << missing.err().text;
+    EXPECT_TRUE(missing.value().missing && !missing.value().file);
+}
+
 TEST_F(FileOps, MissingFileOrFolderIsReportedAsMissing) {
     const struct {
         const char* label;
