@@ -60,19 +60,6 @@ closedSpans::packedInstant closedSpans::pack(const instant& t) {
     return p;
 }
 
-instant closedSpans::unpack(const packedInstant& p, std::size_t i, std::int64_t monoReadings::*which) const {
-    instant t;
-    t.unixSeconds = p.unixSeconds;
-    t.nanos = static_cast<std::int32_t>(p.nanos);
-    t.offset = p.offset;
-    t.local = p.local;
-    t.hasMono = p.hasMono;
-    if (t.hasMono) {
-        t.mono = monos_[i - monoFrom_].*which;
-    }
-    return t;
-}
-
 const closedSpans::shared* closedSpans::intern(const entry& e) {
     // Records interned before, by a hash of their fields, looked at before the shared table: a
     // history has few distinct records, and reading a long one meets the same ones again and
@@ -96,20 +83,6 @@ void closedSpans::push_back(const entry& e) {
     }
     spans_.push_back({pack(e.Start), pack(e.End), intern(e)});
     everHeld = true;
-}
-
-entry closedSpans::operator[](std::size_t i) const {
-    const span& s = spans_[i];
-    return entry{unpack(s.start, i, &monoReadings::start), unpack(s.end, i, &monoReadings::end), s.what->TaskID,
-                 s.what->TaskName, s.what->App, s.what->Kind};
-}
-
-instant closedSpans::startOf(std::size_t i) const {
-    return unpack(spans_[i].start, i, &monoReadings::start);
-}
-
-instant closedSpans::endOf(std::size_t i) const {
-    return unpack(spans_[i].end, i, &monoReadings::end);
 }
 
 void closedSpans::truncate(std::size_t n) {

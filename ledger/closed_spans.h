@@ -102,4 +102,32 @@ private:
     std::size_t monoFrom_ = 0;
 };
 
+// Inline: the searches and sums over a history read spans in tight loops.
+inline instant closedSpans::unpack(const packedInstant& p, std::size_t i, std::int64_t monoReadings::*which) const {
+    instant t;
+    t.unixSeconds = p.unixSeconds;
+    t.nanos = static_cast<std::int32_t>(p.nanos);
+    t.offset = p.offset;
+    t.local = p.local;
+    t.hasMono = p.hasMono;
+    if (t.hasMono) {
+        t.mono = monos_[i - monoFrom_].*which;
+    }
+    return t;
+}
+
+inline entry closedSpans::operator[](std::size_t i) const {
+    const span& s = spans_[i];
+    return entry{unpack(s.start, i, &monoReadings::start), unpack(s.end, i, &monoReadings::end), s.what->TaskID,
+                 s.what->TaskName, s.what->App, s.what->Kind};
+}
+
+inline instant closedSpans::startOf(std::size_t i) const {
+    return unpack(spans_[i].start, i, &monoReadings::start);
+}
+
+inline instant closedSpans::endOf(std::size_t i) const {
+    return unpack(spans_[i].end, i, &monoReadings::end);
+}
+
 }  // namespace lumbrel
