@@ -154,7 +154,7 @@ void appendLatestSpans(std::string& page, const spanView& spans, const periodBou
         if (rows == htmlLatestSpans) {
             break;
         }
-        const entry& e = *row.span;
+        const entry& e = row.span;
         page += "<tr><td class=\"time\">" + monthDayTime(toLocal(row.clipped.start)) + "</td><td class=\"time\">" +
                 elapsed(row.clipped.length()) + "</td><td class=\"time\"><span class=\"dot " + kindClass(e.Kind) +
                 "\"></span>" + htmlText(kindText(e.Kind)) + "</td><td class=\"name\">" + htmlText(label(e)) +
@@ -171,7 +171,7 @@ void appendLatestSpans(std::string& page, const spanView& spans, const periodBou
 
 std::string htmlReport(const ledger& l, const periodBounds& period, const instant& now) {
     // Only the spans that touch the period: every section below scans them, some once per day.
-    std::vector<entry> touching;
+    closedSpans touching;
     for (const entry& e : l.entries()) {
         if (!overlap(e, period.start, period.end).empty()) {
             touching.push_back(e);

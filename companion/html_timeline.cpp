@@ -32,7 +32,7 @@ double hoursBetween(const instant& from, const instant& to) {
 }
 
 struct daySpan {
-    const entry* span;
+    entry span;
     clippedSpan clipped;
 };
 
@@ -86,12 +86,12 @@ std::string dayTimelineSvg(const spanView& spans, const instant& start, const in
     for (const entry& e : spans) {
         const clippedSpan clipped = overlap(e, start, end);
         if (!clipped.empty()) {
-            daySpans.push_back({&e, clipped});
+            daySpans.push_back({e, clipped});
         }
     }
     std::vector<std::string_view> lanes;
     for (const std::string& lane : laneOrder) {
-        if (std::any_of(daySpans.begin(), daySpans.end(), [&](const daySpan& d) { return label(*d.span) == lane; })) {
+        if (std::any_of(daySpans.begin(), daySpans.end(), [&](const daySpan& d) { return label(d.span) == lane; })) {
             lanes.push_back(lane);
         }
     }
@@ -117,8 +117,8 @@ std::string dayTimelineSvg(const spanView& spans, const instant& start, const in
     for (std::size_t i = 0; i < lanes.size(); ++i) {
         const double y = axisHeight + static_cast<double>(i) * (laneHeight + laneGap);
         for (const daySpan& d : daySpans) {
-            if (label(*d.span) == lanes[i]) {
-                appendSpan(svg, *d.span, d.clipped, start, y);
+            if (label(d.span) == lanes[i]) {
+                appendSpan(svg, d.span, d.clipped, start, y);
             }
         }
     }

@@ -69,10 +69,10 @@ std::string reportJson(const spanView& spans, const reportRange& range, reportVi
             rows.push_back({{"start", formatRfc3339(toLocal(row.clipped.start))},
                             {"end", formatRfc3339(toLocal(row.clipped.end))},
                             {"seconds", seconds(row.clipped.length())},
-                            {"kind", kindText(row.span->Kind)},
-                            {"taskId", row.span->TaskID},
-                            {"task", label(*row.span)},
-                            {"app", row.span->App.str()}});
+                            {"kind", kindText(row.span.Kind)},
+                            {"taskId", row.span.TaskID},
+                            {"task", label(row.span)},
+                            {"app", row.span.App.str()}});
         }
         report["spans"] = std::move(rows);
     }
@@ -95,7 +95,7 @@ std::string reportCsv(const spanView& spans, const reportRange& range, reportVie
     } else {
         appendSpanCsvHeader(csv);
         for (const activityRow& row : latestActivity(spans, period)) {
-            appendSpanRecord(csv, *row.span, row.clipped);
+            appendSpanRecord(csv, row.span, row.clipped);
         }
     }
     return csv;

@@ -63,9 +63,9 @@ int hexValue(char c) {
 bool isHighSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool isLowSurrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-template <class T>
-void restartList(recordList<T>& list, bool everHeld) {
-    list.items.clear();
+template <class List>
+void restartList(List& list, bool everHeld) {
+    list.clear();
     list.everHeld = everHeld;
 }
 
@@ -593,8 +593,9 @@ private:
     }
 
     // Tasks or History: null, or an array whose elements are objects or null.
-    template <class T, class recordReader>
-    bool readList(recordList<T>& list, recordReader&& readRecord) {
+    // Each record is read whole, then appended: closed spans are stored in a form of their own.
+    template <class List, class recordReader>
+    bool readList(List& list, recordReader&& readRecord) {
         if (peek('n')) {
             restartList(list, false);
             return takeWord("null");
@@ -604,11 +605,16 @@ private:
         }
         restartList(list, true);
         return readArray([&] {
-            T& record = list.items.emplace_back();
+            typename List::value_type record{};
             if (peek('n')) {
+                list.push_back(std::move(record));
                 return takeWord("null");
             }
-            return peek('{') && enter() && readRecord(record);
+            if (!(peek('{') && enter() && readRecord(record))) {
+                return false;
+            }
+            list.push_back(std::move(record));
+            return true;
         });
     }
 
@@ -660,8 +666,8 @@ private:
                 // A written span takes at least this many bytes: room for every span in one
                 // allocation, of which only the part filled is ever touched.
                 if (peek('[')) {
-                    l_.History.items.reserve(static_cast<std::size_t>(remaining() / smallestSpanBytes));
-                    adviseLargeBuffer(l_.History.items.data(), l_.History.items.capacity() * sizeof(entry));
+                    l_.History.reserve(static_cast<std::size_t>(remaining() / smallestSpanBytes));
+                    adviseLargeBuffer(l_.History.storage(), l_.History.storageBytes());
                 }
                 return readList(l_.History, [this](entry& e) { return readEntry(e); });
             case 3: return readCurrent();

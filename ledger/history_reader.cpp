@@ -69,9 +69,9 @@ struct slot {
 
 // A list read again from the start: a later duplicate key replaces an earlier one. [] marks it
 // as having held elements, null as never having held any.
-template <class T>
-void restartList(recordList<T>& list, bool everHeld) {
-    list.items.clear();
+template <class List>
+void restartList(List& list, bool everHeld) {
+    list.clear();
     list.everHeld = everHeld;
 }
 
@@ -109,8 +109,8 @@ public:
                 place_ = place::task;
                 return true;
             case place::history:
-                l_.History.items.emplace_back();
-                openEntry(&l_.History.items.back(), place::history);
+                pending_ = entry{};
+                openEntry(&pending_, place::history);
                 return true;
             case place::root:
             case place::task:
@@ -198,6 +198,9 @@ private:
         } else if (place_ == place::task || place_ == place::history || place_ == place::tasks) {
             place_ = place_ == place::task ? place::tasks : place::root;
         } else if (place_ == place::entry) {
+            if (entryReturn_ == place::history) {
+                l_.History.push_back(pending_);
+            }
             place_ = entryReturn_;
         }
         --depth_;
@@ -266,7 +269,7 @@ private:
                 if (entryReturn_ == place::root) {
                     return "Current";
                 }
-                return "History[" + std::to_string(l_.History.size() - 1) + "]";
+                return "History[" + std::to_string(l_.History.size()) + "]";  // not appended until read whole
         }
     }
 
@@ -309,7 +312,7 @@ private:
                 if (place_ == place::tasks) {
                     l_.Tasks.items.emplace_back();
                 } else {
-                    l_.History.items.emplace_back();
+                    l_.History.push_back(entry{});
                 }
                 return true;
             case place::root:
@@ -423,6 +426,7 @@ private:
     place place_ = place::start;
     slot slot_;
     entry* entry_ = nullptr;
+    entry pending_;  // the span of History being read, appended once read whole
     place entryReturn_ = place::history;
     int depth_ = 0;
     int skipDepth_ = 0;

@@ -60,7 +60,7 @@ void appendEntry(std::string& out, const entry& e) {
 }
 
 // Elements [from, to) of History, each preceded by a comma except the very first of the list.
-void appendEntries(std::string& out, const std::vector<entry>& spans, std::size_t from, std::size_t to) {
+void appendEntries(std::string& out, const closedSpans& spans, std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
         if (i != 0) {
             out += ',';
@@ -70,8 +70,8 @@ void appendEntries(std::string& out, const std::vector<entry>& spans, std::size_
 }
 
 // An empty list that never held an element is null; one that was emptied, or read as [], is [].
-template <class T>
-bool appendEmptyList(std::string& out, const recordList<T>& list) {
+template <class List>
+bool appendEmptyList(std::string& out, const List& list) {
     if (!list.empty()) {
         return false;
     }
@@ -182,7 +182,7 @@ std::string encodeHistory(const ledger& l) {
     out.reserve(estimatedSize(l, estimatedHistorySize(l)));
     const bool historyOpen = appendHead(out, l);
     if (historyOpen) {
-        appendEntries(out, l.History.items, 0, l.History.size());
+        appendEntries(out, l.History, 0, l.History.size());
     }
     appendTail(out, l, historyOpen);
     return out;
@@ -224,7 +224,7 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
     if (historyOpen) {
         for (std::size_t i = from; i < count; ++i) {
             const std::size_t before = block_.size();
-            appendEntries(block_, l.History.items, i, i + 1);
+            appendEntries(block_, l.History, i, i + 1);
             closedSize += block_.size() - before;
             if (status failed = flush(block_.size() + blockSlack >= partBlockSize); !failed.ok()) {
                 return failed;
@@ -257,7 +257,7 @@ const std::string& historyEncoder::encode(const ledger& l) {
     }
     text_.resize(headSize_ + closedSize_);  // drops the previous tail
     if (historyOpen) {
-        appendEntries(text_, l.History.items, closedCount_, l.History.size());
+        appendEntries(text_, l.History, closedCount_, l.History.size());
     }
     closedCount_ = l.History.size();
     closedSize_ = text_.size() - headSize_;

@@ -85,9 +85,25 @@ void ledger::finish() {
 }
 
 spanView ledger::entries() const {
-    closedOrder.update(History.items);
-    return spanView(History.items, Current, &closedOrder);
+    closedOrder.update(History);
+    return spanView(History, Current, &closedOrder);
 }
+
+namespace {
+
+std::shared_ptr<const closedSpans> copied(const std::vector<entry>& spans) {
+    auto copy = std::make_shared<closedSpans>();
+    copy->reserve(spans.size());
+    for (const entry& e : spans) {
+        copy->push_back(e);
+    }
+    return copy;
+}
+
+}  // namespace
+
+spanView::spanView(const std::vector<entry>& closed, std::optional<entry> open)
+    : owned_(copied(closed)), closed_(owned_.get()), open_(std::move(open)), order_(nullptr) {}
 
 spanRanges spanView::overlapping(const instant& start, const instant& end) const {
     spanRanges ranges = order_ ? order_->overlapping(*closed_, start, end) : spanRanges{{spanRange{0, closed_->size()}}, 1};

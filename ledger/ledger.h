@@ -4,15 +4,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ledger/closed_spans.h"
+#include "ledger/entry.h"
 #include "ledger/instant.h"
-#include "ledger/interned_text.h"
 #include "ledger/result.h"
-#include "ledger/span_kind.h"
 #include "ledger/span_order.h"
 
 namespace lumbrel {
@@ -27,24 +28,11 @@ struct task {
     bool Weekly = false;
 };
 
-// A span of time. Names are interned and the kind is a value, so a closed span owns no memory
-// of its own: a long history costs its instants and a few words per span.
-struct entry {
-    instant Start;
-    instant End;
-    std::int64_t TaskID = 0;
-    internedText TaskName;
-    internedText App;
-    spanKind Kind = spanKind::none;
-};
-
-// The span's task name, or "General tracking".
-std::string_view label(const entry& e);
-
 // A list that remembers whether it was ever given elements: the history file writes an empty
 // list as null when it never held one (fresh, or read as null) and as [] otherwise.
 template <class T>
 struct recordList {
+    using value_type = T;
     std::vector<T> items;
     bool everHeld = false;  // read as [] or once had an element
 
@@ -58,6 +46,7 @@ struct recordList {
     auto end() const { return items.end(); }
     const T& operator[](std::size_t i) const { return items[i]; }
     const T& back() const { return items.back(); }
+    void clear() { items.clear(); }
 };
 
 // Every closed span followed by a copy of the open span, without copying the history: readers
@@ -65,10 +54,13 @@ struct recordList {
 // also tells where a period's spans lie.
 class spanView {
 public:
-    spanView(const std::vector<entry>& closed, std::optional<entry> open, const spanOrder* order = nullptr)
+    spanView(const closedSpans& closed, std::optional<entry> open, const spanOrder* order = nullptr)
         : closed_(&closed), open_(std::move(open)), order_(order) {}
+    // Spans given as a list, copied into a history of the view's own: for a handful of spans
+    // picked out of a history, and for tests.
+    spanView(const std::vector<entry>& closed, std::optional<entry> open);
 
-    const std::vector<entry>& closed() const { return *closed_; }
+    const closedSpans& closed() const { return *closed_; }
     bool hasOpen() const { return open_.has_value(); }
     // Index ranges, in order, outside which every span's overlap with [start, end) is empty: the
     // closed spans the order finds (all of them without an order) and the open span.
@@ -78,7 +70,8 @@ public:
 
     std::size_t size() const { return closed_->size() + (open_ ? 1 : 0); }
     bool empty() const { return size() == 0; }
-    const entry& operator[](std::size_t i) const { return i < closed_->size() ? (*closed_)[i] : *open_; }
+    // Spans come as values: closed spans are kept in a smaller form (see closedSpans).
+    entry operator[](std::size_t i) const { return i < closed_->size() ? (*closed_)[i] : *open_; }
 
     class iterator {
     public:
@@ -86,8 +79,7 @@ public:
         using value_type = entry;
         iterator() = default;
         iterator(const spanView* view, std::size_t i) : view_(view), i_(i) {}
-        const entry& operator*() const { return (*view_)[i_]; }
-        const entry* operator->() const { return &(*view_)[i_]; }
+        entry operator*() const { return (*view_)[i_]; }
         iterator& operator++() { ++i_; return *this; }
         iterator operator++(int) { auto copy = *this; ++i_; return copy; }
         bool operator==(const iterator& other) const { return i_ == other.i_; }
@@ -99,7 +91,8 @@ public:
     iterator end() const { return {this, size()}; }
 
 private:
-    const std::vector<entry>* closed_;
+    std::shared_ptr<const closedSpans> owned_;  // what closed_ points to, when the view holds its own
+    const closedSpans* closed_;
     std::optional<entry> open_;
     const spanOrder* order_;
 };
@@ -107,7 +100,7 @@ private:
 struct ledger {
     std::int64_t Version = 1;
     recordList<task> Tasks;
-    recordList<entry> History;   // closed spans, only ever appended to
+    closedSpans History;         // closed spans, only ever appended to
     std::optional<entry> Current;
     instant SessionStart;        // the zero instant when no session runs
     std::int64_t NextTaskID = 0; // the last ID handed out

@@ -60,7 +60,7 @@ void appendActivity(std::vector<std::string>& lines, const spanView& spans, cons
     lines.emplace_back("Latest activity in this period");
     const std::vector<activityRow> rows = latestActivity(spans, period);
     for (const activityRow& row : rows) {
-        const entry& e = *row.span;
+        const entry& e = row.span;
         const std::string length = elapsed(row.clipped.length());
         std::string text = monthDayTime(toLocal(row.clipped.start));
         for (const std::string_view field : {std::string_view(length), kindText(e.Kind), label(e),
@@ -129,7 +129,7 @@ std::vector<activityRow> latestActivity(const spanView& spans, const periodBound
             const entry& e = spans[i];
             const clippedSpan clipped = overlap(e, period.start, period.end);
             if (!clipped.empty()) {
-                rows.push_back({&e, clipped});
+                rows.push_back({e, clipped});
             }
         }
     }

@@ -35,7 +35,7 @@ std::vector<dayTotals> totalsByDay(const spanView& spans, const periodBounds& pe
 
 // The spans of the period, newest first, clipped, at most activityRowLimit.
 struct activityRow {
-    const entry* span;  // into the spanView, valid while it lives
+    entry span;  // a copy: the view hands out its spans as values
     clippedSpan clipped;
 };
 std::vector<activityRow> latestActivity(const spanView& spans, const periodBounds& period);

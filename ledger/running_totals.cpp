@@ -33,12 +33,12 @@ bool runningTotals::continues(const spanView& spans, const instant& start, const
     if (endMoves ? !movedForward(end_, end) : !sameReading(end, end_)) {
         return false;
     }
-    const std::vector<entry>& closed = spans.closed();
+    const closedSpans& closed = spans.closed();
     if (closed.size() < folded_) {
         return false;
     }
     return folded_ == 0 ||
-           (sameReading(closed[folded_ - 1].Start, lastStart_) && sameReading(closed[folded_ - 1].End, lastEnd_));
+           (sameReading(closed.startOf(folded_ - 1), lastStart_) && sameReading(closed.endOf(folded_ - 1), lastEnd_));
 }
 
 // A closed span's share stays as it is once it ends before the period's end: the end no longer
@@ -63,12 +63,12 @@ void runningTotals::restart(const spanView& spans, const instant& start, const i
     taskId_ = taskId;
     settled_ = {};
     growing_.clear();
-    const std::vector<entry>& closed = spans.closed();
+    const closedSpans& closed = spans.closed();
     // Outside these ranges a share is empty, and stays so while the end moves unless the span
     // ends at or after it: those are all in endingFrom's ranges.
     for (const spanRange& range : spans.overlapping(start, end)) {
         for (std::size_t i = range.first; i < range.last && i < closed.size(); ++i) {
-            if (!endMoves || closed[i].End < end) {
+            if (!endMoves || closed.endOf(i) < end) {
                 fold(closed[i], i);
             }
         }
@@ -76,7 +76,7 @@ void runningTotals::restart(const spanView& spans, const instant& start, const i
     if (endMoves) {
         for (const spanRange& range : spans.endingFrom(end)) {
             for (std::size_t i = range.first; i < range.last; ++i) {
-                if (!(closed[i].End < end)) {
+                if (!(closed.endOf(i) < end)) {
                     fold(closed[i], i);
                 }
             }
@@ -87,7 +87,7 @@ void runningTotals::restart(const spanView& spans, const instant& start, const i
 
 activeIdle runningTotals::compute(const spanView& spans, const instant& start, const instant& end,
                                   std::int64_t taskId, bool endMoves) {
-    const std::vector<entry>& closed = spans.closed();
+    const closedSpans& closed = spans.closed();
     if (!continues(spans, start, end, taskId, endMoves)) {
         restart(spans, start, end, taskId, endMoves);
     } else {
@@ -97,7 +97,7 @@ activeIdle runningTotals::compute(const spanView& spans, const instant& start, c
         }
         folded_ = closed.size();
         std::erase_if(growing_, [&](std::size_t i) {
-            if (!(closed[i].End < end_)) {
+            if (!(closed.endOf(i) < end_)) {
                 return false;
             }
             addShare(settled_, closed[i], start_, end_, taskId_);
@@ -105,8 +105,8 @@ activeIdle runningTotals::compute(const spanView& spans, const instant& start, c
         });
     }
     if (folded_ > 0) {
-        lastStart_ = closed[folded_ - 1].Start;
-        lastEnd_ = closed[folded_ - 1].End;
+        lastStart_ = closed.startOf(folded_ - 1);
+        lastEnd_ = closed.endOf(folded_ - 1);
     }
     activeIdle sums = settled_;
     for (const std::size_t i : growing_) {

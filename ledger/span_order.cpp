@@ -22,12 +22,12 @@ bool wallAgrees(const instant& a, const instant& b) {
     return (a < b) == wallBefore(a, b) && (b < a) == wallBefore(b, a);
 }
 
-bool hasReading(const entry& e) {
-    return e.Start.hasMono || e.End.hasMono;
+bool hasReading(const instant& start, const instant& end) {
+    return start.hasMono || end.hasMono;
 }
 
-bool fullyTimed(const entry& e) {
-    return e.Start.hasMono && e.End.hasMono;
+bool fullyTimed(const instant& start, const instant& end) {
+    return start.hasMono && end.hasMono;
 }
 
 // The first index in [first, last) where `before` stops holding; `before` holds on a prefix.
@@ -48,37 +48,39 @@ std::size_t partitionPoint(std::size_t first, std::size_t last, Before before) {
 // The spans of [first, last) that can overlap [start, end), when their Ends and Starts never go
 // back in the order in which they compare with both bounds: those ending after `start` and
 // starting before `end`.
-spanRange search(const std::vector<entry>& closed, std::size_t first, std::size_t last, const instant& start,
+spanRange search(const closedSpans& closed, std::size_t first, std::size_t last, const instant& start,
                  const instant& end) {
-    const std::size_t from = partitionPoint(first, last, [&](std::size_t i) { return !(start < closed[i].End); });
-    const std::size_t to = partitionPoint(from, last, [&](std::size_t i) { return closed[i].Start < end; });
+    const std::size_t from = partitionPoint(first, last, [&](std::size_t i) { return !(start < closed.endOf(i)); });
+    const std::size_t to = partitionPoint(from, last, [&](std::size_t i) { return closed.startOf(i) < end; });
     return {from, to};
 }
 
-std::size_t firstEndingFrom(const std::vector<entry>& closed, std::size_t first, std::size_t last, const instant& t) {
-    return partitionPoint(first, last, [&](std::size_t i) { return closed[i].End < t; });
+std::size_t firstEndingFrom(const closedSpans& closed, std::size_t first, std::size_t last, const instant& t) {
+    return partitionPoint(first, last, [&](std::size_t i) { return closed.endOf(i) < t; });
 }
 
 }  // namespace
 
-void spanOrder::update(const std::vector<entry>& closed) {
+void spanOrder::update(const closedSpans& closed) {
     const bool replaced = closed.size() < checked_ ||
-                          (checked_ > 0 && !(sameReading(closed[checked_ - 1].Start, lastStart_) &&
-                                             sameReading(closed[checked_ - 1].End, lastEnd_)));
+                          (checked_ > 0 && !(sameReading(closed.startOf(checked_ - 1), lastStart_) &&
+                                             sameReading(closed.endOf(checked_ - 1), lastEnd_)));
     if (replaced) {
         *this = spanOrder{};
     }
+    instant previousStart = checked_ > 0 ? lastStart_ : instant{};
+    instant previousEnd = checked_ > 0 ? lastEnd_ : instant{};
     for (std::size_t i = checked_; i < closed.size(); ++i) {
-        const entry& e = closed[i];
+        const instant start = closed.startOf(i);
+        const instant end = closed.endOf(i);
         // A span that ends before it starts by the wall clock was written across a setting back
         // of the clock. Read from the file it overlaps no period, wherever the search puts it;
         // with monotonic readings its own Start may still come first, and no wall order can place
         // it.
-        if (wallBefore(e.End, e.Start) && hasReading(e)) {
+        if (wallBefore(end, start) && hasReading(start, end)) {
             wallOrdered_ = false;
         }
-        const bool newRun =
-            i == 0 || wallBefore(e.Start, closed[i - 1].Start) || wallBefore(e.End, closed[i - 1].End);
+        const bool newRun = i == 0 || wallBefore(start, previousStart) || wallBefore(end, previousEnd);
         if (wallOrdered_ && newRun) {
             if (runStarts_.size() == maxRuns) {
                 wallOrdered_ = false;
@@ -86,21 +88,23 @@ void spanOrder::update(const std::vector<entry>& closed) {
                 runStarts_.push_back(i);
             }
         }
-        if (!fullyTimed(e)) {
+        if (!fullyTimed(start, end)) {
             // The timed spans so far, and this one, now belong to the prefix.
-            if (monoFrom_ < i || hasReading(e)) {
+            if (monoFrom_ < i || hasReading(start, end)) {
                 plainPrefix_ = false;
             }
             monoFrom_ = i + 1;
             monoOrdered_ = true;
-        } else if (i > monoFrom_ && (e.Start < closed[i - 1].Start || e.End < closed[i - 1].End)) {
+        } else if (i > monoFrom_ && (start < previousStart || end < previousEnd)) {
             monoOrdered_ = false;
         }
+        previousStart = start;
+        previousEnd = end;
     }
     checked_ = closed.size();
     if (checked_ > 0) {
-        lastStart_ = closed.back().Start;
-        lastEnd_ = closed.back().End;
+        lastStart_ = closed.startOf(checked_ - 1);
+        lastEnd_ = closed.endOf(checked_ - 1);
     }
 }
 
@@ -125,7 +129,7 @@ void spanOrder::eachRun(std::size_t first, std::size_t last, Each each) const {
 // timed spans at the end, all in one order; with the plain spans before those they compare by the
 // wall clock, while the two bounds compare by their readings, so the wall clock must order the
 // bounds the same way.
-spanRanges spanOrder::overlapping(const std::vector<entry>& closed, const instant& start, const instant& end) const {
+spanRanges spanOrder::overlapping(const closedSpans& closed, const instant& start, const instant& end) const {
     spanRanges ranges;
     const std::size_t n = closed.size();
     if (n != checked_ || start.hasMono != end.hasMono) {
@@ -152,7 +156,7 @@ spanRanges spanOrder::overlapping(const std::vector<entry>& closed, const instan
     return ranges;
 }
 
-spanRanges spanOrder::endingFrom(const std::vector<entry>& closed, const instant& t) const {
+spanRanges spanOrder::endingFrom(const closedSpans& closed, const instant& t) const {
     spanRanges ranges;
     const std::size_t n = closed.size();
     if (n != checked_) {

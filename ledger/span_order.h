@@ -13,7 +13,7 @@
 
 namespace lumbrel {
 
-struct entry;
+class closedSpans;
 
 // By the wall clock alone, whatever monotonic readings the instants carry.
 bool wallBefore(const instant& a, const instant& b);
@@ -50,13 +50,13 @@ public:
     // Checks the spans appended since the last call. Closed spans never change; a list that
     // shrank, or whose last checked span is no longer the one seen, is checked again from the
     // start (a history replaced by another).
-    void update(const std::vector<entry>& closed);
+    void update(const closedSpans& closed);
 
     // Every closed span whose overlap with [start, end) can be non-empty lies in these ranges.
-    spanRanges overlapping(const std::vector<entry>& closed, const instant& start, const instant& end) const;
+    spanRanges overlapping(const closedSpans& closed, const instant& start, const instant& end) const;
 
     // Every closed span whose End is not before `t` lies in these ranges.
-    spanRanges endingFrom(const std::vector<entry>& closed, const instant& t) const;
+    spanRanges endingFrom(const closedSpans& closed, const instant& t) const;
 
     std::size_t checked() const { return checked_; }
 

@@ -268,7 +268,7 @@ TEST(HistoryReader, ReaderErrorsAreItsOwnDescriptionWithoutItsTag) {
 
 TEST(HistoryReader, EveryCutOfAFullHistoryIsAnError) {
     ledger full = samples::varied();
-    full.History.items.resize(3);  // every kind of member, and short enough to cut everywhere
+    full.History.truncate(3);  // every kind of member, and short enough to cut everywhere
     const std::string text = encodeHistory(full);
     const std::size_t lastBrace = text.rfind('}');
     for (std::size_t length = 0; length < lastBrace; ++length) {

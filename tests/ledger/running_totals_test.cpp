@@ -26,7 +26,7 @@ using std::chrono::minutes;
 using std::chrono::seconds;
 
 spanView fullScan(const ledger& l) {
-    return spanView(l.History.items, l.Current, nullptr);
+    return spanView(l.History, l.Current, nullptr);
 }
 
 entry spanOf(const instant& start, const instant& end, spanKind k = kind::active, std::int64_t taskId = 0) {
@@ -359,10 +359,13 @@ TEST(PeriodSearch, ASpanThatEndsBeforeItStarts) {
         l.History.push_back(spanOf(at("09:00:00"), wallShifted(at("09:30:00"), -hours(1))));
         l.History.push_back(spanOf(wallShifted(at("09:30:00"), -hours(1)), wallShifted(at("10:00:00"), -hours(1))));
         if (fromFile) {
-            for (entry& e : l.History.items) {
+            closedSpans read;
+            for (entry e : l.History) {
                 e.Start = plain(e.Start);
                 e.End = plain(e.End);
+                read.push_back(e);
             }
+            l.History = read;
         }
         for (const char* from : {"00:00:00", "08:15:00", "08:45:00", "09:10:00"}) {
             const instant start = plain(at(from));
@@ -381,7 +384,7 @@ TEST(PeriodSearch, AReplacedListIsCheckedAgain) {
     const periodBounds day = bounds(period::day, at("12:00:00"), 0);
     ASSERT_EQ(totals(l.entries(), day.start, day.end, -1).active, hours(2));
     // Out of order at the front; the span past the old length follows its neighbour in order.
-    l.History.items = {spanOf(plain(at("08:00:00")), plain(at("08:30:00"))),
+    l.History = {spanOf(plain(at("08:00:00")), plain(at("08:30:00"))),
                        spanOf(plain(at("10:00:00") - hours(24)), plain(at("11:00:00") - hours(24))),
                        spanOf(plain(at("12:00:00") - hours(24)), plain(at("13:00:00") - hours(24)))};
     EXPECT_EQ(totals(l.entries(), day.start, day.end, -1).active, minutes(30));

@@ -64,9 +64,9 @@ TEST_F(SaveCopy, SavesCopyTheClosedSpansAndWriteWhatAFreshEncodingWould) {
         {"a task removed: the head shrinks", [&] { ASSERT_TRUE(l.removeTask(7)); }, true},
         {"the session finished", [&] { l.finish(); }, true},
         {"a new session", [&] { l.start(open.End + std::chrono::hours(1), l.Tasks[0], "notepad"); }, true},
-        {"a shorter history starts afresh", [&] { l.History.items.resize(3); }, false},
+        {"a shorter history starts afresh", [&] { l.History.truncate(3); }, false},
         {"then copies again", [&] { l.close(l.Current->End + std::chrono::seconds(1)); }, true},
-        {"an emptied history is written whole", [&] { l.History.items.clear(); }, false},
+        {"an emptied history is written whole", [&] { l.History.clear(); }, false},
     };
     for (const auto& s : steps) {
         s.change();

@@ -686,7 +686,7 @@ private:
 ledger severalBlocks() {
     ledger l = samples::varied();
     l.finish();
-    instant at = l.History.items.back().End;
+    instant at = l.History.back().End;
     for (int i = 0; i < 17'000; ++i) {
         const instant end = at + std::chrono::seconds(7);
         l.History.push_back(span(at, end, 1 + i % 3, i % 2 ? "R&D <core>" : "Schreibtisch", "app.exe", kind::active));

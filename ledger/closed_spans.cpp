@@ -1,0 +1,98 @@
+#include "ledger/closed_spans.h"
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <unordered_set>
+
+namespace lumbrel {
+
+namespace {
+
+using shared = closedSpans::shared;
+
+bool sameShared(const shared& a, const shared& b) {
+    return a.TaskID == b.TaskID && a.TaskName == b.TaskName && a.App == b.App && a.Kind == b.Kind;
+}
+
+struct sharedHash {
+    std::size_t operator()(const shared& s) const {
+        // Interned texts are told apart by their address. Each field is spread by its own odd
+        // multiplier and the sum mixed once more, so that the low bits used by the cache of
+        // recent records depend on every field.
+        const auto address = [](const internedText& t) { return reinterpret_cast<std::uintptr_t>(t.data()) >> 4; };
+        std::uint64_t h = static_cast<std::uint64_t>(s.TaskID) * 0x9E3779B97F4A7C15ULL ^
+                          address(s.TaskName) * 0xC2B2AE3D27D4EB4FULL ^ address(s.App) * 0x165667B19E3779F9ULL ^
+                          static_cast<std::uint64_t>(s.Kind) * 0x27D4EB2F165667C5ULL;
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ULL;
+        h ^= h >> 32;
+        return static_cast<std::size_t>(h);
+    }
+};
+
+struct sharedEqual {
+    bool operator()(const shared& a, const shared& b) const { return sameShared(a, b); }
+};
+
+struct sharedTable {
+    std::mutex guard;
+    // Nodes never move, so a pointer to an element stays valid for the life of the process.
+    std::unordered_set<shared, sharedHash, sharedEqual> records;
+};
+
+const shared* internShared(const shared& s) {
+    // Left alive at exit, like the interned texts: spans in static storage may still point into it.
+    static sharedTable* const table = new sharedTable;
+    const std::lock_guard lock(table->guard);
+    return &*table->records.insert(s).first;
+}
+
+}  // namespace
+
+closedSpans::packedInstant closedSpans::pack(const instant& t) {
+    packedInstant p;
+    p.unixSeconds = t.unixSeconds;
+    p.offset = t.offset;
+    p.nanos = static_cast<std::uint32_t>(t.nanos) & ((1U << 30) - 1);
+    p.local = t.local;
+    p.hasMono = t.hasMono;
+    return p;
+}
+
+const closedSpans::shared* closedSpans::intern(const entry& e) {
+    // Records interned before, by a hash of their fields, looked at before the shared table: a
+    // history has few distinct records, and reading a long one meets the same ones again and
+    // again. Room for many more than a history holds, so that two rarely share a slot.
+    thread_local std::array<const shared*, 1024> recent{};
+    const shared fields{e.TaskID, e.TaskName, e.App, e.Kind};
+    const shared*& slot = recent[sharedHash{}(fields) % recent.size()];
+    if (slot == nullptr || !sameShared(*slot, fields)) {
+        slot = internShared(fields);
+    }
+    return slot;
+}
+
+void closedSpans::push_back(const entry& e) {
+    const bool timed = e.Start.hasMono || e.End.hasMono;
+    if (timed && monos_.empty()) {
+        monoFrom_ = spans_.size();
+    }
+    if (timed || !monos_.empty()) {
+        monos_.push_back({e.Start.hasMono ? e.Start.mono : 0, e.End.hasMono ? e.End.mono : 0});
+    }
+    spans_.push_back({pack(e.Start), pack(e.End), intern(e)});
+    everHeld = true;
+}
+
+void closedSpans::truncate(std::size_t n) {
+    if (n >= spans_.size()) {
+        return;
+    }
+    spans_.resize(n);
+    if (!monos_.empty()) {
+        monos_.resize(n > monoFrom_ ? n - monoFrom_ : 0);
+    }
+}
+
+}  // namespace lumbrel
