@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ledger/entry.h"
+#include "ledger/index_iterator.h"
 
 namespace lumbrel {
 
@@ -48,20 +49,7 @@ public:
     std::size_t storageBytes() const { return spans_.capacity() * sizeof(span); }
 
     // Hands out spans as values: a range-for over `const entry&` binds each one in turn.
-    class iterator {
-    public:
-        using difference_type = std::ptrdiff_t;
-        using value_type = entry;
-        iterator() = default;
-        iterator(const closedSpans* spans, std::size_t i) : spans_(spans), i_(i) {}
-        entry operator*() const { return (*spans_)[i_]; }
-        iterator& operator++() { ++i_; return *this; }
-        iterator operator++(int) { auto copy = *this; ++i_; return copy; }
-        bool operator==(const iterator& other) const { return i_ == other.i_; }
-    private:
-        const closedSpans* spans_ = nullptr;
-        std::size_t i_ = 0;
-    };
+    using iterator = indexIterator<closedSpans, entry>;
     iterator begin() const { return {this, 0}; }
     iterator end() const { return {this, spans_.size()}; }
 

@@ -12,6 +12,7 @@
 
 #include "ledger/closed_spans.h"
 #include "ledger/entry.h"
+#include "ledger/index_iterator.h"
 #include "ledger/instant.h"
 #include "ledger/result.h"
 #include "ledger/span_order.h"
@@ -73,20 +74,7 @@ public:
     // Spans come as values: closed spans are kept in a smaller form (see closedSpans).
     entry operator[](std::size_t i) const { return i < closed_->size() ? (*closed_)[i] : *open_; }
 
-    class iterator {
-    public:
-        using difference_type = std::ptrdiff_t;
-        using value_type = entry;
-        iterator() = default;
-        iterator(const spanView* view, std::size_t i) : view_(view), i_(i) {}
-        entry operator*() const { return (*view_)[i_]; }
-        iterator& operator++() { ++i_; return *this; }
-        iterator operator++(int) { auto copy = *this; ++i_; return copy; }
-        bool operator==(const iterator& other) const { return i_ == other.i_; }
-    private:
-        const spanView* view_ = nullptr;
-        std::size_t i_ = 0;
-    };
+    using iterator = indexIterator<spanView, entry>;
     iterator begin() const { return {this, 0}; }
     iterator end() const { return {this, size()}; }
 
