@@ -8,6 +8,7 @@
 #include "ledger/closed_spans.h"
 #include "ledger/history_codec.h"
 #include "ledger/ledger.h"
+#include "tests/ledger/history_samples.h"
 
 namespace lumbrel {
 namespace {
@@ -40,11 +41,8 @@ entry spanOf(instant start, instant end, std::int64_t taskId = 0, std::string_vi
     return entry{start, end, taskId, taskName, app, k};
 }
 
-// Every field, the monotonic reading only where there is one.
-void expectIdentical(const instant& a, const instant& b, const std::string& where) {
-    EXPECT_EQ(a.unixSeconds, b.unixSeconds) << where;
-    EXPECT_EQ(a.nanos, b.nanos) << where;
-    EXPECT_EQ(a.offset, b.offset) << where;
+// What the file does not carry: the local flag and the monotonic reading, where there is one.
+void expectSameReadings(const instant& a, const instant& b, const std::string& where) {
     EXPECT_EQ(a.local, b.local) << where;
     ASSERT_EQ(a.hasMono, b.hasMono) << where;
     if (a.hasMono) {
@@ -52,13 +50,16 @@ void expectIdentical(const instant& a, const instant& b, const std::string& wher
     }
 }
 
+// Every field.
+void expectIdentical(const instant& a, const instant& b, const std::string& where) {
+    samples::expectSameInstant(a, b, where);
+    expectSameReadings(a, b, where);
+}
+
 void expectIdentical(const entry& a, const entry& b, const std::string& where) {
-    expectIdentical(a.Start, b.Start, where + ", Start");
-    expectIdentical(a.End, b.End, where + ", End");
-    EXPECT_EQ(a.TaskID, b.TaskID) << where;
-    EXPECT_EQ(a.TaskName, b.TaskName) << where;
-    EXPECT_EQ(a.App, b.App) << where;
-    EXPECT_EQ(a.Kind, b.Kind) << where;
+    samples::expectSameEntry(a, b, where);
+    expectSameReadings(a.Start, b.Start, where + ".Start");
+    expectSameReadings(a.End, b.End, where + ".End");
 }
 
 struct roundTripCase {
