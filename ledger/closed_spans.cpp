@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cstdint>
-#include <mutex>
-#include <unordered_set>
+
+#include "ledger/intern_table.h"
 
 namespace lumbrel {
 
@@ -35,17 +35,8 @@ struct sharedEqual {
     bool operator()(const shared& a, const shared& b) const { return sameShared(a, b); }
 };
 
-struct sharedTable {
-    std::mutex guard;
-    // Nodes never move, so a pointer to an element stays valid for the life of the process.
-    std::unordered_set<shared, sharedHash, sharedEqual> records;
-};
-
 const shared* internShared(const shared& s) {
-    // Left alive at exit, like the interned texts: spans in static storage may still point into it.
-    static sharedTable* const table = new sharedTable;
-    const std::lock_guard lock(table->guard);
-    return &*table->records.insert(s).first;
+    return internTable<shared, sharedHash, sharedEqual>::process().intern(s);
 }
 
 }  // namespace
