@@ -174,18 +174,13 @@ struct loadedInBlocks {
     fileIdentity identity;
 };
 
-// The file read block by block by the direct reader, so that a sound file is never held whole
-// beside its spans. None whenever that does not simply succeed: the file cannot be opened or is
-// missing, the reader gives up, a read fails, or the file changed while it was read (its identity
-// at the end differs from the one it was opened with). The whole file is then read at once, as
-// every file was before, which gives the same ledger or describes the problem in the same words.
-std::optional<loadedInBlocks> loadInBlocks(const std::string& path, fileOps& files) {
-    auto opened = files.openToRead(path);
-    if (!opened || !opened.value().file) {
-        return std::nullopt;
-    }
-    readingFile& file = *opened.value().file;
-    loadedInBlocks loaded{.l = {}, .identity = opened.value().identity};
+// The opened file read block by block by the direct reader, so that a sound file is never held
+// whole beside its spans. None whenever that does not simply succeed: the reader gives up, a read
+// fails, or the file changed while it was read (its identity at the end differs from the one it
+// was opened with). The whole file is then read at once, as every file was before, which gives
+// the same ledger or describes the problem in the same words.
+std::optional<loadedInBlocks> loadInBlocks(readingFile& file, const fileIdentity& opened) {
+    loadedInBlocks loaded{.l = {}, .identity = opened};
     loaded.l.Version = 0;
     if (!readHistoryDirect(file, loaded.identity.size, loaded.l)) {
         return std::nullopt;
@@ -197,6 +192,18 @@ std::optional<loadedInBlocks> loadInBlocks(const std::string& path, fileOps& fil
     return loaded;
 }
 
+// A missing history: an empty ledger on a first run, an error when its folder cannot be reached.
+result<ledger> noHistoryYet(const std::string& path, const error& missing, fileOps& files,
+                            std::optional<fileIdentity>* identity) {
+    if (auto unreachable = notMadeYet(path, missing, files); !unreachable.ok()) {
+        return unreachable.error();
+    }
+    if (identity) {
+        identity->reset();
+    }
+    return ledger{};
+}
+
 // Reads the whole file into memory and decodes it.
 result<ledger> loadWhole(const std::string& path, fileOps& files, std::optional<fileIdentity>* identity) {
     auto read = files.readAll(path);
@@ -204,13 +211,7 @@ result<ledger> loadWhole(const std::string& path, fileOps& files, std::optional<
         return read.err();
     }
     if (const std::optional<error>& missing = read.value().missing) {
-        if (auto unreachable = notMadeYet(path, *missing, files); !unreachable.ok()) {
-            return unreachable.error();
-        }
-        if (identity) {
-            identity->reset();
-        }
-        return ledger{};
+        return noHistoryYet(path, *missing, files, identity);
     }
     auto loaded = loadText(read.value().bytes);
     if (loaded && identity) {
@@ -222,7 +223,20 @@ result<ledger> loadWhole(const std::string& path, fileOps& files, std::optional<
 }  // namespace
 
 result<ledger> load(const std::string& path, fileOps& files, std::optional<fileIdentity>* identity) {
-    auto inBlocks = loadInBlocks(path, files);
+    // Opened once: a missing file or one that cannot be opened is answered here, not tried twice
+    // (on an unreachable network folder each try can take long).
+    auto opened = files.openToRead(path);
+    if (!opened) {
+        return opened.err();
+    }
+    if (const std::optional<error>& missing = opened.value().missing) {
+        return noHistoryYet(path, *missing, files, identity);
+    }
+    std::optional<loadedInBlocks> inBlocks;
+    if (opened.value().file) {
+        inBlocks = loadInBlocks(*opened.value().file, opened.value().identity);
+    }
+    opened.value().file.reset();  // closed before any whole read
     if (!inBlocks) {
         return loadWhole(path, files, identity);
     }
