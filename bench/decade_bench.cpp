@@ -9,6 +9,7 @@
 #include "bench/counting_sink.h"
 #include "bench/decade.h"
 #include "bench/generated_history.h"
+#include "bench/start_up_load.h"
 #include "ledger/csv.h"
 #include "ledger/periods.h"
 #include "ledger/reports.h"
@@ -19,13 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const instant& decadeNow() {
-    static const instant now = toLocal(instant::utc(1741183629));  // a Wednesday afternoon
-    return now;
-}
-
 const ledger& decade() {
-    static const ledger history = generatedHistory(static_cast<std::size_t>(decadeSpans), decadeNow());
+    static const ledger history = generatedHistory(static_cast<std::size_t>(decadeSpans), benchNow());
     return history;
 }
 
@@ -47,14 +43,7 @@ void decadeLoad(benchmark::State& state) {
         state.SkipWithError(file.failed.error().text.c_str());
         return;
     }
-    for (auto _ : state) {
-        result<ledger> loaded = load(file.path);
-        if (!loaded || loaded.value().History.size() != static_cast<std::size_t>(decadeSpans)) {
-            state.SkipWithError(loaded ? "spans lost" : loaded.err().text.c_str());
-            return;
-        }
-    }
-    state.counters["MB"] = static_cast<double>(fs::file_size(file.path)) / 1e6;
+    loadAsAtStartUp(state, file.path, static_cast<std::size_t>(decadeSpans));
 }
 
 // A save as autosave makes it: after a save of its own, checking the file before replacing it.
@@ -86,13 +75,13 @@ void decadeReportOfAMonth(benchmark::State& state) {
     const spanView view = decade().entries();
     const auto shown = static_cast<reportView>(state.range(0));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(joinLines(reportLines(view, period::month, -1, shown, decadeNow()), "\r\n"));
+        benchmark::DoNotOptimize(joinLines(reportLines(view, period::month, -1, shown, benchNow()), "\r\n"));
     }
 }
 
 void decadeCsvOfAMonth(benchmark::State& state) {
     const spanView view = decade().entries();
-    const periodBounds month = bounds(period::month, decadeNow(), -1);
+    const periodBounds month = bounds(period::month, benchNow(), -1);
     countingSink sink;
     for (auto _ : state) {
         if (status failed = makeCSV(sink, view, month.start, month.end); !failed.ok()) {
@@ -107,7 +96,12 @@ const bool registered = [] {
     if (!decadeRuns()) {
         return false;
     }
-    benchmark::RegisterBenchmark("decadeLoad", decadeLoad)->Unit(benchmark::kMillisecond)->Iterations(2);
+    // Each run takes half a second on a machine whose neighbours come and go: the median of five.
+    benchmark::RegisterBenchmark("decadeLoad", decadeLoad)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("decadeSave", decadeSave)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("decadeReportOfAMonth", decadeReportOfAMonth)
         ->Arg(static_cast<int>(reportView::hours))

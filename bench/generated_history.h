@@ -6,11 +6,20 @@
 #include <cstdint>
 #include <string>
 
+#include "ledger/instant.h"
 #include "ledger/ledger.h"
 
 namespace lumbrel::bench {
 
 inline constexpr std::size_t heavyYearSpans = 250'000;
+
+// The moment every generated history ends, fixed so that every run writes the same bytes. Its
+// fraction has nine digits, as a sampled clock's almost always has: a whole second would write
+// each span 20 bytes shorter and make histories of different sizes differ in shape.
+inline const instant& benchNow() {
+    static const instant now = toLocal(instant::utc(1741183629, 863'231'977));  // a Wednesday afternoon
+    return now;
+}
 
 inline ledger generatedHistory(std::size_t spans, const instant& end) {
     static const char* const apps[] = {"code", "firefox", "OUTLOOK", "Teams", "explorer", "WINWORD", "excel", "slack"};

@@ -6,7 +6,7 @@
 
 #include "bench/allocation_count.h"
 #include "bench/generated_history.h"
-#include "ledger/clock.h"
+#include "bench/start_up_load.h"
 #include "ledger/history_codec.h"
 #include "ledger/store.h"
 
@@ -25,8 +25,7 @@ struct benchFolder {
 };
 
 ledger historyOf(std::size_t spans) {
-    systemClock clock;
-    return generatedHistory(spans, clock.now());
+    return generatedHistory(spans, benchNow());
 }
 
 void BM_Encode(benchmark::State& state) {
@@ -77,19 +76,12 @@ BENCHMARK(BM_Decode)->Arg(10'000)->Arg(250'000)->Unit(benchmark::kMillisecond);
 void BM_Load(benchmark::State& state) {
     benchFolder folder;
     const std::string path = folder.file("history.json");
-    if (status failed = save(historyOf(static_cast<std::size_t>(state.range(0))), path); !failed.ok()) {
+    const auto spans = static_cast<std::size_t>(state.range(0));
+    if (status failed = save(historyOf(spans), path); !failed.ok()) {
         state.SkipWithError(failed.error().text.c_str());
         return;
     }
-    for (auto _ : state) {
-        result<ledger> loaded = load(path);
-        if (!loaded) {
-            state.SkipWithError(loaded.err().text.c_str());
-            return;
-        }
-        benchmark::DoNotOptimize(loaded.value().History.size());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
+    loadAsAtStartUp(state, path, spans);
 }
 BENCHMARK(BM_Load)->Arg(10'000)->Arg(250'000)->Unit(benchmark::kMillisecond);
 

@@ -13,11 +13,6 @@
 namespace lumbrel::bench {
 namespace {
 
-const instant& benchNow() {
-    static const instant now = toLocal(instant::utc(1741183629));  // a Wednesday afternoon
-    return now;
-}
-
 // The spans as the tracker reads them, their order checked once.
 spanView heavyYear() {
     static const ledger year = generatedHistory(heavyYearSpans, benchNow());

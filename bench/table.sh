@@ -113,7 +113,7 @@ for spans in ("10000", "250000", "2500000"):
 for name, key in (("Hours report", "hoursReportOfAMonth"), ("App Usage report", "appUsageReportOfAMonth"),
                   ("Activity report", "activityReportOfAMonth"), ("CSV export", "csvOfAMonth")):
     row(f"{name} of a month, 250,000 spans", f"{key}/-1", "goal", 2e-3)
-row(f"Load, 2,500,000 spans ({decade_mb or 0:.0f} MB)", "decadeLoad/iterations:2",
+row(f"Load, 2,500,000 spans ({decade_mb or 0:.0f} MB)", "decadeLoad/iterations:1/repeats:5",
     f"250,000 x {size_ratio:.1f}", ours.get("BM_Load/250000", 0) * size_ratio)
 row(f"Save, 2,500,000 spans", "decadeSave/iterations:3",
     f"250,000 x {size_ratio:.1f}", ours.get("BM_Save/250000", 0) * size_ratio)

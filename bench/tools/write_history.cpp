@@ -7,7 +7,6 @@
 #include <string>
 
 #include "bench/generated_history.h"
-#include "ledger/clock.h"
 #include "ledger/store.h"
 
 int main(int argc, char** argv) {
@@ -16,8 +15,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto spans = static_cast<std::size_t>(std::strtoull(argv[1], nullptr, 10));
-    lumbrel::systemClock clock;
-    const lumbrel::ledger history = lumbrel::bench::generatedHistory(spans, clock.now());
+    const lumbrel::ledger history = lumbrel::bench::generatedHistory(spans, lumbrel::bench::benchNow());
     if (const lumbrel::status failed = lumbrel::save(history, argv[2]); !failed.ok()) {
         std::fprintf(stderr, "%s\n", failed.error().text.c_str());
         return 1;
