@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -25,6 +26,49 @@ namespace {
 
 // The same bound as the general reader's: the ledger needs three levels.
 constexpr int maxDepth = 64;
+
+// A key as the writer spells it, `"Name"` with its quotation marks, as two little-endian words
+// and the mask of the bytes it takes: matched against the 16 bytes at hand with two loads, where
+// a call to memcmp for every member took a sixth of a load.
+struct writtenKey {
+    std::array<std::uint64_t, 2> bytes{};
+    std::array<std::uint64_t, 2> mask{};
+    std::size_t size = 0;
+
+    constexpr writtenKey() = default;
+    constexpr explicit writtenKey(std::string_view name) : size(name.size() + 2) {
+        if (size > 16) {
+            throw "a key of the history file takes more than 16 bytes";  // fails the build
+        }
+        for (std::size_t i = 0; i < size; ++i) {
+            const char c = i == 0 || i + 1 == size ? '"' : name[i - 1];
+            bytes[i / 8] |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * (i % 8));
+            mask[i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
+        }
+    }
+};
+static_assert(std::endian::native == std::endian::little, "writtenKey's words are little-endian");
+
+// The member names of one kind of object, with their written keys.
+template <std::size_t N>
+struct objectKeys {
+    std::span<const std::string_view> names;
+    std::array<writtenKey, N> written{};
+};
+
+template <std::size_t N>
+constexpr objectKeys<N> keysOf(const std::array<std::string_view, N>& names) {
+    objectKeys<N> keys{names};
+    for (std::size_t i = 0; i < N; ++i) {
+        keys.written[i] = writtenKey(names[i]);
+    }
+    return keys;
+}
+
+constexpr auto rootKeys = keysOf(historyFields::root);
+constexpr auto taskKeys = keysOf(historyFields::task);
+constexpr auto entryKeys = keysOf(historyFields::entry);
+constexpr objectKeys<0> anyKeys{};
 
 // {"Start":"0001-01-01T00:00:00Z","End":"0001-01-01T00:00:00Z","TaskID":0,"TaskName":"",...
 constexpr std::size_t smallestSpanBytes = 100;
@@ -93,7 +137,7 @@ public:
         if (!peek('{') || !enter()) {
             return false;
         }
-        if (!readObject([this](int field) { return readRootMember(field); }, historyFields::root)) {
+        if (!readObject([this](int field) { return readRootMember(field); }, rootKeys)) {
             return false;
         }
         skipSpace();
@@ -192,7 +236,18 @@ private:
 
     // Steps over `"name"` when the bytes at `at_` are exactly that: the key as written, with
     // nothing to decode, so the same as reading the string and comparing it.
-    bool takeQuoted(std::string_view name) {
+    bool takeQuoted(std::string_view name, const writtenKey& key) {
+        if (end_ - at_ >= 16) {
+            std::uint64_t low;
+            std::uint64_t high;
+            std::memcpy(&low, at_, 8);
+            std::memcpy(&high, at_ + 8, 8);
+            if ((((low & key.mask[0]) ^ key.bytes[0]) | ((high & key.mask[1]) ^ key.bytes[1])) != 0) {
+                return false;
+            }
+            at_ += key.size;
+            return true;
+        }
         if (!ensure(name.size() + 2) || at_[0] != '"' ||
             at_[name.size() + 1] != '"' || std::memcmp(at_ + 1, name.data(), name.size()) != 0) {
             return false;
@@ -208,15 +263,16 @@ private:
     }
 
     // The members of an object whose brace was entered, through its closing brace; each value is
-    // handed to `readMember` with the index of its key among `names` (-1 for an unknown key).
-    template <class memberReader>
-    bool readObject(memberReader&& readMember, std::span<const std::string_view> names) {
+    // handed to `readMember` with the index of its key among `keys` (-1 for an unknown key).
+    template <class memberReader, std::size_t N>
+    bool readObject(memberReader&& readMember, const objectKeys<N>& keys) {
+        const std::span<const std::string_view> names = keys.names;
         skipSpace();
         if (!take('}')) {
             std::size_t expected = 0;  // files hold the keys in the written order
             for (;;) {
                 int field = -1;
-                if (expected < names.size() && takeQuoted(names[expected])) {
+                if (expected < names.size() && takeQuoted(names[expected], keys.written[expected])) {
                     field = static_cast<int>(expected);
                 } else {
                     std::string_view key;
@@ -578,7 +634,7 @@ private:
         }
         switch (*at_) {
             case '{':
-                return enter() && readObject([this](int) { return skipValue(); }, {});
+                return enter() && readObject([this](int) { return skipValue(); }, anyKeys);
             case '[':
                 return enter() && readArray([this] { return skipValue(); });
             case '"': {
@@ -628,7 +684,7 @@ private:
                     default: return skipValue();
                 }
             },
-            historyFields::task);
+            taskKeys);
     }
 
     bool readEntry(entry& e) {
@@ -644,7 +700,7 @@ private:
                     default: return skipValue();
                 }
             },
-            historyFields::entry);
+            entryKeys);
     }
 
     bool readCurrent() {

@@ -20,11 +20,8 @@ const std::string* intern(std::string_view text) {
 
 }  // namespace
 
-internedText::internedText() {
-    static const std::string* const emptyText = intern({});
-    text_ = emptyText;
-}
+constinit const std::string internedText::empty_;
 
-internedText::internedText(std::string_view text) : text_(intern(text)) {}
+internedText::internedText(std::string_view text) : text_(text.empty() ? &empty_ : intern(text)) {}
 
 }  // namespace lumbrel

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -14,7 +15,7 @@ namespace lumbrel {
 
 class internedText {
 public:
-    internedText();  // the empty text
+    internedText() : text_(&empty_) {}
     internedText(std::string_view text);
     internedText(const std::string& text) : internedText(std::string_view(text)) {}
     internedText(const char* text) : internedText(std::string_view(text)) {}
@@ -35,28 +36,40 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const internedText& t) { return out << *t.text_; }
 
 private:
+    // Held outside the table, initialised before any code runs: spans are built empty by the
+    // hundred thousand, and the empty text is one pointer for them all.
+    static constinit const std::string empty_;
     const std::string* text_;
 };
 
-// The texts last interned through it, compared before the shared table is consulted: a reader of
-// a long history meets the same few names again and again, a handful of them alternating.
+// The texts last interned through it, by a hash of a few of their bytes, looked at before the
+// shared table with its lock and full hash: a reader of a long history meets the same few dozen
+// names hundreds of thousands of times, and a lookup here compares one text at most.
 class internCache {
 public:
     internedText operator()(std::string_view text) {
-        for (const internedText& t : recent_) {
-            if (t.str() == text) {
-                return t;
-            }
+        internedText& slot = slots_[slotOf(text)];
+        if (slot != text) {
+            slot = internedText(text);
         }
-        internedText& replaced = recent_[next_];
-        next_ = (next_ + 1) % recent_.size();
-        replaced = internedText(text);
-        return replaced;
+        return slot;
     }
 
 private:
-    std::array<internedText, 8> recent_{};
-    std::size_t next_ = 0;
+    static constexpr int slotBits = 6;
+
+    // Names that differ mostly differ in length or at an end ("Task 9", "Task 10", "Task 11").
+    static std::size_t slotOf(std::string_view text) {
+        std::uint64_t h = text.size();
+        if (!text.empty()) {
+            h = (h << 24) ^ (std::uint64_t{static_cast<unsigned char>(text.front())} << 16) ^
+                (std::uint64_t{static_cast<unsigned char>(text[text.size() / 2])} << 8) ^
+                static_cast<unsigned char>(text.back());
+        }
+        return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ull) >> (64 - slotBits));
+    }
+
+    std::array<internedText, std::size_t{1} << slotBits> slots_{};
 };
 
 }  // namespace lumbrel
