@@ -35,19 +35,6 @@ std::string summary(const ledger& l) {
     return line + "\n";
 }
 
-// Exactly as the tracker loads it, except that a missing file is an error: the companion reads
-// histories, it never stands in for a new one.
-result<ledger> loadExisting(const std::string& path, fileOps& files) {
-    auto read = files.readAll(path);
-    if (!read) {
-        return read.err();
-    }
-    if (read.value().missing) {
-        return error{"no file at " + path};
-    }
-    return loadText(read.value().bytes);
-}
-
 reportView viewNamed(const std::string& name) {
     return name == "hours" ? reportView::hours : name == "apps" ? reportView::appUsage : reportView::activity;
 }

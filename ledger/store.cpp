@@ -205,13 +205,15 @@ result<ledger> noHistoryYet(const std::string& path, const error& missing, fileO
 }
 
 // Reads the whole file into memory and decodes it.
-result<ledger> loadWhole(const std::string& path, fileOps& files, std::optional<fileIdentity>* identity) {
+template <class missingAnswer>
+result<ledger> loadWhole(const std::string& path, fileOps& files, std::optional<fileIdentity>* identity,
+                         missingAnswer&& answerMissing) {
     auto read = files.readAll(path);
     if (!read) {
         return read.err();
     }
     if (const std::optional<error>& missing = read.value().missing) {
-        return noHistoryYet(path, *missing, files, identity);
+        return answerMissing(*missing);
     }
     auto loaded = loadText(read.value().bytes);
     if (loaded && identity) {
@@ -220,9 +222,11 @@ result<ledger> loadWhole(const std::string& path, fileOps& files, std::optional<
     return loaded;
 }
 
-}  // namespace
-
-result<ledger> load(const std::string& path, fileOps& files, std::optional<fileIdentity>* identity) {
+// The file read block by block, or whole when that does not simply succeed; `answerMissing`
+// says what a missing file is.
+template <class missingAnswer>
+result<ledger> loadFile(const std::string& path, fileOps& files, std::optional<fileIdentity>* identity,
+                        missingAnswer&& answerMissing) {
     // Opened once: a missing file or one that cannot be opened is answered here, not tried twice
     // (on an unreachable network folder each try can take long).
     auto opened = files.openToRead(path);
@@ -230,7 +234,7 @@ result<ledger> load(const std::string& path, fileOps& files, std::optional<fileI
         return opened.err();
     }
     if (const std::optional<error>& missing = opened.value().missing) {
-        return noHistoryYet(path, *missing, files, identity);
+        return answerMissing(*missing);
     }
     std::optional<loadedInBlocks> inBlocks;
     if (opened.value().file) {
@@ -238,13 +242,24 @@ result<ledger> load(const std::string& path, fileOps& files, std::optional<fileI
     }
     opened.value().file.reset();  // closed before any whole read
     if (!inBlocks) {
-        return loadWhole(path, files, identity);
+        return loadWhole(path, files, identity, answerMissing);
     }
     auto loaded = settleLoaded(std::move(inBlocks->l));
     if (loaded && identity) {
         *identity = inBlocks->identity;
     }
     return loaded;
+}
+
+}  // namespace
+
+result<ledger> load(const std::string& path, fileOps& files, std::optional<fileIdentity>* identity) {
+    return loadFile(path, files, identity,
+                    [&](const error& missing) { return noHistoryYet(path, missing, files, identity); });
+}
+
+result<ledger> loadExisting(const std::string& path, fileOps& files) {
+    return loadFile(path, files, nullptr, [&](const error&) -> result<ledger> { return error{"no file at " + path}; });
 }
 
 result<ledger> loadText(std::string_view bytes) {

@@ -31,6 +31,9 @@ std::string besideFile(const std::string& path, std::string_view name);
 // was read (none for a fresh ledger).
 result<ledger> load(const std::string& path, fileOps& files = systemFiles(),
                     std::optional<fileIdentity>* identity = nullptr);
+// The same for a history that must be there, as its readers other than the tracker want it: a
+// missing file is the error "no file at <path>".
+result<ledger> loadExisting(const std::string& path, fileOps& files = systemFiles());
 // The same for a file's bytes already read (no missing-file case).
 result<ledger> loadText(std::string_view bytes);
 

@@ -695,21 +695,36 @@ ledger severalBlocks() {
     return l;
 }
 
+// The tracker's load and the one for readers of an existing history (the companion) alike.
 TEST_F(Store, ASoundFileIsReadInBlocksNeverWhole) {
     std::filesystem::create_directories(testing::fsPath(folder));
     ASSERT_TRUE(save(severalBlocks(), path).ok());
     const std::string text = readFile(path);
     ASSERT_GT(text.size(), 2 * partBlockSize);
-    watchedReads files;
-    std::optional<fileIdentity> identity;
-    const auto loaded = load(path, files, &identity);
-    ASSERT_TRUE(loaded) << loaded.err().text;
-    EXPECT_EQ(files.wholeReads, 0);
-    EXPECT_EQ(files.largestRead, partBlockSize);
     const auto fromText = loadText(text);
     ASSERT_TRUE(fromText);
-    EXPECT_EQ(encodeHistory(loaded.value()), encodeHistory(fromText.value()));
-    EXPECT_EQ(identity, systemFiles().identify(path).value());
+    const struct {
+        const char* label;
+        std::function<result<ledger>(fileOps&, std::optional<fileIdentity>&)> read;
+        bool tellsIdentity;
+    } loaders[] = {
+        {"load", [&](fileOps& files, std::optional<fileIdentity>& identity) { return load(path, files, &identity); },
+         true},
+        {"loadExisting", [&](fileOps& files, std::optional<fileIdentity>&) { return loadExisting(path, files); },
+         false},
+    };
+    for (const auto& loader : loaders) {
+        watchedReads files;
+        std::optional<fileIdentity> identity;
+        const auto loaded = loader.read(files, identity);
+        ASSERT_TRUE(loaded) << loader.label << ": " << loaded.err().text;
+        EXPECT_EQ(files.wholeReads, 0) << loader.label;
+        EXPECT_EQ(files.largestRead, partBlockSize) << loader.label;
+        EXPECT_EQ(encodeHistory(loaded.value()), encodeHistory(fromText.value())) << loader.label;
+        if (loader.tellsIdentity) {
+            EXPECT_EQ(identity, systemFiles().identify(path).value()) << loader.label;
+        }
+    }
 }
 
 // Whatever goes wrong while the file is read in blocks, the file is read whole once more, as it
