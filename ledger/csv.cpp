@@ -2,6 +2,7 @@
 // leading Unicode White_Space character or a lone `\.`, LF record ends), which none reproduces.
 #include "ledger/csv.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "ledger/local_seconds_text.h"
 #include "ledger/periods.h"
+#include "ledger/text_slot.h"
 #include "ledger/unicode.h"
 
 namespace lumbrel {
@@ -50,36 +52,31 @@ void appendField(std::string& record, std::string_view field) {
 }
 
 // A field's written text (spreadsheet guard and quotes), kept for the next records: task names,
-// applications and kinds repeat from span to span, a few of each alternating through a day.
+// applications and kinds repeat from span to span, a few dozen of each through a month.
 class repeatedField {
 public:
     explicit repeatedField(bool guarded) : guarded_(guarded) {}
 
     std::string_view of(std::string_view value) {
-        for (std::size_t k = 0; k < used_; ++k) {
-            if (slots_[k].value == value) {
-                return slots_[k].text;
-            }
+        slot& s = slots_[textSlot<slotBits>(value)];
+        if (!s.used || s.value != value) {
+            s.used = true;
+            s.value.assign(value);
+            s.text.clear();
+            appendField(s.text, guarded_ ? spreadsheetText(value) : s.value);
         }
-        slot& s = slots_[next_];
-        next_ = (next_ + 1) % kSlots;
-        used_ = used_ < kSlots ? used_ + 1 : kSlots;
-        s.value.assign(value);
-        s.text.clear();
-        appendField(s.text, guarded_ ? spreadsheetText(value) : s.value);
         return s.text;
     }
 
 private:
-    static constexpr std::size_t kSlots = 8;
+    static constexpr int slotBits = 6;
     struct slot {
+        bool used = false;
         std::string value;
         std::string text;
     };
     bool guarded_;
-    slot slots_[kSlots];
-    std::size_t used_ = 0;
-    std::size_t next_ = 0;
+    std::array<slot, std::size_t{1} << slotBits> slots_;
 };
 
 // The written field of an instant's local time, to the second. A span's end is most often the next

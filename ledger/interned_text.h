@@ -6,10 +6,11 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
+
+#include "ledger/text_slot.h"
 
 namespace lumbrel {
 
@@ -42,13 +43,13 @@ private:
     const std::string* text_;
 };
 
-// The texts last interned through it, by a hash of a few of their bytes, looked at before the
+// The texts last interned through it, each in the slot of its textSlot, looked at before the
 // shared table with its lock and full hash: a reader of a long history meets the same few dozen
-// names hundreds of thousands of times, and a lookup here compares one text at most.
+// names hundreds of thousands of times.
 class internCache {
 public:
     internedText operator()(std::string_view text) {
-        internedText& slot = slots_[slotOf(text)];
+        internedText& slot = slots_[textSlot<slotBits>(text)];
         if (slot != text) {
             slot = internedText(text);
         }
@@ -57,18 +58,6 @@ public:
 
 private:
     static constexpr int slotBits = 6;
-
-    // Names that differ mostly differ in length or at an end ("Task 9", "Task 10", "Task 11").
-    static std::size_t slotOf(std::string_view text) {
-        std::uint64_t h = text.size();
-        if (!text.empty()) {
-            h = (h << 24) ^ (std::uint64_t{static_cast<unsigned char>(text.front())} << 16) ^
-                (std::uint64_t{static_cast<unsigned char>(text[text.size() / 2])} << 8) ^
-                static_cast<unsigned char>(text.back());
-        }
-        return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ull) >> (64 - slotBits));
-    }
-
     std::array<internedText, std::size_t{1} << slotBits> slots_{};
 };
 

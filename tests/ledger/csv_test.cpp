@@ -180,6 +180,26 @@ TEST(MakeCSV, FieldQuotingAndFormulaGuard) {
     }
 }
 
+// The written fields are kept between records; with more names than are kept, and names that
+// differ only where the lookup does not look (same length, ends and middle), each record is still
+// the one its span gives alone.
+TEST(MakeCSV, ManyAndLookAlikeNamesAreEachWrittenAsTheirOwn) {
+    std::vector<entry> history;
+    std::string expected = header;
+    for (int i = 0; i < 300; ++i) {
+        // "=Ta0m0z", "=Tb0m0z", ... differ at the second and fifth byte only; "App 17" etc. are many.
+        const std::string task = std::string("=T") + static_cast<char>('a' + i % 7) + "0m" +
+                                 static_cast<char>('0' + i % 5) + "z";
+        const std::string app = i % 3 == 0 ? std::string("=X") + static_cast<char>('a' + i % 11) + "y"
+                                           : "App " + std::to_string(i % 97);
+        entry e = named(task, app, i % 4 == 0 ? "Idle" : "Active");
+        e.Start = e.Start + std::chrono::seconds(i);
+        history.push_back(e);
+        expected += recordOf(e);
+    }
+    EXPECT_EQ(csvOf(history, std::nullopt, parsed("2000-01-01T00:00:00Z"), parsed("2100-01-01T00:00:00Z")), expected);
+}
+
 TEST(SpreadsheetText, OnlyTheFirstByteMatters) {
     struct {
         const char* text;

@@ -27,9 +27,26 @@ struct textCase {
     std::string text;
 };
 
+// Spans naming more tasks and applications than the reader keeps at hand, many of them alike in
+// length, ends and middle ("Ta0m0z", "Tb0m0z"), which the reader's lookup alone cannot tell apart.
+std::string manyLookAlikeNames() {
+    ledger l = samples::varied();
+    l.finish();
+    instant at = l.History.back().End;
+    for (int i = 0; i < 300; ++i) {
+        const instant end = at + std::chrono::seconds(3);
+        const std::string task = std::string("T") + static_cast<char>('a' + i % 7) + "0m" + static_cast<char>('0' + i % 5) + "z";
+        const std::string app = i % 3 == 0 ? "App " + std::to_string(i % 97) : std::string("X") + static_cast<char>('a' + i % 11) + "y";
+        l.History.push_back(entry{at, end, 1 + i % 3, task, app, i % 4 == 0 ? kind::idle : kind::active});
+        at = end;
+    }
+    return encodeHistory(l);
+}
+
 // Texts that both readers read.
 std::vector<textCase> soundForms() {
     return {
+        {"many names, alike where the lookup looks", manyLookAlikeNames()},
         {"a varied history as written", encodeHistory(samples::varied())},
         {"a fresh ledger", encodeHistory(ledger{})},
         {"white space everywhere", " \t\r\n{ \"Version\" : 1 ,\n \"Tasks\" : [ { \"ID\" : 1 , \"Name\" : \"a\" } ] ,"
