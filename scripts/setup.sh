@@ -10,6 +10,7 @@ packages=(
   wine wine64                                               # runs the Windows build
   xvfb xauth xdotool x11-utils imagemagick                  # a display, clicks, screenshots
   nlohmann-json3-dev libcli11-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+  hyperfine                                                 # bench/table.sh times cat and dd
   unicode-data                                              # the Unicode Character Database
   nsis unzip                                                # the installer, the zip's check
   chromium                                                  # renders the report page in its test
