@@ -20,8 +20,6 @@ const std::string* intern(std::string_view text) {
 
 }  // namespace
 
-constinit const std::string internedText::empty_;
-
-internedText::internedText(std::string_view text) : text_(text.empty() ? &empty_ : intern(text)) {}
+internedText::internedText(std::string_view text) : text_(text.empty() ? &emptyText() : intern(text)) {}
 
 }  // namespace lumbrel

@@ -16,7 +16,7 @@ namespace lumbrel {
 
 class internedText {
 public:
-    internedText() : text_(&empty_) {}
+    internedText() : text_(&emptyText()) {}
     internedText(std::string_view text);
     internedText(const std::string& text) : internedText(std::string_view(text)) {}
     internedText(const char* text) : internedText(std::string_view(text)) {}
@@ -37,9 +37,12 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const internedText& t) { return out << *t.text_; }
 
 private:
-    // Held outside the table, initialised before any code runs: spans are built empty by the
-    // hundred thousand, and the empty text is one pointer for them all.
-    static constinit const std::string empty_;
+    // Held outside the table and reached inline: spans are built empty by the hundred thousand,
+    // and the empty text is one pointer for them all.
+    static const std::string& emptyText() {
+        static const std::string empty;
+        return empty;
+    }
     const std::string* text_;
 };
 
