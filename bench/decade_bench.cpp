@@ -38,7 +38,8 @@ struct decadeFile {
 };
 
 void decadeLoad(benchmark::State& state) {
-    const decadeFile file;
+    // Written once for all the repetitions, which read the same bytes: not 370 MB before each.
+    static const decadeFile file;
     if (!file.failed.ok()) {
         state.SkipWithError(file.failed.error().text.c_str());
         return;
