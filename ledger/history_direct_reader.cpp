@@ -613,7 +613,8 @@ private:
             return false;
         }
         // Spans lie back to back: a span's Start is most often the text of the End before it.
-        if (text == lastInstantText_) {
+        // The kept text is empty only until an instant is read, and an empty text is no instant.
+        if (!lastInstantText_.empty() && text == lastInstantText_) {
             into = lastInstant_;
             return true;
         }

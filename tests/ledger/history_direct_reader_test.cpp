@@ -103,6 +103,9 @@ std::vector<textCase> problems() {
         {"a number as a span", R"({"History":[1]})"},
         {"an array as the open span", R"({"Current":[]})"},
         {"a word as an instant", R"({"SessionStart":"yesterday"})"},
+        {"an empty instant before any other", R"({"History":[{"Start":"","Kind":"Idle"}]})"},
+        {"an empty instant after a sound one",
+         R"({"History":[{"Start":"2025-03-04T09:00:00Z","End":"2025-03-04T09:00:01Z"},{"Start":""}]})"},
         {"nested 65 levels", R"({"x":)" + std::string(64, '[') + std::string(64, ']') + "}"},
     };
 }
