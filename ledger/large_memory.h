@@ -7,11 +7,14 @@
 
 namespace lumbrel {
 
-// Huge pages are asked for over this much of a buffer at most. Beyond a heavy year's history the
-// kernel has to compact memory to find free 2 MiB pages, and on a machine in use that stalls far
-// longer than the faults it saves: a decade's load took five times its share with advice over
-// the whole buffer.
-inline constexpr std::size_t largeBufferAdviceLimit = std::size_t{64} << 20;
+// Huge pages are asked for over this much of a buffer at most, which covers a decade's spans
+// (about 150 MB reserved): with memory the system has in hand, they made a decade's load 4 %
+// faster than 4 KiB pages past 64 MiB (medians of five, 398-400 against 411-416 ms). A freshly
+// started virtual machine is no guide: there the host backs each page of the guest's memory on
+// first touch, at about 2.7 s a gigabyte whatever the page size, which can pass for a stall of
+// the huge pages. A limit stays: the more 2 MiB pages a buffer asks for, the likelier a machine
+// long in use has to compact memory to find them, which costs more than the faults it saves.
+inline constexpr std::size_t largeBufferAdviceLimit = std::size_t{256} << 20;
 
 // Asks for huge pages over the whole 2 MiB pages inside [data, data + min(size, the limit)). Advice only: where
 // the system has none or refuses, the memory works as before.
