@@ -102,7 +102,6 @@ const bool registered = [] {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->Repetitions(5)
-        ->ComputeStatistics("min", smallest)
         ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("decadeSave", decadeSave)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("decadeReportOfAMonth", decadeReportOfAMonth)

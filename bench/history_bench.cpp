@@ -83,7 +83,7 @@ void BM_Load(benchmark::State& state) {
     }
     loadAsAtStartUp(state, path, spans);
 }
-BENCHMARK(BM_Load)->Arg(10'000)->Arg(250'000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", smallest);
+BENCHMARK(BM_Load)->Arg(10'000)->Arg(250'000)->Unit(benchmark::kMillisecond);
 
 // A save as autosave makes it: after a save of its own, the closed spans copied from the file
 // it wrote, the file checked, temporary file, flush, atomic replace.

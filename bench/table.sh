@@ -3,9 +3,7 @@
 # ratio. The references run in the same run on the same bytes: Python's json.load and a plain
 # cat to /dev/null (the read limit) for the load, dd with conv=fsync for the save. Figures
 # without an outside reference are held against their goal; the decade's load and save against
-# the heavy year's figure times the ratio of the two files' sizes, the load also by the fastest
-# single run of each (a long run is more often slowed in part by other work on the machine, so
-# medians of runs of different lengths are not alike).
+# the heavy year's figure times the ratio of the two files' sizes.
 #
 #   bench/table.sh            medians of 5 repetitions (LUMBREL_BENCH_REPETITIONS to change)
 #
@@ -78,16 +76,6 @@ def figures(name):
 
 ours = figures("ours.json")
 ours.update(figures("decade.json"))
-
-
-def fastest(name):
-    # The fastest single load of any repetition ("fastest" of the "min" aggregate), in seconds.
-    return {b["run_name"]: b["fastest"] for b in json.load(open(os.path.join(work, name)))["benchmarks"]
-            if b.get("aggregate_name") == "min" and "fastest" in b}
-
-
-fastest_loads = fastest("ours.json")
-fastest_loads.update(fastest("decade.json"))
 json_load = float(open(os.path.join(work, "json_load.txt")).read())
 cat = json.load(open(os.path.join(work, "cat.json")))["results"][0]["median"]
 dd = json.load(open(os.path.join(work, "dd.json")))["results"][0]["median"]
@@ -109,8 +97,8 @@ def shown(seconds):
 rows = []
 
 
-def row(figure, key, reference_name, reference, found=ours):
-    value = found.get(key)
+def row(figure, key, reference_name, reference):
+    value = ours.get(key)
     ratio = f"{value / reference:.2f}" if value is not None and reference else "-"
     rows.append((figure, shown(value), f"{reference_name} {shown(reference)}", ratio))
 
@@ -127,8 +115,6 @@ for name, key in (("Hours report", "hoursReportOfAMonth"), ("App Usage report", 
     row(f"{name} of a month, 250,000 spans", f"{key}/-1", "goal", 2e-3)
 row(f"Load, 2,500,000 spans ({decade_mb or 0:.0f} MB)", "decadeLoad/iterations:1/repeats:5",
     f"250,000 x {size_ratio:.1f}", ours.get("BM_Load/250000", 0) * size_ratio)
-row(f"Load, 2,500,000 spans, fastest run", "decadeLoad/iterations:1/repeats:5",
-    f"250,000 fastest x {size_ratio:.1f}", fastest_loads.get("BM_Load/250000", 0) * size_ratio, fastest_loads)
 row(f"Save, 2,500,000 spans", "decadeSave/iterations:3",
     f"250,000 x {size_ratio:.1f}", ours.get("BM_Save/250000", 0) * size_ratio)
 # The argument is the report view's number in the core's enumeration.
