@@ -28,8 +28,8 @@ namespace {
 constexpr int maxDepth = 64;
 
 // A key as the writer spells it, `"Name"` with its quotation marks, as two little-endian words
-// and the mask of the bytes it takes: matched against the 16 bytes at hand with two loads, where
-// a call to memcmp for every member took a sixth of a load.
+// and the mask of the bytes it takes: matched against the 16 bytes at hand with two loads rather
+// than a call to memcmp for every member of every span.
 struct writtenKey {
     std::array<std::uint64_t, 2> bytes{};
     std::array<std::uint64_t, 2> mask{};
