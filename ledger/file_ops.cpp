@@ -7,7 +7,7 @@
 
 namespace lumbrel {
 
-status fileOps::readPart(const std::string& path, std::uint64_t, std::uint64_t, byteSink&) {
+status fileOps::readPart(const std::string& path, std::uint64_t, std::uint64_t, byteSink&, std::span<char>) {
     return error{"reading part of " + path + " is not available"};
 }
 

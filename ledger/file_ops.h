@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -62,10 +63,12 @@ public:
     // platform or a test has no such read, the file is read whole with readAll and handed on from
     // memory.
     virtual result<openedToRead> openToRead(const std::string& path);
-    // Hands bytes [from, from + size) of the file at `path` to `out` in blocks; an error when the
-    // file holds fewer. Where a platform or a test has no such read, an error: callers that use it
-    // to spare work have another way.
-    virtual status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out);
+    // Hands bytes [from, from + size) of the file at `path` to `out`, read into the caller's `block`
+    // (not empty) piece by piece; an error when the file holds fewer. The caller keeps the block
+    // from one read to the next, so repeated reads allocate nothing. Where a platform or a test has
+    // no such read, an error: callers that use it to spare work have another way.
+    virtual status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out,
+                            std::span<char> block);
     // The folder and every missing parent; owner-only (0700) where the platform applies it.
     virtual status makeFolders(const std::string& folder) = 0;
     // A new file that did not exist (never opens an existing one), read-write, 0600 where applied.
@@ -86,8 +89,8 @@ public:
     virtual void pause(std::chrono::milliseconds wait) = 0;
 };
 
-// The block in which files are read piece by piece: readPart hands bytes on in it, and loading
-// reads the history in it.
+// The block in which files are read piece by piece: the saves' readPart hands bytes on in it, and
+// loading reads the history in it.
 inline constexpr std::size_t partBlockSize = std::size_t{1} << 20;
 
 // A text handed on as a file's bytes, with a fixed identity: openToRead where there is no other.

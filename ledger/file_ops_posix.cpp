@@ -151,12 +151,12 @@ public:
         return readToEnd(std::move(opened.value()));
     }
 
-    status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out) override {
+    status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out,
+                    std::span<char> block) override {
         descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
         if (fd.get() < 0) {
             return systemError("open", path);
         }
-        std::string block(static_cast<std::size_t>(std::min<std::uint64_t>(size, partBlockSize)), '\0');
         while (size > 0) {
             const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, block.size()));
             const ssize_t got = ::pread(fd.get(), block.data(), want, static_cast<off_t>(from));

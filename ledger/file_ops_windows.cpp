@@ -155,7 +155,8 @@ public:
         return readToEnd(std::move(opened.value()));
     }
 
-    status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out) override {
+    status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out,
+                    std::span<char> block) override {
         const std::wstring name = widePath(path);
         kernelHandle file = fileHandle(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -167,9 +168,8 @@ public:
         if (!SetFilePointerEx(file.get(), offset, nullptr, FILE_BEGIN)) {
             return win32Error(GetLastError(), "read", path);
         }
-        std::string block(static_cast<std::size_t>(std::min<std::uint64_t>(size, partBlockSize)), '\0');
         while (size > 0) {
-            const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(size, block.size()));
+            const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>({size, block.size(), largestTransfer}));
             DWORD got = 0;
             if (!ReadFile(file.get(), block.data(), want, &got, nullptr)) {
                 return win32Error(GetLastError(), "read", path);

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,9 +37,9 @@ public:
     class writtenFile {
     public:
         virtual ~writtenFile() = default;
-        // Hands bytes [from, from + size) of that file to `out`; an error when the file cannot give
-        // them as they were written.
-        virtual status copy(std::uint64_t from, std::uint64_t size, byteSink& out) = 0;
+        // Hands bytes [from, from + size) of that file to `out`, read through `block`; an error when
+        // the file cannot give them as they were written.
+        virtual status copy(std::uint64_t from, std::uint64_t size, byteSink& out, std::span<char> block) = 0;
     };
     // Writes the whole text of `l` (as encodeHistory gives it) to `out` in blocks. With `previous`,
     // the closed spans of the last kept write are copied from it; `copyFailed` then tells a
@@ -68,6 +70,7 @@ private:
     std::string keptPath_;
     fileIdentity keptIdentity_;
     std::string block_;            // text waiting to be written, reused between saves
+    std::unique_ptr<char[]> copyBlock_;  // what a copy reads through, made once: partBlockSize
 
     std::string text_;             // the last text given: head, closed spans, tail
     std::size_t headSize_ = 0;     // through History's opening bracket, or its null or []

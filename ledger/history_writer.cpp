@@ -214,7 +214,11 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
             return failed;
         }
         // A closed span never changes: the file holds its text already.
-        if (status failed = previous->copy(kept_.headSize, kept_.closedSize, out); !failed.ok()) {
+        if (!copyBlock_) {
+            copyBlock_ = std::make_unique_for_overwrite<char[]>(partBlockSize);
+        }
+        if (status failed = previous->copy(kept_.headSize, kept_.closedSize, out, {copyBlock_.get(), partBlockSize});
+            !failed.ok()) {
             copyFailed = true;
             return failed;
         }

@@ -350,7 +350,7 @@ public:
     historyAsWritten(fileOps& files, const std::string& path, const fileIdentity& known)
         : files_(files), path_(path), known_(known) {}
 
-    status copy(std::uint64_t from, std::uint64_t size, byteSink& out) override {
+    status copy(std::uint64_t from, std::uint64_t size, byteSink& out, std::span<char> block) override {
         const auto onDisk = files_.identify(path_);
         if (!onDisk) {
             return onDisk.err();
@@ -359,7 +359,7 @@ public:
             return error{path_ + " is not the file last written"};
         }
         checkedCopy checked(out, size);
-        if (status failed = files_.readPart(path_, from, size + 1, checked); !failed.ok()) {
+        if (status failed = files_.readPart(path_, from, size + 1, checked, block); !failed.ok()) {
             return failed;
         }
         if (!checked.sound()) {

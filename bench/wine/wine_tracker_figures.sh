@@ -10,9 +10,10 @@
 # "Ready" (seen by a small Windows tool polling every 5 ms): from the creation of the tracker's
 # process, in CPU seconds of that process (less disturbed by a busy machine), and from the launch
 # of Wine. With the history, it reads the resident memory once the main window is up, starts a
-# session (Start posted as a click would), samples CPU time and resident memory of the tracker
-# process from /proc every half second for S seconds (default 60), shows the Hours report, and
-# prints the figures. The tracker is asked to quit after each run.
+# session (Start posted as a click would) and, once that start's save is on disk, samples CPU time
+# and resident memory of the tracker process from /proc every half second for S seconds (default
+# 60), shows the Hours report, and prints the figures. The tracker is asked to quit after each run;
+# the native reference for the saves runs after the last.
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -182,12 +183,46 @@ sleep 1
 startup_rss=$(rss_kb)
 startup_peak=$(peak_kb)
 
+# Starting a session saves at once, and the first save of a run writes every span afresh, where
+# later saves copy the closed spans from the file: that one-off is timed on its own, and the
+# minute of tracking begins once it is on disk.
+inode_before=$(stat -c %i "$folder/history.json")
+cpu_at_start=$(cpu_ticks)
 click "$start_general" || { echo "could not start a session" >&2; exit 1; }
-# The reference in the same minute: the kernel's write of the same bytes, held in memory, to a
-# new file with its flush and a rename over the old one, every five seconds as autosave does,
-# natively; its CPU is that of the saves alone, in all and the least, median and most of one.
+for _ in $(seq 300); do
+  [ "$(stat -c %i "$folder/history.json" 2>/dev/null)" != "$inode_before" ] && break
+  sleep 0.1
+done
+sleep 1
+cpu_before=$(cpu_ticks)
+max_rss=0
+samples=$((seconds * 2))
+# CPU ticks at every sample, for the cost of each five seconds (an autosave in most).
+ticks_seen=$cpu_before
+for _ in $(seq "$samples"); do
+  sleep 0.5
+  now=$(rss_kb)
+  [ -n "$now" ] && [ "$now" -gt "$max_rss" ] && max_rss=$now
+  ticks_seen+=" $(cpu_ticks)"
+done
+cpu_after=$(cpu_ticks)
+tracking_rss=$(rss_kb)
+per_five=$(echo "$ticks_seen" | awk -v hz="$ticks_per_second" '{
+  for (i = 11; i <= NF; i += 10) { print ($i - $(i - 10)) * 1000 / hz }
+}' | sort -n | awk '{ d[NR] = $1 } END { printf "%.0f %.0f %.0f", d[1], d[int((NR + 1) / 2)], d[NR] }')
+
+click "$hours_view"
+sleep 2
+report_rss=$(rss_kb)
+overall_peak=$(peak_kb)
+quit_tracker
+rm -f "$work/reference.json"
+# The reference, run once the tracker has quit so that neither disturbs the other: the kernel's
+# write of the same bytes, held in memory, to a new file with its flush and a rename over the old
+# one, every five seconds as autosave does, natively; its CPU is that of the saves alone, in all
+# and the least, median and most of one.
 reference_cpu=$work/reference_cpu.txt
-python3 - "$folder/history.json" "$work/reference.json" $((seconds / 5)) >"$reference_cpu" <<'EOF' &
+python3 - "$folder/history.json" "$work/reference.json" $((seconds / 5)) >"$reference_cpu" <<'EOF'
 import os, resource, sys, time
 source, target, saves = sys.argv[1], sys.argv[2], int(sys.argv[3])
 data = open(source, "rb").read()
@@ -208,32 +243,9 @@ for _ in range(saves):
 each.sort()
 print(sum(each), 1000 * each[0], 1000 * each[len(each) // 2], 1000 * each[-1])
 EOF
-reference_loop=$!
-cpu_before=$(cpu_ticks)
-max_rss=0
-samples=$((seconds * 2))
-# CPU ticks at every sample, for the cost of each five seconds (an autosave in most).
-ticks_seen=$cpu_before
-for _ in $(seq "$samples"); do
-  sleep 0.5
-  now=$(rss_kb)
-  [ -n "$now" ] && [ "$now" -gt "$max_rss" ] && max_rss=$now
-  ticks_seen+=" $(cpu_ticks)"
-done
-cpu_after=$(cpu_ticks)
-tracking_rss=$(rss_kb)
-wait "$reference_loop"
 rm -f "$work/reference.json"
-per_five=$(echo "$ticks_seen" | awk -v hz="$ticks_per_second" '{
-  for (i = 11; i <= NF; i += 10) { print ($i - $(i - 10)) * 1000 / hz }
-}' | sort -n | awk '{ d[NR] = $1 } END { printf "%.0f %.0f %.0f", d[1], d[int((NR + 1) / 2)], d[NR] }')
 
-click "$hours_view"
-sleep 2
-report_rss=$(rss_kb)
-overall_peak=$(peak_kb)
-
-awk -v spans="$spans" -v bytes="$file_bytes" -v s="$seconds" -v t0="$cpu_before" -v t1="$cpu_after" \
+awk -v spans="$spans" -v bytes="$file_bytes" -v s="$seconds" -v t0="$cpu_before" -v t1="$cpu_after" -v ta="$cpu_at_start" \
     -v hz="$ticks_per_second" -v r0="$startup_rss" -v p0="$startup_peak" -v r1="$max_rss" \
     -v r2="$tracking_rss" -v r3="$report_rss" -v p1="$overall_peak" -v e0="$empty_in_process" \
     -v e1="$empty_from_launch" -v s0="$startup_in_process" -v s1="$startup_from_launch" \
@@ -245,11 +257,12 @@ awk -v spans="$spans" -v bytes="$file_bytes" -v s="$seconds" -v t0="$cpu_before"
   printf "start-up to Ready       no history %.3f s, with it %.3f s: %.3f s longer (from the creation of its process)\n", e0, s0, s0 - e0
   printf "  its CPU               no history %.3f s, with it %.3f s: %.3f s more\n", c0, c1, c1 - c0
   printf "                        no history %.2f s, with it %.2f s (from the launch of Wine)\n", e1, s1
+  printf "Start, its save on disk %.2f s of CPU (the first save of a run writes every span afresh)\n", (t0 - ta) / hz
   printf "CPU while tracking      %.2f s over %d s = %.2f %% of a core\n", cpu, s, 100 * cpu / s
   split(five, f, " ")
   printf "  per 5 s (a save or none) least %d ms, median %d ms, most %d ms\n", f[1], f[2], f[3]
   split(ref, r, " ")
-  printf "  reference             the same bytes written, flushed and renamed every 5 s: %.2f s = %.2f %% of a core\n", r[1], 100 * r[1] / s
+  printf "  reference, after quit  the same bytes written, flushed and renamed every 5 s: %.2f s = %.2f %% of a core\n", r[1], 100 * r[1] / s
   printf "    per save            least %d ms, median %d ms, most %d ms\n", r[2], r[3], r[4]
   printf "RSS after start-up      %.1f MB (%.2f x the file), peak during start-up %.1f MB (%.2f x)\n", r0 / 1024, r0 * 1024 / bytes, p0 / 1024, p0 * 1024 / bytes
   printf "RSS while tracking      max %.1f MB (%.2f x), at the end %.1f MB\n", r1 / 1024, r1 * 1024 / bytes, r2 / 1024

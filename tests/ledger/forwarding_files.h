@@ -14,8 +14,9 @@ class forwardingFiles : public fileOps {
 public:
     result<readOutcome> readAll(const std::string& path) override { return real().readAll(path); }
     result<openedToRead> openToRead(const std::string& path) override { return real().openToRead(path); }
-    status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out) override {
-        return real().readPart(path, from, size, out);
+    status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out,
+                    std::span<char> block) override {
+        return real().readPart(path, from, size, out, block);
     }
     status makeFolders(const std::string& folder) override { return real().makeFolders(folder); }
     result<std::unique_ptr<openFile>> createNew(const std::string& path, bool& exists) override {

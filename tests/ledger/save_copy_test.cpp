@@ -20,11 +20,12 @@ class watchedFiles final : public testing::forwardingFiles {
 public:
     int partReads = 0;
     // Replaces a part read; none reads it as asked.
-    std::function<status(const std::string&, std::uint64_t, std::uint64_t, byteSink&)> spoiled;
+    std::function<status(const std::string&, std::uint64_t, std::uint64_t, byteSink&, std::span<char>)> spoiled;
 
-    status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out) override {
+    status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out,
+                    std::span<char> block) override {
         ++partReads;
-        return spoiled ? spoiled(path, from, size, out) : real().readPart(path, from, size, out);
+        return spoiled ? spoiled(path, from, size, out, block) : real().readPart(path, from, size, out, block);
     }
 };
 
@@ -80,22 +81,22 @@ TEST_F(SaveCopy, SavesCopyTheClosedSpansAndWriteWhatAFreshEncodingWould) {
 TEST_F(SaveCopy, ACopyThatFailsOrMisplacesBytesIsReplacedByAFreshEncoding) {
     const struct {
         const char* label;
-        std::function<status(const std::string&, std::uint64_t, std::uint64_t, byteSink&)> read;
+        std::function<status(const std::string&, std::uint64_t, std::uint64_t, byteSink&, std::span<char>)> read;
     } cases[] = {
-        {"the read fails", [](const std::string&, std::uint64_t, std::uint64_t, byteSink&) -> status {
+        {"the read fails", [](const std::string&, std::uint64_t, std::uint64_t, byteSink&, std::span<char>) -> status {
              return error{"read: the device is not ready"};
          }},
         {"bytes one further on",
-         [](const std::string& p, std::uint64_t from, std::uint64_t size, byteSink& out) {
-             return systemFiles().readPart(p, from + 1, size - 1, out);
+         [](const std::string& p, std::uint64_t from, std::uint64_t size, byteSink& out, std::span<char> block) {
+             return systemFiles().readPart(p, from + 1, size - 1, out, block);
          }},
         {"bytes one earlier",
-         [](const std::string& p, std::uint64_t from, std::uint64_t size, byteSink& out) {
-             return systemFiles().readPart(p, from - 1, size, out);
+         [](const std::string& p, std::uint64_t from, std::uint64_t size, byteSink& out, std::span<char> block) {
+             return systemFiles().readPart(p, from - 1, size, out, block);
          }},
         {"fewer bytes than asked",
-         [](const std::string& p, std::uint64_t from, std::uint64_t size, byteSink& out) {
-             return systemFiles().readPart(p, from, size - 1, out);
+         [](const std::string& p, std::uint64_t from, std::uint64_t size, byteSink& out, std::span<char> block) {
+             return systemFiles().readPart(p, from, size - 1, out, block);
          }},
     };
     for (const auto& c : cases) {
