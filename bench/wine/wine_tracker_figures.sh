@@ -218,9 +218,10 @@ overall_peak=$(peak_kb)
 quit_tracker
 rm -f "$work/reference.json"
 # The reference, run once the tracker has quit so that neither disturbs the other: the kernel's
-# write of the same bytes, held in memory, to a new file with its flush and a rename over the old
-# one, every five seconds as autosave does, natively; its CPU is that of the saves alone, in all
-# and the least, median and most of one.
+# write of the same bytes, held in memory, to a new file in pieces of 1 MiB as the tracker writes
+# (one write of the whole makes the kernel cache it in 2 MiB pages, which this virtual machine
+# backs slowly), with its flush and a rename over the old one, every five seconds as autosave
+# does, natively; its CPU is that of the saves alone, in all and the least, median and most of one.
 reference_cpu=$work/reference_cpu.txt
 python3 - "$folder/history.json" "$work/reference.json" $((seconds / 5)) >"$reference_cpu" <<'EOF'
 import os, resource, sys, time
@@ -234,7 +235,9 @@ for _ in range(saves):
     before = cpu()
     temporary = target + ".tmp"
     fd = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
-    os.write(fd, data)
+    view = memoryview(data)
+    for at in range(0, len(data), 1 << 20):
+        os.write(fd, view[at:at + (1 << 20)])
     os.fsync(fd)
     os.close(fd)
     os.rename(temporary, target)
