@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "ledger/file_ops.h"
-#include "tests/ledger/recording_sink.h"
+#include "tests/ledger/part_reads.h"
 #include "tests/ledger/temp_folder.h"
 
 namespace lumbrel {
@@ -142,34 +142,11 @@ TEST(PosixFiles, AnOpenFileIsReadInBlocksAndTellsAChangeInPlace) {
     }
 }
 
-// A part of a file arrives whole through whatever block the caller lends, never in larger pieces;
-// a part beyond the file's end is an error, not a short copy.
 TEST(PosixFiles, APartIsReadThroughTheCallersBlock) {
     const tempFolder temp;
     const std::string path = temp.path("history.json");
-    std::string bytes;
-    for (int i = 0; i < 100'000; ++i) {
-        bytes += static_cast<char>(i * 7 % 256);
-    }
-    writeFile(path, bytes);
-    const struct {
-        std::uint64_t from;
-        std::uint64_t size;
-        std::size_t block;
-    } cases[] = {{0, 100'000, 4096}, {1, 99'998, 4096}, {12'345, 7, 3}, {50'000, 50'000, 65536}, {99'999, 1, 1}};
-    for (const auto& c : cases) {
-        std::string block(c.block, '\0');
-        testing::recordingSink out;
-        const status read = systemFiles().readPart(path, c.from, c.size, out, block);
-        ASSERT_TRUE(read.ok()) << read.error().text;
-        EXPECT_TRUE(out.text() == bytes.substr(c.from, c.size)) << c.from << "+" << c.size;
-        for (const std::string& piece : out.writes) {
-            EXPECT_LE(piece.size(), c.block);
-        }
-    }
-    std::string block(4096, '\0');
-    testing::recordingSink out;
-    EXPECT_FALSE(systemFiles().readPart(path, 99'000, 1'001, out, block).ok());
+    writeFile(path, testing::partReadBytes());
+    testing::expectPartsReadThroughTheBlock(systemFiles(), path);
 }
 
 TEST(PosixFiles, AFileInTheWayOfAFolderIsAnError) {

@@ -17,7 +17,7 @@
 #include "ledger/unicode.h"
 #include "ledger/win32_error_windows.h"
 #include "ledger/win32_handle_windows.h"
-#include "tests/ledger/recording_sink.h"
+#include "tests/ledger/part_reads.h"
 
 namespace lumbrel {
 namespace {
@@ -119,36 +119,14 @@ TEST_F(FileOps, AnOpenFileIsReadInBlocksAndTellsAChangeMadeMeanwhile) {
     EXPECT_TRUE(missing.value().missing && !missing.value().file);
 }
 
-// A part of a file arrives whole through whatever block the caller lends, never in larger pieces,
-// while another program may write the file; a part beyond its end is an error, not a short copy.
+// Also while another program holds the file open for writing.
 TEST_F(FileOps, APartIsReadThroughTheCallersBlock) {
     const std::string path = in("history.json");
-    std::string bytes;
-    for (int i = 0; i < 100'000; ++i) {
-        bytes += static_cast<char>(i * 7 % 256);
-    }
-    put(path, bytes);
+    put(path, testing::partReadBytes());
     const kernelHandle writer = fileHandle(CreateFileW(wideOf(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(writer);
-    const struct {
-        std::uint64_t from;
-        std::uint64_t size;
-        std::size_t block;
-    } cases[] = {{0, 100'000, 4096}, {1, 99'998, 4096}, {12'345, 7, 3}, {50'000, 50'000, 65536}, {99'999, 1, 1}};
-    for (const auto& c : cases) {
-        std::string block(c.block, '\0');
-        testing::recordingSink out;
-        const status read = files.readPart(path, c.from, c.size, out, block);
-        ASSERT_TRUE(read.ok()) << read.error().text;
-        EXPECT_TRUE(out.text() == bytes.substr(c.from, c.size)) << c.from << "+" << c.size;
-        for (const std::string& piece : out.writes) {
-            EXPECT_LE(piece.size(), c.block);
-        }
-    }
-    std::string block(4096, '\0');
-    testing::recordingSink out;
-    EXPECT_FALSE(files.readPart(path, 99'000, 1'001, out, block).ok());
+    testing::expectPartsReadThroughTheBlock(files, path);
 }
 
 TEST_F(FileOps, MissingFileOrFolderIsReportedAsMissing) {
