@@ -93,10 +93,7 @@ TEST(PosixFiles, MissingFilesAndFoldersReadAsMissing) {
 TEST(PosixFiles, AnOpenFileIsReadInBlocksAndTellsAChangeInPlace) {
     const tempFolder temp;
     const std::string path = temp.path("history.json");
-    std::string bytes;
-    for (int i = 0; i < 200'000; ++i) {
-        bytes += static_cast<char>(i * 7 % 256);
-    }
+    const std::string bytes = testing::patternedBytes(200'000);
     const auto readRest = [](readingFile& file) {
         std::string rest;
         char block[4096];
@@ -145,7 +142,7 @@ TEST(PosixFiles, AnOpenFileIsReadInBlocksAndTellsAChangeInPlace) {
 TEST(PosixFiles, APartIsReadThroughTheCallersBlock) {
     const tempFolder temp;
     const std::string path = temp.path("history.json");
-    writeFile(path, testing::partReadBytes());
+    writeFile(path, testing::patternedBytes(testing::partReadSize));
     testing::expectPartsReadThroughTheBlock(systemFiles(), path);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The checks of fileOps::readPart that every platform shares, on a file of 100,000 known bytes.
+// Known file bytes for the platforms' read tests, and the checks of fileOps::readPart they share.
 
 #include <gtest/gtest.h>
 
@@ -11,19 +11,21 @@
 
 namespace lumbrel::testing {
 
-// 100,000 bytes of every value, NUL, CR, LF and 0x1A among them.
-inline std::string partReadBytes() {
+// `count` bytes running through every value, NUL, CR, LF and 0x1A among them.
+inline std::string patternedBytes(int count) {
     std::string bytes;
-    for (int i = 0; i < 100'000; ++i) {
+    for (int i = 0; i < count; ++i) {
         bytes += static_cast<char>(i * 7 % 256);
     }
     return bytes;
 }
 
+inline constexpr int partReadSize = 100'000;
+
 // A part arrives whole through whatever block the caller lends, never in larger pieces; a part
-// beyond the file's end is an error, not a short copy. `path` holds partReadBytes().
+// beyond the file's end is an error, not a short copy. `path` holds patternedBytes(partReadSize).
 inline void expectPartsReadThroughTheBlock(fileOps& files, const std::string& path) {
-    const std::string bytes = partReadBytes();
+    const std::string bytes = patternedBytes(partReadSize);
     const struct {
         std::uint64_t from;
         std::uint64_t size;

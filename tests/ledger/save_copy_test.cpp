@@ -15,12 +15,15 @@ namespace {
 
 using testing::readFile;
 
+// A read of a part of the history, as fileOps::readPart makes it.
+using partRead = std::function<status(const std::string&, std::uint64_t, std::uint64_t, byteSink&, std::span<char>)>;
+
 // The real file operations, counting the reads of a part of the history and able to spoil them.
 class watchedFiles final : public testing::forwardingFiles {
 public:
     int partReads = 0;
     // Replaces a part read; none reads it as asked.
-    std::function<status(const std::string&, std::uint64_t, std::uint64_t, byteSink&, std::span<char>)> spoiled;
+    partRead spoiled;
 
     status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out,
                     std::span<char> block) override {
@@ -81,7 +84,7 @@ TEST_F(SaveCopy, SavesCopyTheClosedSpansAndWriteWhatAFreshEncodingWould) {
 TEST_F(SaveCopy, ACopyThatFailsOrMisplacesBytesIsReplacedByAFreshEncoding) {
     const struct {
         const char* label;
-        std::function<status(const std::string&, std::uint64_t, std::uint64_t, byteSink&, std::span<char>)> read;
+        partRead read;
     } cases[] = {
         {"the read fails", [](const std::string&, std::uint64_t, std::uint64_t, byteSink&, std::span<char>) -> status {
              return error{"read: the device is not ready"};

@@ -67,10 +67,7 @@ protected:
 };
 
 TEST_F(FileOps, ReadsEveryByteOfALargeFile) {
-    std::string bytes;
-    for (int i = 0; i < 300'000; ++i) {
-        bytes += static_cast<char>(i * 7 % 256);  // NUL, CR, LF and 0x1A among them
-    }
+    const std::string bytes = testing::patternedBytes(300'000);
     put(in("history.json"), bytes);
     const result<readOutcome> read = files.readAll(in("history.json"));
     ASSERT_TRUE(read.ok()) << read.err().text;
@@ -82,10 +79,7 @@ TEST_F(FileOps, ReadsEveryByteOfALargeFile) {
 // another program wrote it meanwhile. While it is open, no one can delete or replace it.
 TEST_F(FileOps, AnOpenFileIsReadInBlocksAndTellsAChangeMadeMeanwhile) {
     const std::string path = in("history.json");
-    std::string bytes;
-    for (int i = 0; i < 300'000; ++i) {
-        bytes += static_cast<char>(i * 7 % 256);
-    }
+    const std::string bytes = testing::patternedBytes(300'000);
     for (const bool writtenMeanwhile : {false, true}) {
         put(path, bytes);
         auto opened = files.openToRead(path);
@@ -122,7 +116,7 @@ TEST_F(FileOps, AnOpenFileIsReadInBlocksAndTellsAChangeMadeMeanwhile) {
 // Also while another program holds the file open for writing.
 TEST_F(FileOps, APartIsReadThroughTheCallersBlock) {
     const std::string path = in("history.json");
-    put(path, testing::partReadBytes());
+    put(path, testing::patternedBytes(testing::partReadSize));
     const kernelHandle writer = fileHandle(CreateFileW(wideOf(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(writer);
