@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "ledger/byte_sink.h"
+#include "ledger/base/byte_sink.h"
 
 namespace lumbrel::bench {
 

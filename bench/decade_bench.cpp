@@ -13,7 +13,7 @@
 #include "ledger/csv.h"
 #include "ledger/periods.h"
 #include "ledger/reports.h"
-#include "ledger/store.h"
+#include "ledger/history/store.h"
 
 namespace lumbrel::bench {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ledger/instant.h"
+#include "ledger/time/instant.h"
 #include "ledger/ledger.h"
 
 namespace lumbrel::bench {

@@ -7,8 +7,8 @@
 #include "bench/allocation_count.h"
 #include "bench/generated_history.h"
 #include "bench/start_up_load.h"
-#include "ledger/history_codec.h"
-#include "ledger/store.h"
+#include "ledger/history/history_codec.h"
+#include "ledger/history/store.h"
 
 namespace lumbrel::bench {
 namespace {

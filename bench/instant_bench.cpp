@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ledger/instant.h"
+#include "ledger/time/instant.h"
 
 namespace lumbrel {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "bench/decade.h"
 #include "bench/generated_history.h"
-#include "ledger/clock.h"
+#include "ledger/time/clock.h"
 #include "ledger/periods.h"
 #include "ledger/running_totals.h"
 

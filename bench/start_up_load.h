@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "ledger/store.h"
+#include "ledger/history/store.h"
 
 namespace lumbrel::bench {
 

@@ -11,9 +11,9 @@
 #include "companion/repair.h"
 #include "companion/report_formats.h"
 #include "ledger/csv.h"
-#include "ledger/history_codec.h"
+#include "ledger/history/history_codec.h"
 #include "ledger/reports.h"
-#include "ledger/store.h"
+#include "ledger/history/store.h"
 
 namespace lumbrel {
 

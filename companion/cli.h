@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "ledger/byte_sink.h"
-#include "ledger/clock.h"
-#include "ledger/file_ops.h"
+#include "ledger/base/byte_sink.h"
+#include "ledger/time/clock.h"
+#include "ledger/history/file_ops.h"
 
 namespace lumbrel {
 

@@ -10,7 +10,7 @@
 #include "companion/html_page_style.h"
 #include "companion/html_text.h"
 #include "companion/html_timeline.h"
-#include "ledger/date_text.h"
+#include "ledger/time/date_text.h"
 #include "ledger/reports.h"
 
 namespace lumbrel {

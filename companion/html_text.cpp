@@ -1,6 +1,6 @@
 #include "companion/html_text.h"
 
-#include "ledger/unicode.h"
+#include "ledger/text/unicode.h"
 
 namespace lumbrel {
 

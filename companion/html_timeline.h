@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ledger/instant.h"
+#include "ledger/time/instant.h"
 #include "ledger/ledger.h"
 
 namespace lumbrel {

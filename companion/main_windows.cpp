@@ -5,7 +5,7 @@
 
 #include "companion/cli.h"
 #include "companion/stdio_sink.h"
-#include "ledger/unicode.h"
+#include "ledger/text/unicode.h"
 
 // wmain: arguments arrive as UTF-16, so paths with any characters reach the core as UTF-8.
 int wmain(int argc, wchar_t** argv) {

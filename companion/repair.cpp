@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "ledger/history_codec.h"
-#include "ledger/history_rescue.h"
-#include "ledger/store.h"
+#include "ledger/history/history_codec.h"
+#include "ledger/history/history_rescue.h"
+#include "ledger/history/store.h"
 
 namespace lumbrel {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "ledger/byte_sink.h"
-#include "ledger/file_ops.h"
+#include "ledger/base/byte_sink.h"
+#include "ledger/history/file_ops.h"
 
 namespace lumbrel {
 

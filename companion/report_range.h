@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ledger/instant.h"
+#include "ledger/time/instant.h"
 #include "ledger/periods.h"
-#include "ledger/result.h"
+#include "ledger/base/result.h"
 
 namespace lumbrel {
 

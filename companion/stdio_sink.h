@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ledger/byte_sink.h"
+#include "ledger/base/byte_sink.h"
 
 namespace lumbrel {
 

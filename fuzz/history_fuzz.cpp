@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ledger/history_codec.h"
-#include "ledger/history_direct_reader.h"
+#include "ledger/history/history_codec.h"
+#include "ledger/history/history_direct_reader.h"
 #include "tests/ledger/pieces_source.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "ledger/history_codec.h"
-#include "ledger/history_rescue.h"
-#include "ledger/store.h"
+#include "ledger/history/history_codec.h"
+#include "ledger/history/history_rescue.h"
+#include "ledger/history/store.h"
 
 namespace {
 

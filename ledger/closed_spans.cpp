@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "ledger/intern_table.h"
+#include "ledger/text/intern_table.h"
 
 namespace lumbrel {
 

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "ledger/local_seconds_text.h"
+#include "ledger/time/local_seconds_text.h"
 #include "ledger/periods.h"
-#include "ledger/text_slot.h"
-#include "ledger/unicode.h"
+#include "ledger/text/text_slot.h"
+#include "ledger/text/unicode.h"
 
 namespace lumbrel {
 

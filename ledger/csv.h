@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "ledger/byte_sink.h"
-#include "ledger/instant.h"
+#include "ledger/base/byte_sink.h"
+#include "ledger/time/instant.h"
 #include "ledger/ledger.h"
 #include "ledger/periods.h"
-#include "ledger/result.h"
+#include "ledger/base/result.h"
 
 namespace lumbrel {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ledger/instant.h"
-#include "ledger/interned_text.h"
+#include "ledger/time/instant.h"
+#include "ledger/text/interned_text.h"
 #include "ledger/span_kind.h"
 
 namespace lumbrel {

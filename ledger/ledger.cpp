@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "ledger/unicode.h"
+#include "ledger/text/unicode.h"
 
 namespace lumbrel {
 

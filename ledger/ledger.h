@@ -13,8 +13,8 @@
 #include "ledger/closed_spans.h"
 #include "ledger/entry.h"
 #include "ledger/index_iterator.h"
-#include "ledger/instant.h"
-#include "ledger/result.h"
+#include "ledger/time/instant.h"
+#include "ledger/base/result.h"
 #include "ledger/span_order.h"
 
 namespace lumbrel {

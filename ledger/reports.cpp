@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "ledger/date_text.h"
+#include "ledger/time/date_text.h"
 
 namespace lumbrel {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ledger/instant.h"
+#include "ledger/time/instant.h"
 #include "ledger/ledger.h"
 #include "ledger/periods.h"
 

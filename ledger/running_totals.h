@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ledger/instant.h"
+#include "ledger/time/instant.h"
 #include "ledger/ledger.h"
 #include "ledger/periods.h"
 

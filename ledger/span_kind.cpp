@@ -5,7 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "ledger/interned_text.h"
+#include "ledger/text/interned_text.h"
 
 namespace lumbrel {
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "ledger/instant.h"
+#include "ledger/time/instant.h"
 
 namespace lumbrel {
 

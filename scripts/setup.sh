@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential g++ cmake ninja-build git python3
+  build-essential g++ cmake ninja-build git python3 ccache
   clang libclang-rt-14-dev                                  # libFuzzer
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64      # cross compiler, windres
   wine wine64                                               # runs the Windows build

@@ -7,6 +7,8 @@ set -uo pipefail
 
 cd "$(dirname "$0")/.."
 root=$PWD
+# Compiler-cache entries hold paths relative to the clone, so clones in other folders share them.
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 source scripts/virtual_display.sh
 jobs=2
 fuzz_seconds=${LUMBREL_FUZZ_SECONDS:-60}   # shared by all fuzz targets

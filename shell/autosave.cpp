@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ledger/store.h"
+#include "ledger/history/store.h"
 #include "shell/helpers.h"
 #include "shell/win32_values.h"
 

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "ledger/clock.h"
-#include "ledger/file_ops.h"
-#include "ledger/history_codec.h"
+#include "ledger/time/clock.h"
+#include "ledger/history/file_ops.h"
+#include "ledger/history/history_codec.h"
 #include "ledger/ledger.h"
-#include "ledger/result.h"
+#include "ledger/base/result.h"
 #include "shell/desktop.h"
 #include "shell/part_access.h"
 

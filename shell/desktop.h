@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "ledger/instant.h"
+#include "ledger/time/instant.h"
 
 namespace lumbrel {
 

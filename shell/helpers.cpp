@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ledger/unicode.h"
+#include "ledger/text/unicode.h"
 #include "shell/names.h"
 
 namespace lumbrel {

@@ -1,7 +1,7 @@
 #pragma once
 // A desktop handle owned by the behaviour, given back through the seam to the desktop that made it.
 
-#include "ledger/owned.h"
+#include "ledger/base/owned.h"
 #include "shell/desktop.h"
 
 namespace lumbrel {

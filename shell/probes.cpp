@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ledger/unicode.h"
+#include "ledger/text/unicode.h"
 
 namespace lumbrel {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ledger/instant.h"
+#include "ledger/time/instant.h"
 #include "shell/desktop.h"
 
 namespace lumbrel {

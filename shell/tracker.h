@@ -9,13 +9,13 @@
 #include <string_view>
 #include <utility>
 
-#include "ledger/clock.h"
-#include "ledger/file_ops.h"
+#include "ledger/time/clock.h"
+#include "ledger/history/file_ops.h"
 #include "shell/message_handler.h"
 #include "shell/part_access.h"
-#include "shell/report_choices.h"
-#include "shell/tracking.h"
-#include "shell/tray.h"
+#include "shell/report_choice.h"
+#include "shell/tracking_state.h"
+#include "shell/tray_area.h"
 #include "shell/window_set.h"
 
 namespace lumbrel {
@@ -80,7 +80,7 @@ private:
     // waited (in a message box or menu loop) knows its instant is stale: see `stillNow`.
     std::uint64_t events_ = 0;
 
-    // The commands by group (commands.cpp); each answers whether the timer line is rendered after.
+    // The commands by group (tracker_commands.cpp); each answers whether the timer line is rendered after.
     bool sessionCommand(int id, const instant& now, std::uint64_t mark);
     bool taskCommand(int id, const instant& now, std::uint64_t mark);
     bool reportCommand(int id, const instant& now, std::uint64_t mark);

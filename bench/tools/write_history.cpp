@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/generated_history.h"
-#include "ledger/store.h"
+#include "ledger/history/store.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "companion/cli.h"
-#include "ledger/store.h"
+#include "ledger/history/store.h"
 #include "tests/ledger/scoped_zone.h"
 #include "tests/ledger/temp_folder.h"
 

@@ -10,7 +10,7 @@
 #include "companion/html_report.h"
 #include "companion/html_text.h"
 #include "companion/html_timeline.h"
-#include "ledger/unicode.h"
+#include "ledger/text/unicode.h"
 #include "tests/ledger/labelled_cases.h"
 #include "tests/ledger/scoped_zone.h"
 #include "tests/ledger/test_spans.h"

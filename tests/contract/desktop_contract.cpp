@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "ledger/unicode.h"
+#include "ledger/text/unicode.h"
 #include "shell/win32_values.h"
 #include "tests/contract/queued.h"
 #include "tests/contract/recorder.h"

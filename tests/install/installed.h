@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "ledger/result.h"
+#include "ledger/base/result.h"
 #include "tests/e2e/driver/poll.h"
 
 namespace lumbrel::install {

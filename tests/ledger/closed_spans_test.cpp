@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ledger/closed_spans.h"
-#include "ledger/history_codec.h"
+#include "ledger/history/history_codec.h"
 #include "ledger/ledger.h"
 #include "tests/ledger/history_samples.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ledger/buffered_sink.h"
+#include "ledger/base/buffered_sink.h"
 #include "ledger/csv.h"
 #include "ledger/periods.h"
 #include "tests/ledger/recording_sink.h"

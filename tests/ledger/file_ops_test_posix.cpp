@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "ledger/file_ops.h"
+#include "ledger/history/file_ops.h"
 #include "tests/ledger/part_reads.h"
 #include "tests/ledger/temp_folder.h"
 

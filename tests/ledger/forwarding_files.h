@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "ledger/file_ops.h"
+#include "ledger/history/file_ops.h"
 
 namespace lumbrel::testing {
 

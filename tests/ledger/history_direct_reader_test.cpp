@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "ledger/history_codec.h"
-#include "ledger/history_direct_reader.h"
+#include "ledger/history/history_codec.h"
+#include "ledger/history/history_direct_reader.h"
 #include "tests/ledger/history_samples.h"
 #include "tests/ledger/pieces_source.h"
 

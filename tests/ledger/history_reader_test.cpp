@@ -1,7 +1,7 @@
 // What the reader accepts, and the exact text each accepted form is written back as.
 #include <gtest/gtest.h>
 
-#include "ledger/history_codec.h"
+#include "ledger/history/history_codec.h"
 #include "tests/ledger/history_samples.h"
 
 namespace lumbrel {

@@ -1,6 +1,6 @@
 // Recovering a damaged history: whatever the damage, the result loads, and every record that the
 // damage did not touch is in it.
-#include "ledger/history_rescue.h"
+#include "ledger/history/history_rescue.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ledger/history_codec.h"
-#include "ledger/store.h"
+#include "ledger/history/history_codec.h"
+#include "ledger/history/store.h"
 
 namespace lumbrel {
 namespace {

@@ -1,7 +1,7 @@
 // The exact bytes of the history file.
 #include <gtest/gtest.h>
 
-#include "ledger/history_codec.h"
+#include "ledger/history/history_codec.h"
 #include "tests/ledger/history_samples.h"
 
 namespace lumbrel {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "ledger/instant.h"
-#include "ledger/zone.h"
+#include "ledger/time/instant.h"
+#include "ledger/time/zone.h"
 #include "tests/ledger/scoped_zone.h"
 #include "tests/ledger/test_spans.h"
 

@@ -18,7 +18,7 @@
 #include <random>
 #include <thread>
 
-#include "ledger/store.h"
+#include "ledger/history/store.h"
 #include "tests/ledger/history_samples.h"
 #include "tests/ledger/temp_folder.h"
 

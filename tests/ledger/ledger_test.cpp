@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ledger/history_codec.h"
+#include "ledger/history/history_codec.h"
 #include "ledger/ledger.h"
 #include "ledger/task_ids.h"
 #include "tests/ledger/timeline.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ledger/instant.h"
-#include "ledger/local_seconds_text.h"
-#include "ledger/zone.h"
+#include "ledger/time/instant.h"
+#include "ledger/time/local_seconds_text.h"
+#include "ledger/time/zone.h"
 #include "tests/ledger/scoped_zone.h"
 
 namespace lumbrel {

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "ledger/owned.h"
+#include "ledger/base/owned.h"
 
 namespace lumbrel {
 namespace {

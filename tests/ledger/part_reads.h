@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ledger/file_ops.h"
+#include "ledger/history/file_ops.h"
 #include "tests/ledger/recording_sink.h"
 
 namespace lumbrel::testing {

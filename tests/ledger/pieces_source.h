@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "ledger/byte_source.h"
+#include "ledger/base/byte_source.h"
 
 namespace lumbrel::testing {
 

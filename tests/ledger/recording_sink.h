@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ledger/byte_sink.h"
+#include "ledger/base/byte_sink.h"
 
 namespace lumbrel::testing {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "ledger/store.h"
+#include "ledger/history/store.h"
 #include "tests/ledger/forwarding_files.h"
 #include "tests/ledger/history_samples.h"
 #include "tests/ledger/temp_folder.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ledger/sha256.h"
+#include "ledger/text/sha256.h"
 #include "tests/ledger/labelled_cases.h"
 
 namespace lumbrel {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "ledger/history_codec.h"
-#include "ledger/interned_text.h"
+#include "ledger/history/history_codec.h"
+#include "ledger/text/interned_text.h"
 #include "ledger/span_kind.h"
 
 namespace lumbrel {

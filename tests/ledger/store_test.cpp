@@ -2,13 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
 
-#include "ledger/store.h"
+#include "ledger/history/store.h"
 #include "tests/ledger/forwarding_files.h"
 #include "tests/ledger/history_samples.h"
 #include "tests/ledger/temp_folder.h"
@@ -58,39 +57,10 @@ TEST(HistoryPath, JoinsAndCleansLikeAWindowsPath) {
     EXPECT_FALSE(historyPath("", ""));
 }
 
-// Restores an environment variable when the test ends.
-class savedVariable {
-public:
-    explicit savedVariable(const char* name) : name_(name) {
-        if (const char* value = std::getenv(name)) {
-            value_ = value;
-        }
-    }
-    ~savedVariable() { set(value_); }
-    void set(const std::optional<std::string>& value) const {
-#ifdef _WIN32
-        _putenv_s(name_, value ? value->c_str() : "");
-#else
-        value ? setenv(name_, value->c_str(), 1) : unsetenv(name_);
-#endif
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> value_;
-};
-
-TEST(HistoryPath, ReadsLocalAppDataThenAppData) {
-    const savedVariable local("LOCALAPPDATA");
-    const savedVariable roaming("AppData");
-    local.set(std::nullopt);
-    roaming.set(R"(C:\Roaming)");
-    EXPECT_EQ(historyPathFromEnvironment(), R"(C:\Roaming\Mirt\Orvane Lumbrel\history.json)");
-    local.set(R"(C:\Local)");
-    EXPECT_EQ(historyPathFromEnvironment(), R"(C:\Local\Mirt\Orvane Lumbrel\history.json)");
-    local.set(std::nullopt);
-    roaming.set(std::nullopt);
-    EXPECT_EQ(historyPathFromEnvironment(), std::nullopt);
+TEST(HistoryPath, TakesLocalAppDataThenAppData) {
+    EXPECT_EQ(historyPath("", R"(C:\Roaming)"), R"(C:\Roaming\Mirt\Orvane Lumbrel\history.json)");
+    EXPECT_EQ(historyPath(R"(C:\Local)", R"(C:\Roaming)"), R"(C:\Local\Mirt\Orvane Lumbrel\history.json)");
+    EXPECT_EQ(historyPath("", ""), std::nullopt);
 }
 
 TEST(HistoryPath, FolderOfIsEverythingBeforeTheLastSeparator) {

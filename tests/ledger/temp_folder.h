@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "ledger/file_ops.h"
+#include "ledger/history/file_ops.h"
 
 namespace lumbrel::testing {
 

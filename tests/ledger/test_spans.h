@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ledger/instant.h"
+#include "ledger/time/instant.h"
 #include "ledger/ledger.h"
 
 namespace lumbrel::testing {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ledger/unicode_tables.h"
+#include "ledger/text/unicode_tables.h"
 
 namespace lumbrel {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ledger/unicode.h"
+#include "ledger/text/unicode.h"
 #include "tests/ledger/labelled_cases.h"
 
 namespace lumbrel {

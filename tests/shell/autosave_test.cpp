@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "ledger/history_codec.h"
+#include "ledger/history/history_codec.h"
 
 #include "tests/shell/shell_fixture.h"
 

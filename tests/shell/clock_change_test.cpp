@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "ledger/periods.h"
-#include "ledger/store.h"
+#include "ledger/history/store.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace lumbrel::testing {

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "ledger/unicode.h"
+#include "ledger/text/unicode.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace lumbrel::testing {

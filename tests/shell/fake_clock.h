@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "ledger/clock.h"
+#include "ledger/time/clock.h"
 #include "tests/ledger/timeline.h"
 
 namespace lumbrel::testing {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <utility>
 
-#include "ledger/unicode.h"
+#include "ledger/text/unicode.h"
 #include "shell/win32_values.h"
 #include "shell/message_handler.h"
 

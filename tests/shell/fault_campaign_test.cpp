@@ -18,7 +18,7 @@
 #include <string>
 
 #include "ledger/periods.h"
-#include "ledger/store.h"
+#include "ledger/history/store.h"
 #include "shell/win32_values.h"
 #include "tests/ledger/scoped_zone.h"
 #include "tests/shell/live_bytes.h"

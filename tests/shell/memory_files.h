@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "ledger/file_ops.h"
+#include "ledger/history/file_ops.h"
 
 namespace lumbrel::testing {
 

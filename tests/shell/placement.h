@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ledger/unicode.h"
+#include "ledger/text/unicode.h"
 #include "shell/window_set.h"
 #include "tests/shell/fake_desktop.h"
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "shell/report_choices.h"
+#include "shell/report_choice.h"
 
 namespace lumbrel {
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "ledger/history_codec.h"
+#include "ledger/history/history_codec.h"
 #include "shell/single_instance.h"
 #include "tests/shell/shell_fixture.h"
 

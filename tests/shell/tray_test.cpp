@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/tray.h"
+#include "shell/tray_area.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace lumbrel::testing {

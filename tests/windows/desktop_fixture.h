@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/platform_windows.h"
+#include "shell/win32/platform_windows.h"
 #include "shell/message_handler.h"
 #include "tests/contract/recorder.h"
 

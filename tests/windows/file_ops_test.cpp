@@ -11,12 +11,12 @@
 #include <string>
 #include <thread>
 
-#include "ledger/file_ops.h"
-#include "ledger/history_codec.h"
-#include "ledger/store.h"
-#include "ledger/unicode.h"
-#include "ledger/win32_error_windows.h"
-#include "ledger/win32_handle_windows.h"
+#include "ledger/history/file_ops.h"
+#include "ledger/history/history_codec.h"
+#include "ledger/history/store.h"
+#include "ledger/text/unicode.h"
+#include "ledger/base/win32_error_windows.h"
+#include "ledger/base/win32_handle_windows.h"
 #include "tests/ledger/part_reads.h"
 
 namespace lumbrel {

@@ -17,9 +17,9 @@
 #include <random>
 #include <string>
 
-#include "ledger/store.h"
-#include "ledger/unicode.h"
-#include "ledger/win32_handle_windows.h"
+#include "ledger/history/store.h"
+#include "ledger/text/unicode.h"
+#include "ledger/base/win32_handle_windows.h"
 
 namespace lumbrel {
 namespace {

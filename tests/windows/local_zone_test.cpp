@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ledger/instant.h"
-#include "ledger/zone.h"
+#include "ledger/time/instant.h"
+#include "ledger/time/zone.h"
 
 namespace lumbrel {
 namespace {

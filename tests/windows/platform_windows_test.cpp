@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ledger/unicode.h"
+#include "ledger/text/unicode.h"
 #include "shell/ids.h"
 #include "shell/win32_values.h"
 #include "tests/windows/desktop_fixture.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ledger/unicode.h"
+#include "ledger/text/unicode.h"
 
 namespace {
 

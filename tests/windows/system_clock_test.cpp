@@ -5,8 +5,8 @@
 
 #include <ctime>
 
-#include "ledger/clock.h"
-#include "ledger/zone.h"
+#include "ledger/time/clock.h"
+#include "ledger/time/zone.h"
 
 namespace lumbrel {
 namespace {

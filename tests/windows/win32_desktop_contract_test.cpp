@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "shell/platform_windows.h"
+#include "shell/win32/platform_windows.h"
 #include "tests/contract/desktop_contract.h"
 
 namespace lumbrel::testing {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "ledger/result.h"
+#include "ledger/base/result.h"
 
 namespace lumbrel::e2e {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ledger/result.h"
+#include "ledger/base/result.h"
 #include "tests/e2e/driver/owned.h"
 
 namespace lumbrel::e2e {

@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-#include "ledger/owned.h"
-#include "ledger/win32_handle_windows.h"
+#include "ledger/base/owned.h"
+#include "ledger/base/win32_handle_windows.h"
 
 namespace lumbrel::e2e {
 

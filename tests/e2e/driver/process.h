@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ledger/result.h"
+#include "ledger/base/result.h"
 #include "tests/e2e/driver/owned.h"
 #include "tests/e2e/driver/poll.h"
 

@@ -1,0 +1,294 @@
+#include <windows.h>
+#include <bcrypt.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+
+#include "ledger/history/file_ops.h"
+#include "ledger/text/unicode.h"
+#include "ledger/base/win32_error_windows.h"
+#include "ledger/base/win32_handle_windows.h"
+
+namespace lumbrel {
+
+namespace {
+
+std::wstring widePath(std::string_view utf8) {
+    const std::u16string units = utf8ToUtf16(utf8);
+    return std::wstring(units.begin(), units.end());
+}
+
+// A network path that cannot be reached (53) is no missing file: its history may be there.
+bool isMissing(DWORD code) {
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+}
+
+fileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+    const auto join = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
+    return fileIdentity{.size = join(info.nFileSizeHigh, info.nFileSizeLow),
+                        .lastWrite = static_cast<std::int64_t>(
+                            join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)),
+                        .volume = info.dwVolumeSerialNumber,
+                        .index = join(info.nFileIndexHigh, info.nFileIndexLow)};
+}
+
+// ReadFile and WriteFile move at most a DWORD's worth per call.
+constexpr std::size_t largestTransfer = 1u << 30;
+
+class windowsFile final : public openFile {
+public:
+    windowsFile(kernelHandle handle, std::string path) : handle_(std::move(handle)), path_(std::move(path)) {}
+
+    status write(std::string_view bytes) override {
+        while (!bytes.empty()) {
+            const auto chunk = static_cast<DWORD>(std::min(bytes.size(), largestTransfer));
+            DWORD written = 0;
+            if (!WriteFile(handle_.get(), bytes.data(), chunk, &written, nullptr)) {
+                return win32Error(GetLastError(), "write", path_);
+            }
+            if (written == 0) {
+                // A disk file never takes nothing without an error; don't spin if one does.
+                return win32Error(ERROR_WRITE_FAULT, "write", path_);
+            }
+            bytes.remove_prefix(written);
+        }
+        return {};
+    }
+
+    status flush() override {
+        if (!FlushFileBuffers(handle_.get())) {
+            return win32Error(GetLastError(), "flush", path_);
+        }
+        return {};
+    }
+
+    status close() override {
+        if (!handle_) {
+            return win32Error(ERROR_INVALID_HANDLE, "close", path_);
+        }
+        if (!handle_.reset()) {
+            return win32Error(GetLastError(), "close", path_);
+        }
+        return {};
+    }
+
+private:
+    kernelHandle handle_;
+    std::string path_;
+};
+
+class windowsReadingFile final : public readingFile {
+public:
+    windowsReadingFile(kernelHandle handle, std::string path) : handle_(std::move(handle)), path_(std::move(path)) {}
+
+    result<std::size_t> read(std::span<char> room) override {
+        DWORD got = 0;
+        if (!ReadFile(handle_.get(), room.data(), static_cast<DWORD>(std::min(room.size(), largestTransfer)), &got,
+                      nullptr)) {
+            return win32Error(GetLastError(), "read", path_);
+        }
+        return std::size_t{got};
+    }
+
+    result<fileIdentity> identify() override {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!GetFileInformationByHandle(handle_.get(), &info)) {
+            return win32Error(GetLastError(), "stat", path_);
+        }
+        return identityOf(info);
+    }
+
+private:
+    kernelHandle handle_;
+    std::string path_;
+};
+
+// Everything before the last separator, without trailing separators; empty when there is none.
+std::string parentOf(const std::string& path) {
+    std::size_t end = path.find_last_not_of("\\/");
+    if (end == std::string::npos) {
+        return {};
+    }
+    const std::size_t cut = path.find_last_of("\\/", end);
+    if (cut == std::string::npos) {
+        return {};
+    }
+    end = path.find_last_not_of("\\/", cut);
+    return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
+
+bool folderExists(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+class windowsFileOps final : public fileOps {
+public:
+    result<openedToRead> openToRead(const std::string& path) override {
+        const std::wstring name = widePath(path);
+        // Others may read and write meanwhile, as they could while the file was read whole; a
+        // change shows in the identity asked again at the end. No one may delete or replace it.
+        kernelHandle file = fileHandle(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        if (!file) {
+            const DWORD code = GetLastError();
+            if (isMissing(code)) {
+                return openedToRead{.file = nullptr, .missing = win32Error(code, "open", path), .identity = {}};
+            }
+            return win32Error(code, "open", path);
+        }
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!GetFileInformationByHandle(file.get(), &info)) {
+            return win32Error(GetLastError(), "open", path);
+        }
+        return openedToRead{.file = std::make_unique<windowsReadingFile>(std::move(file), path),
+                            .missing = std::nullopt,
+                            .identity = identityOf(info)};
+    }
+
+    result<readOutcome> readAll(const std::string& path) override {
+        auto opened = windowsFileOps::openToRead(path);
+        if (!opened) {
+            return opened.err();
+        }
+        return readToEnd(std::move(opened.value()));
+    }
+
+    status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out,
+                    std::span<char> block) override {
+        const std::wstring name = widePath(path);
+        kernelHandle file = fileHandle(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        if (!file) {
+            return win32Error(GetLastError(), "open", path);
+        }
+        LARGE_INTEGER offset{};
+        offset.QuadPart = static_cast<LONGLONG>(from);
+        if (!SetFilePointerEx(file.get(), offset, nullptr, FILE_BEGIN)) {
+            return win32Error(GetLastError(), "read", path);
+        }
+        while (size > 0) {
+            const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>({size, block.size(), largestTransfer}));
+            DWORD got = 0;
+            if (!ReadFile(file.get(), block.data(), want, &got, nullptr)) {
+                return win32Error(GetLastError(), "read", path);
+            }
+            if (got == 0) {
+                return error{path + " ends before the part asked for"};
+            }
+            if (status failed = out.write(std::string_view(block.data(), got)); !failed.ok()) {
+                return failed;
+            }
+            size -= got;
+        }
+        return {};
+    }
+
+    status makeFolders(const std::string& folder) override {
+        const std::wstring name = widePath(folder);
+        if (CreateDirectoryW(name.c_str(), nullptr)) {
+            return {};
+        }
+        DWORD code = GetLastError();
+        if (code == ERROR_PATH_NOT_FOUND) {
+            const std::string parent = parentOf(folder);
+            if (!parent.empty() && parent.size() < folder.size()) {
+                if (status failed = makeFolders(parent); !failed.ok()) {
+                    return failed;
+                }
+                if (CreateDirectoryW(name.c_str(), nullptr)) {
+                    return {};
+                }
+                code = GetLastError();
+            }
+        }
+        // A folder made by someone else in the meantime is as good as our own; a file is not.
+        if ((code == ERROR_ALREADY_EXISTS || code == ERROR_ACCESS_DENIED) && folderExists(name)) {
+            return {};
+        }
+        return win32Error(code, "mkdir", folder);
+    }
+
+    result<std::unique_ptr<openFile>> createNew(const std::string& path, bool& exists) override {
+        exists = false;
+        const std::wstring name = widePath(path);
+        kernelHandle file = fileHandle(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) {
+            const DWORD code = GetLastError();
+            exists = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+            return win32Error(code, "open", path);
+        }
+        return std::unique_ptr<openFile>(std::make_unique<windowsFile>(std::move(file), path));
+    }
+
+    void remove(const std::string& path) override {
+        DeleteFileW(widePath(path).c_str());
+    }
+
+    status replaceFile(const std::string& from, const std::string& to) override {
+        // Both names lie in one folder, so this is a rename that replaces the target in one step;
+        // write-through makes the call wait until the rename is on the disk.
+        if (!MoveFileExW(widePath(from).c_str(), widePath(to).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return win32Error(GetLastError());
+        }
+        return {};
+    }
+
+    result<std::optional<fileIdentity>> identify(const std::string& path) override {
+        // Asking for the attributes alone meets no share mode, so a file that another program
+        // holds can still be told apart; the handle is closed before any replacement.
+        kernelHandle file = fileHandle(CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!file) {
+            const DWORD code = GetLastError();
+            if (isMissing(code)) {
+                return std::optional<fileIdentity>();
+            }
+            return win32Error(code, "open", path);
+        }
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!GetFileInformationByHandle(file.get(), &info)) {
+            return win32Error(GetLastError(), "open", path);
+        }
+        return std::optional<fileIdentity>(identityOf(info));
+    }
+
+    bool isFolder(const std::string& path) override {
+        // "D:" alone would name the current folder of drive D; with the separator it is its root.
+        std::wstring name = widePath(path);
+        if (!name.empty() && name.back() != L'\\' && name.back() != L'/') {
+            name += L'\\';
+        }
+        return folderExists(name);
+    }
+
+    bool isBriefLock(const error& e) override {
+        return e.code == ERROR_SHARING_VIOLATION || e.code == ERROR_LOCK_VIOLATION || e.code == ERROR_ACCESS_DENIED;
+    }
+
+    void pause(std::chrono::milliseconds wait) override { Sleep(static_cast<DWORD>(wait.count())); }
+};
+
+}  // namespace
+
+fileOps& systemFiles() {
+    static windowsFileOps files;
+    return files;
+}
+
+std::uint32_t randomName() {
+    std::uint32_t value = 0;
+    if (BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&value), sizeof value,
+                        BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0) {
+        return value;
+    }
+    // Only a clash-free name matters, and the caller draws again on a clash.
+    static std::atomic<std::uint32_t> counter{0};
+    return static_cast<std::uint32_t>(GetTickCount64()) * 2654435761u ^ GetCurrentProcessId() ^ counter++;
+}
+
+}  // namespace lumbrel

@@ -1,0 +1,93 @@
+#pragma once
+// The history file's text: one compact JSON object and a line feed, byte for byte as defined,
+// and the reader that streams a file's bytes into a ledger.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "ledger/base/byte_sink.h"
+#include "ledger/history/file_ops.h"
+#include "ledger/ledger.h"
+#include "ledger/base/result.h"
+
+namespace lumbrel {
+
+// The whole text of `l`. Cannot fail.
+std::string encodeHistory(const ledger& l);
+
+// Encodes like encodeHistory, keeping the text between calls: a closed span never changes, so
+// each save serialises only the spans closed since the previous one and rewrites the short tail
+// after them in place. One buffer holds the whole text, so a save hands it to the file as it is:
+// no second copy of the text, and no allocation unless the text outgrows its room. Relies on
+// History being append-only; a shorter History than last time starts the text afresh.
+//
+// The tracker's saves use write() instead, which keeps no text: closed spans already in the file
+// that the last kept write produced are copied from that file, so the history is not held twice
+// in memory and a save does not encode years of spans again.
+class historyEncoder {
+public:
+    const std::string& encode(const ledger& l);  // valid until the next call
+
+    // Bytes of the file that the last kept write produced, as it produced them.
+    class writtenFile {
+    public:
+        virtual ~writtenFile() = default;
+        // Hands bytes [from, from + size) of that file to `out`, read through `block`; an error when
+        // the file cannot give them as they were written.
+        virtual status copy(std::uint64_t from, std::uint64_t size, byteSink& out, std::span<char> block) = 0;
+    };
+    // Writes the whole text of `l` (as encodeHistory gives it) to `out` in blocks. With `previous`,
+    // the closed spans of the last kept write are copied from it; `copyFailed` then tells a
+    // failure of that copy (the caller writes afresh without `previous`) from one of `out`.
+    status write(const ledger& l, byteSink& out, writtenFile* previous, bool& copyFailed);
+    // The text just written is now the file at `path` with `identity`.
+    void keepWritten(const std::string& path, const fileIdentity& identity) {
+        kept_ = pending_;
+        keptPath_ = path;
+        keptIdentity_ = identity;
+    }
+    // Whether the last kept write is the file at `path` with `identity`, which write() may copy from.
+    bool wrote(const std::string& path, const fileIdentity& identity) const {
+        return kept_.valid && keptPath_ == path && keptIdentity_ == identity;
+    }
+
+private:
+    // Where the closed spans lie in a written text.
+    struct layout {
+        bool valid = false;
+        bool historyOpen = false;
+        std::uint64_t headSize = 0;
+        std::uint64_t closedSize = 0;
+        std::size_t closedCount = 0;
+    };
+    layout kept_;
+    layout pending_;
+    std::string keptPath_;
+    fileIdentity keptIdentity_;
+    std::string block_;            // text waiting to be written, reused between saves
+    std::unique_ptr<char[]> copyBlock_;  // what a copy reads through, made once: partBlockSize
+
+    std::string text_;             // the last text given: head, closed spans, tail
+    std::size_t headSize_ = 0;     // through History's opening bracket, or its null or []
+    std::size_t closedSize_ = 0;   // the text of History[0, closedCount_) after the head
+    std::size_t closedCount_ = 0;
+    bool historyOpen_ = false;     // History is written as an array with elements
+    std::string head_;             // the head as it should be now, kept for its capacity
+};
+
+// Decodes a history file's bytes into `into` (which the caller sets up empty: Version 0). The
+// error's text is the JSON reader's own description; the caller adds its prefix.
+status decodeHistory(std::string_view bytes, ledger& into);
+// The general JSON reader alone, which decodeHistory uses for the files that its direct reader
+// gives up on. It refuses numbers beyond a double's range even under unknown keys.
+status decodeHistoryGeneral(std::string_view bytes, ledger& into);
+
+// Appends the JSON string form of `text` (with quotes) as the history file writes strings.
+void appendJsonString(std::string& out, std::string_view text);
+
+}  // namespace lumbrel

@@ -1,0 +1,353 @@
+// Finds record objects by their own syntax wherever they are in the file, and has each one
+// validated by the history reader itself, wrapped in a minimal history of its own: a record is
+// kept exactly when the tracker would accept it. Hand-written because the scan must go on past
+// damage, which no JSON reader does.
+#include "ledger/history/history_rescue.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <span>
+
+#include "ledger/history/history_codec.h"
+#include "ledger/text/unicode.h"
+
+namespace lumbrel {
+
+namespace {
+
+// Records are flat; the rest is room for unknown values, as in the strict reader.
+constexpr int maxDepth = 64;
+
+constexpr std::array<std::string_view, 6> rootKeys = {"version", "tasks", "history",
+                                                      "current", "sessionstart", "nexttaskid"};
+constexpr std::array<std::string_view, 3> taskKeys = {"id", "name", "weekly"};
+constexpr std::array<std::string_view, 6> spanKeys = {"start", "end", "taskid", "taskname", "app", "kind"};
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isNumberByte(char c) {
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// A JSON syntax scanner that stops at the first byte that cannot continue the value, so that a
+// stray brace in noise costs a few bytes, not a scan to the end of the file. Values are only
+// delimited here; their meaning is the reader's business.
+struct syntaxScan {
+    std::string_view bytes;
+    std::size_t at = 0;
+    bool hitEnd = false;  // the value was still open when the bytes ran out
+
+    bool atEnd() {
+        if (at >= bytes.size()) {
+            hitEnd = true;
+            return true;
+        }
+        return false;
+    }
+
+    void skipSpace() {
+        while (at < bytes.size() && isSpace(bytes[at])) {
+            ++at;
+        }
+    }
+
+    bool string(std::string_view* raw) {
+        if (atEnd() || bytes[at] != '"') {
+            return false;
+        }
+        const std::size_t begin = ++at;
+        while (!atEnd()) {
+            const auto c = static_cast<unsigned char>(bytes[at]);
+            if (c == '"') {
+                if (raw) {
+                    *raw = bytes.substr(begin, at - begin);
+                }
+                ++at;
+                return true;
+            }
+            if (c < 0x20) {
+                return false;
+            }
+            at += c == '\\' ? 2 : 1;
+        }
+        return false;
+    }
+
+    bool literal(std::string_view word) {
+        for (const char c : word) {
+            if (atEnd() || bytes[at] != c) {
+                return false;
+            }
+            ++at;
+        }
+        return true;
+    }
+
+    bool number() {
+        const std::size_t begin = at;
+        while (!atEnd() && isNumberByte(bytes[at])) {
+            ++at;
+        }
+        // A number that runs into the end of the file may have lost digits.
+        return !hitEnd && at > begin;
+    }
+
+    bool value(int depth) {
+        skipSpace();
+        if (atEnd()) {
+            return false;
+        }
+        switch (bytes[at]) {
+            case '"': return string(nullptr);
+            case '{': return object(depth + 1, nullptr);
+            case '[': return array(depth + 1);
+            case 't': return literal("true");
+            case 'f': return literal("false");
+            case 'n': return literal("null");
+            default: return number();
+        }
+    }
+
+    // After an element or member: a comma goes on; `close` ends the container and sets `closed`.
+    bool separator(char close, bool& closed) {
+        skipSpace();
+        if (atEnd()) {
+            return false;
+        }
+        const char c = bytes[at++];
+        closed = c == close;
+        return closed || c == ',';
+    }
+
+    bool array(int depth) {
+        if (depth > maxDepth) {
+            return false;
+        }
+        ++at;
+        skipSpace();
+        if (!atEnd() && bytes[at] == ']') {
+            ++at;
+            return true;
+        }
+        for (;;) {
+            bool closed = false;
+            if (!value(depth) || !separator(']', closed)) {
+                return false;
+            }
+            if (closed) {
+                return true;
+            }
+        }
+    }
+
+    // From the opening brace at `at`; the keys met are collected even when the object fails.
+    bool object(int depth, std::vector<std::string_view>* keys) {
+        if (depth > maxDepth) {
+            return false;
+        }
+        ++at;
+        skipSpace();
+        if (!atEnd() && bytes[at] == '}') {
+            ++at;
+            return true;
+        }
+        for (;;) {
+            skipSpace();
+            std::string_view key;
+            if (!string(&key)) {
+                return false;
+            }
+            if (keys) {
+                keys->push_back(key);
+            }
+            skipSpace();
+            if (atEnd() || bytes[at] != ':') {
+                return false;
+            }
+            ++at;
+            bool closed = false;
+            if (!value(depth) || !separator('}', closed)) {
+                return false;
+            }
+            if (closed) {
+                return true;
+            }
+        }
+    }
+};
+
+enum class objectKind { none, root, task, span, mixed };
+
+bool among(std::string_view folded, std::span<const std::string_view> names) {
+    return std::find(names.begin(), names.end(), folded) != names.end();
+}
+
+// Keys match without regard to letter case, as the reader matches them.
+objectKind classify(const std::vector<std::string_view>& keys) {
+    bool task = false;
+    bool span = false;
+    for (const std::string_view key : keys) {
+        const std::string folded = caseFold(key);
+        if (among(folded, rootKeys)) {
+            return objectKind::root;
+        }
+        task = task || among(folded, taskKeys);
+        span = span || among(folded, spanKeys);
+    }
+    if (task && span) {
+        return objectKind::mixed;
+    }
+    return task ? objectKind::task : span ? objectKind::span : objectKind::none;
+}
+
+const char* nameOf(objectKind kind) {
+    return kind == objectKind::task ? "task" : kind == objectKind::span ? "span" : "record";
+}
+
+// True when the object at `brace` is the value of the key "Current".
+bool isOpenSpan(std::string_view bytes, std::size_t brace) {
+    std::size_t i = brace;
+    while (i > 0 && isSpace(bytes[i - 1])) --i;
+    if (i == 0 || bytes[i - 1] != ':') return false;
+    --i;
+    while (i > 0 && isSpace(bytes[i - 1])) --i;
+    if (i < 2 || bytes[i - 1] != '"') return false;
+    const std::size_t keyEnd = i - 1;
+    const std::size_t quote = bytes.rfind('"', keyEnd - 1);
+    if (quote == std::string_view::npos) return false;
+    return caseFold(bytes.substr(quote + 1, keyEnd - quote - 1)) == "current";
+}
+
+// The reader's message names the wrapper's list; the record stands alone here.
+std::string withoutWrapperPath(std::string text) {
+    for (const std::string_view prefix : {"Tasks[0].", "History[0].", "Tasks[0]", "History[0]"}) {
+        if (text.starts_with(prefix)) {
+            text.erase(0, prefix.size());
+            if (text.starts_with(": ")) text.erase(0, 2);
+            break;
+        }
+    }
+    return text;
+}
+
+// The record validated by the history reader inside a history of its own.
+status decodeRecord(std::string_view record, objectKind kind, ledger& into) {
+    std::string wrapped = kind == objectKind::task ? R"({"Version":1,"Tasks":[)" : R"({"Version":1,"History":[)";
+    wrapped += record;
+    wrapped += "]}";
+    into = ledger{};
+    if (status failed = decodeHistory(wrapped, into); !failed.ok()) {
+        return error{withoutWrapperPath(failed.error().text)};
+    }
+    return {};
+}
+
+std::optional<std::int64_t> integerIn(std::string_view text) {
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+struct rootScalars {
+    std::optional<std::int64_t> version;
+    std::optional<std::int64_t> nextTaskId;
+};
+
+// The top-level members up to the first damage: Version and NextTaskID when they are readable.
+rootScalars readRootScalars(std::string_view bytes) {
+    rootScalars found;
+    syntaxScan s{bytes};
+    s.skipSpace();
+    if (s.atEnd() || bytes[s.at] != '{') {
+        return found;
+    }
+    ++s.at;
+    for (;;) {
+        s.skipSpace();
+        std::string_view key;
+        if (!s.string(&key)) return found;
+        s.skipSpace();
+        if (s.atEnd() || bytes[s.at] != ':') return found;
+        ++s.at;
+        s.skipSpace();
+        const std::size_t valueStart = s.at;
+        if (!s.value(1)) return found;
+        const std::string folded = caseFold(key);
+        const auto number = integerIn(bytes.substr(valueStart, s.at - valueStart));
+        if (folded == "version" && number) found.version = number;
+        if (folded == "nexttaskid" && number) found.nextTaskId = number;
+        s.skipSpace();
+        if (s.atEnd() || bytes[s.at] != ',') return found;
+        ++s.at;
+    }
+}
+
+}  // namespace
+
+rescueOutcome rescueHistory(std::string_view bytes) {
+    rescueOutcome out;
+    const rootScalars scalars = readRootScalars(bytes);
+    if (scalars.version && *scalars.version != 1) {
+        out.foreignVersion = scalars.version;
+        return out;
+    }
+    ledger& l = out.recovered;
+    std::optional<entry> open;
+    ledger single;
+    for (std::size_t brace = bytes.find('{'); brace != std::string_view::npos; brace = bytes.find('{', brace)) {
+        syntaxScan s{bytes, brace};
+        std::vector<std::string_view> keys;
+        const bool complete = s.object(1, &keys);
+        const objectKind kind = classify(keys);
+        if (kind == objectKind::root || (!complete && kind == objectKind::none)) {
+            ++brace;  // look inside: the records are further on
+            continue;
+        }
+        if (!complete) {
+            out.losses.push_back({brace, nameOf(kind),
+                                  s.hitEnd ? "cut off by the end of the file"
+                                           : "damaged at byte " + std::to_string(s.at)});
+            ++brace;
+            continue;
+        }
+        const std::string_view record = bytes.substr(brace, s.at - brace);
+        const std::size_t next = s.at;
+        if (kind == objectKind::mixed) {
+            out.losses.push_back({brace, nameOf(kind), "holds fields of both a task and a span"});
+        } else if (kind != objectKind::none) {
+            if (status failed = decodeRecord(record, kind, single); !failed.ok()) {
+                out.losses.push_back({brace, nameOf(kind), failed.error().text});
+            } else if (kind == objectKind::task) {
+                l.Tasks.push_back(single.Tasks[0]);
+            } else if (isOpenSpan(bytes, brace)) {
+                open = single.History[0];
+            } else {
+                l.History.push_back(single.History[0]);
+            }
+        }
+        brace = next;
+    }
+
+    l.Version = 1;
+    if (open) {
+        // Closed as loading closes it: at its own End, dropped when it has no length.
+        l.Current = std::move(open);
+        l.finish();
+    }
+    // Above every id in sight, so that no new task takes the id of one whose record was lost.
+    std::int64_t next = std::max<std::int64_t>(scalars.nextTaskId.value_or(0), 0);
+    for (const task& t : l.Tasks) next = std::max(next, t.ID);
+    for (const entry& e : l.History) next = std::max(next, e.TaskID);
+    l.NextTaskID = next;
+    out.tasks = l.Tasks.size();
+    out.spans = l.History.size();
+    return out;
+}
+
+}  // namespace lumbrel

@@ -1,0 +1,19 @@
+#include <time.h>
+
+#include "ledger/time/clock.h"
+
+namespace lumbrel {
+
+instant systemClock::now() {
+    timespec wall{};
+    timespec boot{};
+    clock_gettime(CLOCK_REALTIME, &wall);
+    // CLOCK_BOOTTIME keeps counting while the machine sleeps; CLOCK_MONOTONIC would not.
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    instant t = toLocal(instant::utc(wall.tv_sec, static_cast<std::int32_t>(wall.tv_nsec)));
+    t.hasMono = true;
+    t.mono = static_cast<std::int64_t>(boot.tv_sec) * 1'000'000'000 + boot.tv_nsec;
+    return t;
+}
+
+}  // namespace lumbrel

@@ -1,0 +1,18 @@
+#pragma once
+// Dates as the reports print them, with English three-letter month and weekday names. Each
+// prints the instant in the zone it carries; callers convert to the local zone first.
+
+#include <string>
+
+#include "ledger/time/instant.h"
+
+namespace lumbrel {
+
+// "Mar 5, 2025"
+std::string longDate(const instant& t);
+// "Tue Mar 05"
+std::string weekdayDate(const instant& t);
+// "Mar 05 14:07:09"
+std::string monthDayTime(const instant& t);
+
+}  // namespace lumbrel

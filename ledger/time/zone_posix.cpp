@@ -1,0 +1,16 @@
+#include <ctime>
+
+#include "ledger/time/zone.h"
+
+namespace lumbrel {
+
+std::int32_t localOffsetAt(std::int64_t unixSeconds) {
+    const auto t = static_cast<std::time_t>(unixSeconds);
+    std::tm parts{};
+    if (localtime_r(&t, &parts) == nullptr) {
+        return 0;
+    }
+    return static_cast<std::int32_t>(parts.tm_gmtoff);
+}
+
+}  // namespace lumbrel

@@ -1,0 +1,79 @@
+// Export CSV: the spans of the period the reports show, into a new file beside the history file.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "ledger/csv.h"
+#include "ledger/periods.h"
+#include "ledger/history/store.h"
+#include "shell/win32_values.h"
+#include "shell/helpers.h"
+#include "shell/tracker.h"
+
+namespace lumbrel {
+
+namespace {
+
+// A clash of 32-bit random names is rare; this many in a row means something else is wrong, and
+// the last attempt's error says what.
+constexpr int maxExportNameAttempts = 100;
+
+// "Lumbrel-2025-03-05-" followed by the random number and ".csv", in the history folder with the
+// history path's own separator.
+std::string exportPath(const std::string& historyFile, const instant& now) {
+    const std::size_t separator = historyFile.find_last_of("\\/");
+    const std::string folder = separator == std::string::npos ? std::string() : historyFile.substr(0, separator + 1);
+    const civil date = civilOf(toLocal(now));
+    char day[16];
+    std::snprintf(day, sizeof day, "%04d-%02d-%02d", static_cast<int>(date.year), static_cast<int>(date.month),
+                  static_cast<int>(date.day));
+    return folder + "Lumbrel-" + day + "-" + std::to_string(randomName()) + ".csv";
+}
+
+result<std::unique_ptr<openFile>> createExportFile(fileOps& files, const std::string& historyFile, const instant& now,
+                                                   std::string& path) {
+    for (int attempt = 1;; ++attempt) {
+        path = exportPath(historyFile, now);
+        bool exists = false;
+        auto created = files.createNew(path, exists);
+        if (created || !exists || attempt == maxExportNameAttempts) {
+            return created;
+        }
+    }
+}
+
+}  // namespace
+
+void tracker::exportCSV(const instant& now) {
+    const handle owner = windows_.hwnd();
+    const std::string& historyFile = tracking_.saves().historyPath();
+    const std::string folder = folderOf(historyFile);
+    if (const status failed = files_.makeFolders(folder); !failed.ok()) {
+        alert(os_, owner, failed.error().text, win::mbIconError);
+        return;
+    }
+    std::string path;
+    auto created = createExportFile(files_, historyFile, now, path);
+    if (!created) {
+        alert(os_, owner, created.err().text, win::mbIconError);
+        return;
+    }
+    const std::unique_ptr<openFile> file = std::move(created.value());
+
+    const periodBounds period = bounds(report_.periodKind, now, report_.offset);
+    status outcome = makeCSV(*file, tracking_.ledger().entries(), period.start, period.end);
+    const status closed = file->close();
+    if (outcome.ok()) {
+        outcome = closed;
+    }
+    if (!outcome.ok()) {
+        // Closed first: Windows cannot delete a file that is still open.
+        files_.remove(path);
+        alert(os_, owner, "Could not finish the CSV export.\n" + outcome.error().text, win::mbIconError);
+        return;
+    }
+    shellOpen(os_, folder);
+}
+
+}  // namespace lumbrel

@@ -1,0 +1,145 @@
+// The program: start-up with its single-instance rule, the message loop, and the clean-up after it.
+
+#include <exception>
+#include <optional>
+
+#include "ledger/text/sha256.h"
+#include "ledger/history/store.h"
+#include "ledger/text/unicode.h"
+#include "shell/ids.h"
+#include "shell/names.h"
+#include "shell/owned_handle.h"
+#include "shell/single_instance.h"
+#include "shell/win32_values.h"
+#include "shell/helpers.h"
+#include "shell/tracker.h"
+
+namespace lumbrel {
+
+namespace {
+
+constexpr std::uintptr_t tickTimer = 1;
+constexpr std::uint32_t tickMilliseconds = 1000;
+
+// Unregisters the session notices when the loop has ended, if they were registered.
+class sessionNoticeRegistration {
+public:
+    sessionNoticeRegistration(desktop& os, handle w) : os_(os), window_(w) {
+        registered_ = os.registerSessionNotification(w) == sessionNotifications::registered;
+    }
+    sessionNoticeRegistration(const sessionNoticeRegistration&) = delete;
+    sessionNoticeRegistration& operator=(const sessionNoticeRegistration&) = delete;
+    ~sessionNoticeRegistration() {
+        if (registered_) {
+            os_.unregisterSessionNotification(window_);
+        }
+    }
+
+private:
+    desktop& os_;
+    handle window_;
+    bool registered_ = false;
+};
+
+void runMessageLoop(tracker& t) {
+    desktop& os = t.os();
+    winMessage message;
+    while (os.getMessage(message) > 0) {
+        // Tab, Shift+Tab, the arrow keys and Enter act within the window the message is for:
+        // the top-level window of the control with the focus, the main window or the mini timer.
+        const handle dialog = message.Window != 0 ? os.rootWindow(message.Window) : 0;
+        const windowSet& windows = t.windows();
+        if (dialog != 0 && (dialog == windows.hwnd() || dialog == windows.mini()) && os.isDialogMessage(dialog, message)) {
+            continue;
+        }
+        os.translateAndDispatch(message);
+    }
+}
+
+// The windows, the message loop, and the clean-up after it.
+int showWindowsAndRun(tracker& t) {
+    if (!t.createWindows()) {
+        return 0;
+    }
+    const sessionNoticeRegistration sessionNotices(t.os(), t.windows().hwnd());
+    t.showWindows(t.clock().now());
+    runMessageLoop(t);
+    return 0;
+}
+
+}  // namespace
+
+bool tracker::createWindows() {
+    windows_.prepare();
+    tray_.listenForTaskbar();
+    if (!windows_.createMain(*this)) {
+        return false;
+    }
+    tracking_.tellThrough(windows_.hwnd());
+    return true;
+}
+
+void tracker::showWindows(const instant& now) {
+    installTray();
+    renderView(now);
+    os_.showWindow(windows_.hwnd(), win::swShow);
+    windows_.showMini();
+    renderTimer(now);
+    os_.setTimer(windows_.hwnd(), tickTimer, tickMilliseconds);
+}
+
+std::string mutexName(std::string_view historyPath) {
+    return "Global\\Mirt.Lumbrel." + sha256Hex(toLowerSimple(historyPath));
+}
+
+int runTracker(desktop& os, clockSource& clock, fileOps& files, settings s) {
+    const std::string localAppData = os.environmentVariable("LOCALAPPDATA");
+    const std::string appData = localAppData.empty() ? os.environmentVariable("AppData") : std::string();
+    const std::optional<std::string> path = historyPath(localAppData, appData);
+    if (!path) {
+        alert(os, 0, "Could not locate a folder for your tracking history.", win::mbIconError);
+        return 0;
+    }
+    std::uint32_t lastError = 0;
+    const handle created = os.createMutex(wide(mutexName(*path)), lastError);
+    if (created == 0) {
+        alert(os, 0, "Windows could not reserve the tracking history for this app.", win::mbIconError);
+        return 0;
+    }
+    // Declared first, so it is closed last on every way out: a second instance must not see the
+    // mutex vanish while this one still works on the file.
+    const ownedHandle mutex(created, {&os, &desktop::closeHandle});
+    if (lastError == win::errorAlreadyExists) {
+        if (const handle other = os.findWindow(wide(windowClassName))) {
+            // The user started this instance, so it may take the foreground; the first one may
+            // not, and its main window would stay behind whatever is in front. This instance
+            // hands its right on before asking.
+            if (const std::uint32_t firstInstance = os.windowProcessId(other)) {
+                os.allowSetForegroundWindow(firstInstance);
+            }
+            os.postMessage(other, messages::showRequest, 0, 0);
+        }
+        return 0;
+    }
+
+    // Made after the mutex, so it is gone, its windows' brush and fonts given back, before the
+    // mutex is closed.
+    tracker t(os, clock, files, std::move(s));
+    if (const status failed = t.tracking().load(*path); !failed.ok()) {
+        alert(os, 0, "Could not open your tracking history. The file was preserved.\n\n" + *path + "\n\n" + failed.error().text,
+              win::mbIconError);
+        return 0;
+    }
+
+    // The one outer handler: from here on the ledger in memory is the history, so what it holds
+    // is saved before the program ends; the mutex is still held while that happens.
+    try {
+        return showWindowsAndRun(t);
+    } catch (const std::exception& fault) {
+        return t.endAfterFault(fault.what());
+    } catch (...) {
+        return t.endAfterFault("unknown error");
+    }
+}
+
+}  // namespace lumbrel

@@ -1,0 +1,77 @@
+#pragma once
+// What is tracked: the ledger and everything that decides how samples change it and when it is
+// saved. Every operation is told the instant it happens at, so all it does within one event
+// reads one clock value.
+
+#include <string>
+
+#include "ledger/time/clock.h"
+#include "ledger/history/file_ops.h"
+#include "ledger/ledger.h"
+#include "ledger/running_totals.h"
+#include "shell/autosave.h"
+#include "shell/desktop.h"
+#include "shell/part_access.h"
+
+namespace lumbrel {
+
+// Why sampling stops until the machine comes back.
+enum class awayReason { suspended, locked };
+
+// The figures of the status line.
+struct timerFigures {
+    duration today{0};    // active time of the current day
+    duration session{0};  // active time of the open session, 0 without one
+};
+
+class trackingState {
+public:
+    trackingState(desktop& os, clockSource& clock, fileOps& files) : os_(os), clock_(clock), saves_(os, clock, files) {}
+
+    // Loads the history at `path` into the ledger; saves go there from now on.
+    status load(std::string path);
+    // The window that owns the failure boxes of saves.
+    void tellThrough(handle owner) { owner_ = owner; }
+
+    lumbrel::ledger& ledger() { return ledger_; }
+    const lumbrel::ledger& ledger() const { return ledger_; }
+    const autosave& saves() const { return saves_; }
+    bool suspended() const { return suspended_; }
+    bool locked() const { return locked_; }
+    const std::string& lastApp() const { return lastApp_; }
+
+    // The foreground application's name, or the last one known.
+    std::string app();
+    void begin(const task& t, const instant& now);
+    void pause(const instant& now);  // or resume a paused session
+    void stop(const instant& now);
+    // Turns the open span Away and stops sampling until `comeBack` for the same reason.
+    void markAway(awayReason why, const instant& now);
+    void comeBack(awayReason why, const instant& now);
+    void sample(const instant& now);
+    void checkpoint(const instant& now);  // a last sample and a forced save
+    bool persist(const instant& now, bool force) { return saves_.persist(ledger_, now, force, owner_); }
+    // Ends the session and saves, until no session is open (one may begin inside the failure box
+    // of a save). False while the save fails.
+    bool finishAll();
+    timerFigures figures(const instant& now);
+
+private:
+    bool& flag(awayReason why) { return why == awayReason::suspended ? suspended_ : locked_; }
+
+    desktop& os_;
+    clockSource& clock_;
+    autosave saves_;
+    lumbrel::ledger ledger_;
+    handle owner_ = 0;
+    std::string lastApp_;
+    bool suspended_ = false;
+    bool locked_ = false;
+    // Today's and the session's totals between ticks, so a tick visits only what changed.
+    runningTotals todayTotals_;
+    runningTotals sessionTotals_;
+
+    friend struct testing::partAccess;
+};
+
+}  // namespace lumbrel

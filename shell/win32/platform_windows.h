@@ -1,0 +1,109 @@
+#pragma once
+// The real desktop: every method of `desktop` is the Win32 procedure it names, called on the
+// thread that owns the windows. Text crosses as UTF-16 exactly as the API takes it.
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <vector>
+
+#include "shell/desktop.h"
+#include "shell/win32/handles_windows.h"
+
+namespace lumbrel {
+
+// std::u16string's units go to the API as LPCWSTR unchanged.
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t must be a UTF-16 unit");
+static_assert(sizeof(NOTIFYICONDATAW) == 976, "the full NOTIFYICONDATAW of 64-bit Windows");
+static_assert(sizeof(WNDCLASSEXW) == 80, "WNDCLASSEXW of 64-bit Windows");
+
+inline LPCWSTR apiText(const std::u16string& text) { return reinterpret_cast<LPCWSTR>(text.c_str()); }
+
+// The full record for Shell_NotifyIconW: the fields of `icon`, every other field zero, and the
+// tip cut to the units that fit before its terminating NUL.
+NOTIFYICONDATAW notifyIconData(const trayIcon& icon);
+
+class win32Desktop final : public desktop {
+public:
+    win32Desktop() = default;
+    // Windows of the classes this desktop registered fall back to DefWindowProcW from then on.
+    ~win32Desktop() override;
+    win32Desktop(const win32Desktop&) = delete;
+    win32Desktop& operator=(const win32Desktop&) = delete;
+
+    std::string environmentVariable(std::string_view name) override;
+    handle moduleHandle() override;
+    std::uint32_t currentProcessId() override;
+
+    handle createMutex(const std::u16string& name, std::uint32_t& lastError) override;
+    bool closeHandle(handle h) override;
+    handle findWindow(const std::u16string& className) override;
+    bool allowSetForegroundWindow(std::uint32_t processId) override;
+    bool postMessage(handle window, std::uint32_t message, wparam w, lparam l) override;
+
+    bool setProcessDpiAware() override;
+    std::uint32_t dpiForSystem() override;
+    handle loadIcon(handle instance, std::uintptr_t resource) override;
+    handle loadCursor(handle instance, std::uintptr_t resource) override;
+    handle createSolidBrush(std::uint32_t colorref) override;
+    handle createFont(const fontSpec& font) override;
+    bool deleteObject(handle object) override;
+    std::uint32_t registerWindowMessage(const std::u16string& name) override;
+    bool registerClass(const windowClass& wc) override;
+    bool unregisterClass(const std::u16string& name, handle instance) override;
+    bool adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) override;
+    bool workArea(rect& r) override;
+
+    handle createWindow(const windowSpec& shape) override;
+    lresult sendMessage(handle window, std::uint32_t message, wparam w, lparam l) override;
+    lresult sendTextMessage(handle window, std::uint32_t message, wparam w, const std::u16string& text) override;
+    bool setWindowText(handle window, const std::u16string& text) override;
+    std::u16string windowText(handle window, int capacity) override;
+    bool showWindow(handle window, int command) override;
+    bool enableWindow(handle window, bool enable) override;
+    bool isWindowVisible(handle window) override;
+    bool setForegroundWindow(handle window) override;
+    bool destroyWindow(handle window) override;
+    lresult defWindowProc(handle window, std::uint32_t message, wparam w, lparam l) override;
+    std::uint32_t setTextColor(handle dc, std::uint32_t colorref) override;
+    bool setWindowTheme(handle window, const std::u16string& subAppName, const std::u16string& subIdList) override;
+    std::uint32_t setBkColor(handle dc, std::uint32_t colorref) override;
+    std::uintptr_t setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) override;
+    void postQuitMessage(int code) override;
+
+    int getMessage(winMessage& msg) override;
+    bool isDialogMessage(handle dialog, winMessage& msg) override;
+    void translateAndDispatch(winMessage& msg) override;
+    handle rootWindow(handle window) override;
+    handle focusWindow() override;
+
+    sessionNotifications registerSessionNotification(handle window) override;
+    bool unregisterSessionNotification(handle window) override;
+
+    int messageBox(handle owner, const std::u16string& text, const std::u16string& caption,
+                   std::uint32_t flags) override;
+    std::intptr_t shellExecuteOpen(const std::u16string& target) override;
+    bool notifyIcon(std::uint32_t command, const trayIcon& icon) override;
+    handle createPopupMenu() override;
+    bool appendMenu(handle menu, std::uint32_t flags, std::uintptr_t id, const std::u16string& text) override;
+    point cursorPos() override;
+    int trackPopupMenu(handle menu, std::uint32_t flags, std::int32_t x, std::int32_t y, handle owner) override;
+    bool destroyMenu(handle menu) override;
+
+    bool lastInputTick(std::uint32_t& tick) override;
+    std::uint64_t tickCount64() override;
+    handle foregroundWindow() override;
+    std::uint32_t windowProcessId(handle window) override;
+    processImage processImagePath(std::uint32_t pid) override;
+
+private:
+    std::vector<ATOM> classes_;  // registered here; their windows' messages go to their `Handler`
+    // wtsapi32.dll, loaded on first need and kept for the rest of the run; absent is allowed.
+    libraryHandle wtsapi_;
+    bool wtsapiTried_ = false;
+    // uxtheme.dll likewise.
+    libraryHandle uxtheme_;
+    bool uxthemeTried_ = false;
+};
+
+}  // namespace lumbrel
