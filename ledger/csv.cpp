@@ -24,8 +24,11 @@ bool needsQuotes(std::string_view field) {
         return false;
     }
     // One pass over the bytes: find_first_of looks each byte up in the set with a call of its own.
+    // A tab is quoted too: a spreadsheet told to split at tabs as well as commas (a common choice
+    // in its import dialog) would otherwise start a new cell there, and what follows the tab would
+    // stand first in it, unguarded.
     for (const char c : field) {
-        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+        if (c == ',' || c == '"' || c == '\r' || c == '\n' || c == '\t') {
             return true;
         }
     }

@@ -163,7 +163,8 @@ TEST(MakeCSV, FieldQuotingAndFormulaGuard) {
         {"line feed kept", named("two\nlines", "Editor"), "\"two\nlines\",Editor,Active\n"},
         {"carriage return kept", named("two\r\nlines", "Editor"), "\"two\r\nlines\",Editor,Active\n"},
         {"leading space, no apostrophe", named("Write", " Terminal"), "Write,\" Terminal\",Active\n"},
-        {"leading tab, guarded, so no longer quoted", named("\tTab", "Editor"), "'\tTab,Editor,Active\n"},
+        {"leading tab, guarded and quoted", named("\tTab", "Editor"), "\"'\tTab\",Editor,Active\n"},
+        {"tab inside, quoted", named("a\t=1", "Editor"), "\"a\t=1\",Editor,Active\n"},
         {"leading carriage return, guarded and quoted", named("\r=1", "Editor"), "\"'\r=1\",Editor,Active\n"},
         {"leading no-break space", named("\xC2\xA0nbsp", "Editor"), "\"\xC2\xA0nbsp\",Editor,Active\n"},
         {"leading next line", named("\xC2\x85x", "Editor"), "\"\xC2\x85x\",Editor,Active\n"},
@@ -195,7 +196,7 @@ TEST(MakeCSV, EveryTextColumnIsGuardedAgainstHostileTexts) {
         {"plus", "+1+cmd|' /C calc'!A0", "'+1+cmd|' /C calc'!A0"},
         {"minus", "-2+3", "'-2+3"},
         {"at sign", "@SUM(1+1)*cmd|' /C calc'!A0", "'@SUM(1+1)*cmd|' /C calc'!A0"},
-        {"tab before the sign", "\t=1+1", "'\t=1+1"},
+        {"tab before the sign", "\t=1+1", "\"'\t=1+1\""},
         {"carriage return before the sign", "\r=1+1", "\"'\r=1+1\""},
         {"comma inside", "=1,=2", "\"'=1,=2\""},
     };
