@@ -42,8 +42,9 @@ public:
         virtual status copy(std::uint64_t from, std::uint64_t size, byteSink& out, std::span<char> block) = 0;
     };
     // Writes the whole text of `l` (as encodeHistory gives it) to `out` in blocks. With `previous`,
-    // the closed spans of the last kept write are copied from it; `copyFailed` then tells a
-    // failure of that copy (the caller writes afresh without `previous`) from one of `out`.
+    // the closed spans of the last kept write are copied from it and checked against the checksum
+    // taken when they were written; `copyFailed` then tells a failure of that copy, a mismatch
+    // included (the caller writes afresh without `previous`), from one of `out`.
     status write(const ledger& l, byteSink& out, writtenFile* previous, bool& copyFailed);
     // The text just written is now the file at `path` with `identity`.
     void keepWritten(const std::string& path, const fileIdentity& identity) {
@@ -64,6 +65,10 @@ private:
         std::uint64_t headSize = 0;
         std::uint64_t closedSize = 0;
         std::size_t closedCount = 0;
+        // XXH3 of the closed spans' text: a copy must give these bytes back exactly. The identity
+        // and the bytes at either end miss a disk error inside the part, or an edit that put the
+        // file's times back, which every later save would otherwise carry on.
+        std::uint64_t closedChecksum = 0;
     };
     layout kept_;
     layout pending_;

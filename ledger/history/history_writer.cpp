@@ -4,6 +4,9 @@
 #include <array>
 #include <charconv>
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 #include "ledger/history/file_ops.h"
 #include "ledger/history/history_codec.h"
 #include "ledger/text/unicode.h"
@@ -188,6 +191,24 @@ std::string encodeHistory(const ledger& l) {
     return out;
 }
 
+namespace {
+
+// Passes bytes on and adds them to a checksum.
+class checksummingSink final : public byteSink {
+public:
+    checksummingSink(byteSink& out, XXH3_state_t& sum) : out_(out), sum_(sum) {}
+    status write(std::string_view bytes) override {
+        XXH3_64bits_update(&sum_, bytes.data(), bytes.size());
+        return out_.write(bytes);
+    }
+
+private:
+    byteSink& out_;
+    XXH3_state_t& sum_;
+};
+
+}  // namespace
+
 status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previous, bool& copyFailed) {
     copyFailed = false;
     pending_ = {};
@@ -195,6 +216,14 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
     block_.reserve(partBlockSize);
     const bool historyOpen = appendHead(block_, l);
     const std::uint64_t headSize = block_.size();
+    XXH3_state_t closedSum;
+    XXH3_INITSTATE(&closedSum);
+    XXH3_64bits_reset(&closedSum);
+    std::size_t unsummed = block_.size();  // where the spans' text in block_ not yet summed begins
+    const auto sumSpans = [&] {
+        XXH3_64bits_update(&closedSum, block_.data() + unsummed, block_.size() - unsummed);
+        unsummed = block_.size();
+    };
     // Hands the block on when `due`; each block is one write of about partBlockSize bytes.
     const auto flush = [&](bool due) -> status {
         if (!due || block_.empty()) {
@@ -202,6 +231,7 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
         }
         status failed = out.write(block_);
         block_.clear();
+        unsummed = 0;
         return failed;
     };
 
@@ -217,10 +247,15 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
         if (!copyBlock_) {
             copyBlock_ = std::make_unique_for_overwrite<char[]>(partBlockSize);
         }
-        if (status failed = previous->copy(kept_.headSize, kept_.closedSize, out, {copyBlock_.get(), partBlockSize});
+        checksummingSink summed(out, closedSum);
+        if (status failed = previous->copy(kept_.headSize, kept_.closedSize, summed, {copyBlock_.get(), partBlockSize});
             !failed.ok()) {
             copyFailed = true;
             return failed;
+        }
+        if (XXH3_64bits_digest(&closedSum) != kept_.closedChecksum) {
+            copyFailed = true;
+            return error{"the closed spans in the file last written are not as they were written"};
         }
         from = kept_.closedCount;
         closedSize = kept_.closedSize;
@@ -230,16 +265,21 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
             const std::size_t before = block_.size();
             appendEntries(block_, l.History, i, i + 1);
             closedSize += block_.size() - before;
-            if (status failed = flush(block_.size() + blockSlack >= partBlockSize); !failed.ok()) {
-                return failed;
+            if (block_.size() + blockSlack >= partBlockSize) {
+                sumSpans();
+                if (status failed = flush(true); !failed.ok()) {
+                    return failed;
+                }
             }
         }
+        sumSpans();
     }
+    const std::uint64_t closedChecksum = XXH3_64bits_digest(&closedSum);
     appendTail(block_, l, historyOpen);
     if (status failed = flush(true); !failed.ok()) {
         return failed;
     }
-    pending_ = {true, historyOpen, headSize, closedSize, count};
+    pending_ = {true, historyOpen, headSize, closedSize, count, closedChecksum};
     return {};
 }
 
