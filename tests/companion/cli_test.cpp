@@ -434,6 +434,23 @@ TEST_F(Companion, RepairReportsWhatWasLost) {
     EXPECT_EQ(load(pathOf("out.json")).value().History.size(), 2u);
 }
 
+TEST_F(Companion, RepairListsTheFirstHundredLossesThenACount) {
+    std::string noise;
+    for (int i = 0; i < 250; ++i) noise += R"({"Start":1)";
+    const std::string damaged = twoWeeks.substr(0, twoWeeks.size() - 2) + noise + "\n";
+    ASSERT_EQ(run({"repair", historyWith(damaged), pathOf("out.json")}), 0) << err.text;
+    std::size_t listed = 0;
+    for (std::size_t at = out.text.find("\nLost the span at byte "); at != std::string::npos;
+         at = out.text.find("\nLost the span at byte ", at + 1)) {
+        ++listed;
+    }
+    EXPECT_EQ(listed, 100u) << out.text;
+    EXPECT_NE(out.text.find("\n... and 150 more damaged records, not listed.\nRecovered 1 task and 3 spans into "),
+              std::string::npos)
+        << out.text;
+    EXPECT_NE(out.text.find("; lost 250 damaged records.\n"), std::string::npos) << out.text;
+}
+
 TEST_F(Companion, RepairNeverWritesOverTheDamagedFileOrAnExistingOne) {
     const std::string damaged = "{\"Version\":1,\"Tasks\":[{\"ID\":1,\"Name\":\"a\",\"Weekly\":false},{\"ID\"";
     const std::string path = historyWith(damaged);
