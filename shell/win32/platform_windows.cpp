@@ -6,6 +6,7 @@
 
 #include "ledger/text/unicode.h"
 #include "shell/win32/class_proc_windows.h"
+#include "shell/win32/user_only_windows.h"
 
 namespace lumbrel {
 
@@ -85,9 +86,14 @@ handle win32Desktop::moduleHandle() { return toHandle(GetModuleHandleW(nullptr))
 std::uint32_t win32Desktop::currentProcessId() { return GetCurrentProcessId(); }
 
 handle win32Desktop::createMutex(const std::u16string& name, std::uint32_t& lastError) {
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, apiText(name));
+    userOnlySecurity security;
+    HANDLE mutex = CreateMutexW(security.attributes(), FALSE, apiText(name));
     lastError = GetLastError();  // ERROR_ALREADY_EXISTS (183) when another process holds the name
     return toHandle(mutex);
+}
+
+bool win32Desktop::ownedByCurrentUser(handle object) {
+    return lumbrel::ownedByCurrentUser(reinterpret_cast<HANDLE>(object));
 }
 
 bool win32Desktop::closeHandle(handle h) { return CloseHandle(reinterpret_cast<HANDLE>(h)) != 0; }

@@ -36,6 +36,7 @@ public:
     std::uint32_t currentProcessId() override;
 
     handle createMutex(const std::u16string& name, std::uint32_t& lastError) override;
+    bool ownedByCurrentUser(handle object) override;
     bool closeHandle(handle h) override;
     handle findWindow(const std::u16string& className) override;
     bool allowSetForegroundWindow(std::uint32_t processId) override;

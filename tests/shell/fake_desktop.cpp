@@ -214,11 +214,18 @@ std::uint32_t fakeDesktop::currentProcessId() {
 
 handle fakeDesktop::createMutex(const std::u16string& name, std::uint32_t& lastError) {
     record("createMutex", name);
+    lastError = mutexLastError;
     if (mutexFails) {
         return 0;
     }
-    lastError = mutexLastError;
     return 0x77;
+}
+
+bool fakeDesktop::ownedByCurrentUser(handle object) {
+    record("ownedByCurrentUser", object);
+    // As GetSecurityInfo, which needs a handle that is open.
+    EXPECT_EQ(object, handle{0x77}) << "the owner of a handle that is not the mutex";
+    return !mutexOwnedByAnotherAccount;
 }
 
 bool fakeDesktop::closeHandle(handle h) {
