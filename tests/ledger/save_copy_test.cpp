@@ -25,6 +25,15 @@ public:
     int partReads = 0;
     // Replaces a part read; none reads it as asked.
     partRead spoiled;
+    // The identity reported for every file, as an edit that puts the file's times back leaves it.
+    std::optional<fileIdentity> reportedIdentity;
+
+    result<std::optional<fileIdentity>> identify(const std::string& path) override {
+        if (reportedIdentity) {
+            return std::optional<fileIdentity>(*reportedIdentity);
+        }
+        return real().identify(path);
+    }
 
     status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out,
                     std::span<char> block) override {
@@ -148,7 +157,6 @@ TEST_F(SaveCopy, ACopyThatFailsOrMisplacesBytesIsReplacedByAFreshEncoding) {
 TEST_F(SaveCopy, AnEditInsideTheSpansThatKeepsTheIdentityIsNotCarriedOn) {
     ledger l = samples::varied();
     saveAndCompare(l, "first save");
-    const auto written = std::filesystem::last_write_time(testing::fsPath(path));
     std::string text = readFile(path);
     const std::size_t app = text.find(R"("App":")", text.find(R"("History":[)")) + 7;
     ASSERT_NE(text[app], '"') << "the first span has an application to edit";
@@ -158,12 +166,16 @@ TEST_F(SaveCopy, AnEditInsideTheSpansThatKeepsTheIdentityIsNotCarriedOn) {
         file.seekp(static_cast<std::streamoff>(app));
         file.put(text[app]);
     }
-    std::filesystem::last_write_time(testing::fsPath(path), written);
-    ASSERT_EQ(files.identify(path).value(), known) << "the edit leaves the identity as it was";
-
+    // Times are put back to a precision that not every platform's file library reaches, so the
+    // identity the edit leaves is reported here.
+    files.reportedIdentity = known;
     l.switchTo(l.Current->End + std::chrono::seconds(5), kind::idle, "");
     const int before = files.partReads;
-    saveAndCompare(l, "the save after the edit");
+    const auto saved = saveIfUnchanged(l, path, encoder, files, known);
+    files.reportedIdentity.reset();
+    ASSERT_TRUE(saved) << saved.err().text;
+    ASSERT_EQ(saved.value(), saveOutcome::written);
+    EXPECT_EQ(readFile(path), encodeHistory(l)) << "every span encoded afresh, the edited one too";
     EXPECT_GT(files.partReads, before) << "the copy was tried, and refused";
 }
 
