@@ -1,5 +1,6 @@
 #include "tests/install/wizard.h"
 
+#include "tests/e2e/driver/capture.h"
 #include "tests/e2e/driver/control_io.h"
 
 namespace lumbrel::install {
@@ -60,7 +61,11 @@ bool showsPicture(HWND wizard) {
         }
         // STM_GETIMAGE gives the bitmap the control shows, null when it shows none.
         const auto image = e2e::sendWithTimeout(child, STM_GETIMAGE, IMAGE_BITMAP, 0);
-        if (image && *image != 0) {
+        if (!image || *image == 0) {
+            continue;
+        }
+        const lumbrel::result<e2e::image> shown = e2e::captureSettled(child);
+        if (shown && shown.value().width > 8 && shown.value().at(shown.value().width / 2, 1) == RGB(91, 42, 92)) {
             return true;
         }
     }

@@ -25,7 +25,9 @@ std::vector<std::string> visibleTexts(HWND wizard);
 // Waits until one visible text contains `part`; gives whether one did.
 bool waitForText(HWND wizard, std::string_view part, milliseconds timeout);
 
-// Whether the current page shows a picture: a visible static control holding a bitmap.
+// Whether the current page shows the product's picture (resources/installer.bmp): a visible
+// static control holding a bitmap whose top row has the colour of the icon's gradient at its
+// top, red 91, green 42, blue 92, as on the screen.
 bool showsPicture(HWND wizard);
 
 // The visible button or check box whose text is `text`; null when there is none.
