@@ -64,27 +64,47 @@ struct record {
 };
 
 // The files' spans in one sequence by Start, each file's own order kept, ties to the file named
-// first. A file whose spans are out of order still keeps its order.
-std::vector<record> interleave(std::vector<std::vector<record>>& perFile) {
-    std::vector<record> merged = std::move(perFile[0]);
-    for (std::size_t f = 1; f < perFile.size(); ++f) {
-        const std::vector<record>& next = perFile[f];
-        std::vector<record> both;
-        both.reserve(merged.size() + next.size());
-        std::size_t a = 0;
-        std::size_t b = 0;
-        while (a < merged.size() && b < next.size()) {
-            if (next[b].start < merged[a].start) {
-                both.push_back(next[b++]);
-            } else {
-                both.push_back(merged[a++]);
+// first. A file whose spans are out of order still keeps its order. `inOrder` tells whether
+// every file's spans were in order of their starts.
+std::vector<record> interleave(const std::vector<inputSpans>& files, bool& inOrder) {
+    std::size_t total = 0;
+    for (const inputSpans& f : files) {
+        total += f.count;
+    }
+    std::vector<record> all;
+    all.reserve(total);
+    std::vector<std::size_t> next(files.size(), 0);
+    std::vector<moment> head(files.size());
+    const auto startAt = [&](std::size_t f) {
+        const inputSpans& file = files[f];
+        const std::size_t i = next[f];
+        return momentOf(i < file.from->History.size() ? file.from->History.startOf(i) : file.from->Current->Start);
+    };
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        if (files[f].count > 0) {
+            head[f] = startAt(f);
+        }
+    }
+    inOrder = true;
+    while (all.size() < total) {
+        std::size_t pick = files.size();
+        for (std::size_t f = 0; f < files.size(); ++f) {
+            if (next[f] < files[f].count && (pick == files.size() || head[f] < head[pick])) {
+                pick = f;
             }
         }
-        both.insert(both.end(), merged.begin() + static_cast<std::ptrdiff_t>(a), merged.end());
-        both.insert(both.end(), next.begin() + static_cast<std::ptrdiff_t>(b), next.end());
-        merged = std::move(both);
+        const std::size_t i = next[pick]++;
+        const entry e = files[pick][i];
+        const auto fi = static_cast<std::uint32_t>(pick);
+        const auto ii = static_cast<std::uint32_t>(i);
+        all.push_back({head[pick], momentOf(e.End), fi, ii, fi, ii, rankOf(e.Kind), false});
+        if (next[pick] < files[pick].count) {
+            const moment after = startAt(pick);
+            inOrder = inOrder && !(after < head[pick]);
+            head[pick] = after;
+        }
     }
-    return merged;
+    return all;
 }
 
 // Drops spans that an earlier file has already: the same Start, Kind, task name and application.
@@ -140,40 +160,65 @@ std::vector<std::array<std::vector<interval>, rankCount>> lostTimes(const std::v
     };
     std::vector<event> starts;
     std::vector<event> ends;
-    starts.reserve(all.size());
     ends.reserve(all.size());
-    for (const record& r : all) {
+    bool startsInOrder = true;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const record& r = all[i];
         if (!r.dropped && r.start < r.end) {
-            starts.push_back({r.start, r.file, r.rank});
             ends.push_back({r.end, r.file, r.rank});
         }
+        startsInOrder = startsInOrder && (i == 0 || !(r.start < all[i - 1].start));
     }
     const auto earlier = [](const event& a, const event& b) { return a.at < b.at; };
-    // Histories written in order give both lists in order already; only overlaps need the sort.
-    if (!std::is_sorted(starts.begin(), starts.end(), earlier)) {
+    // Histories written in order give the starts in order already; only files out of order need
+    // a sorted copy of them. The ends of overlapping files' spans need the sort.
+    if (!startsInOrder) {
+        for (const record& r : all) {
+            if (!r.dropped && r.start < r.end) {
+                starts.push_back({r.start, r.file, r.rank});
+            }
+        }
         std::sort(starts.begin(), starts.end(), earlier);
     }
     if (!std::is_sorted(ends.begin(), ends.end(), earlier)) {
         std::sort(ends.begin(), ends.end(), earlier);
     }
+    // The starts to sweep over: the sorted copy, or the spans themselves.
+    std::size_t nextStart = 0;
+    const auto skipUnused = [&] {
+        if (startsInOrder) {
+            while (nextStart < all.size() && (all[nextStart].dropped || !(all[nextStart].start < all[nextStart].end))) {
+                ++nextStart;
+            }
+        }
+    };
+    const auto startsLeft = [&] { return nextStart < (startsInOrder ? all.size() : starts.size()); };
+    const auto startAt = [&]() -> event {
+        if (startsInOrder) {
+            const record& r = all[nextStart];
+            return {r.start, r.file, r.rank};
+        }
+        return starts[nextStart];
+    };
 
     std::vector<std::array<std::vector<interval>, rankCount>> lost(fileCount);
     std::vector<std::array<std::int64_t, rankCount>> active(fileCount);
     std::vector<int> threshold(fileCount, 0);  // a span of file f and rank r loses while r < threshold[f]
     std::vector<moment> lostSince(fileCount * rankCount);
     std::vector<int> top(fileCount);
-    std::size_t s = 0;
     std::size_t e = 0;
-    while (s < starts.size() || e < ends.size()) {
-        const moment t = (e == ends.size() || (s < starts.size() && starts[s].at < ends[e].at)) ? starts[s].at
-                                                                                                : ends[e].at;
+    skipUnused();
+    while (startsLeft() || e < ends.size()) {
+        const moment t = (e == ends.size() || (startsLeft() && startAt().at < ends[e].at)) ? startAt().at : ends[e].at;
         while (e < ends.size() && ends[e].at == t) {
             --active[ends[e].file][static_cast<std::size_t>(ends[e].rank)];
             ++e;
         }
-        while (s < starts.size() && starts[s].at == t) {
-            ++active[starts[s].file][static_cast<std::size_t>(starts[s].rank)];
-            ++s;
+        while (startsLeft() && startAt().at == t) {
+            const event started = startAt();
+            ++active[started.file][static_cast<std::size_t>(started.rank)];
+            ++nextStart;
+            skipUnused();
         }
         for (std::size_t g = 0; g < fileCount; ++g) {
             top[g] = -1;
@@ -356,29 +401,17 @@ mergeOutcome mergeHistories(std::span<const ledger* const> inputs) {
     merged.Version = inputs[0]->Version;
     std::vector<idMap> ids = joinTasks(files, merged, out.counts);
 
-    std::vector<std::vector<record>> perFile(files.size());
     bool allInOrder = true;
+    std::vector<record> all = interleave(files, allInOrder);
     for (std::size_t f = 0; f < files.size(); ++f) {
-        const inputSpans& file = files[f];
-        out.counts[f].spans = file.count;
-        std::vector<record>& list = perFile[f];
-        list.reserve(file.count);
-        for (std::size_t i = 0; i < file.count; ++i) {
-            const auto fi = static_cast<std::uint32_t>(f);
-            const auto ii = static_cast<std::uint32_t>(i);
-            const entry e = file[i];
-            list.push_back({momentOf(e.Start), momentOf(e.End), fi, ii, fi, ii, rankOf(e.Kind), false});
-            if (i > 0 && list[i].start < list[i - 1].start) {
-                allInOrder = false;
-            }
-        }
-        merged.History.everHeld = merged.History.everHeld || file.from->History.everHeld || file.withOpen;
+        out.counts[f].spans = files[f].count;
+        merged.History.everHeld = merged.History.everHeld || files[f].from->History.everHeld || files[f].withOpen;
     }
-    std::vector<record> all = interleave(perFile);
     dropSameSpans(all, files, out.counts);
     const auto lost = lostTimes(all, files.size());
 
     merged.History.reserve(all.size());
+    std::vector<std::array<std::size_t, rankCount>> cursor(files.size());
     for (const record& r : all) {
         if (r.dropped) {
             continue;
@@ -389,8 +422,19 @@ mergeOutcome mergeHistories(std::span<const ledger* const> inputs) {
         }
         whole.TaskID = ids[r.file](whole.TaskID);
         const std::vector<interval>& against = lost[r.file][static_cast<std::size_t>(r.rank)];
-        auto cut = std::lower_bound(against.begin(), against.end(), r.start,
-                                    [](const interval& i, const moment& m) { return i.second <= m; });
+        // The first interval that ends after the span's start: spans come in order of their starts,
+        // so each list is walked once; a span out of order searches.
+        std::size_t& at = cursor[r.file][static_cast<std::size_t>(r.rank)];
+        if (at > 0 && r.start < against[at - 1].second) {
+            at = static_cast<std::size_t>(
+                std::lower_bound(against.begin(), against.end(), r.start,
+                                 [](const interval& i, const moment& m) { return i.second <= m; }) -
+                against.begin());
+        }
+        while (at < against.size() && against[at].second <= r.start) {
+            ++at;
+        }
+        auto cut = against.begin() + static_cast<std::ptrdiff_t>(at);
         if (!(r.start < r.end) || cut == against.end() || !(cut->first < r.end)) {
             merged.History.push_back(whole);
             ++out.counts[r.file].taken;
