@@ -53,7 +53,8 @@ struct options {
 void describe(CLI::App& app, options& o) {
     app.description(
         "Reads an Orvane Lumbrel history file: checks it, prints its reports and CSV, and rescues a "
-        "damaged one, and joins several into a new one. It never changes a history file it reads.");
+        "damaged one, and joins several into a new one. It writes no file but the one named by normalize "
+        "--out, repair's OUT or merge's --out.");
     app.set_version_flag("--version", "lumbrel " LUMBREL_VERSION, "Print the version and exit");
     app.set_help_flag("-h,--help", "Print this help, or a command's help after its name, and exit");
     app.require_subcommand(1);
@@ -68,6 +69,14 @@ void describe(CLI::App& app, options& o) {
     CLI::App* normalize =
         app.add_subcommand("normalize", "Print HISTORY as the tracker would save it (an open span closed)");
     normalize->add_option("HISTORY", o.history, "the history file")->required();
+    normalize->add_option("--out", o.out,
+                          "write to FILE instead of printing, replacing it in one step once HISTORY has been read "
+                          "whole; FILE may be HISTORY itself")
+        ->option_text("FILE");
+    normalize->footer(
+        "Never redirect the output onto HISTORY itself ('lumbrel normalize H > H'): the shell empties H\n"
+        "before lumbrel starts, so lumbrel reads an empty file and the history is lost. To normalize a\n"
+        "history in place, quit the tracker and run 'lumbrel normalize --out H H'.");
 
     CLI::App* report = app.add_subcommand("report", "Print the hours, apps or activity report of a period or a range");
     report->add_option("VIEW", o.view, "hours, apps or activity")
@@ -188,7 +197,12 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
     if (verb == "check") {
         (void)out.write(summary(l));
     } else if (verb == "normalize") {
-        (void)out.write(encodeHistory(l));
+        if (o.out.empty()) {
+            (void)out.write(encodeHistory(l));
+        } else if (status failed = replaceWholeFile(o.out, encodeHistory(l), files); !failed.ok()) {
+            (void)err.write("lumbrel: could not write " + o.out + ": " + failed.error().text + "\n");
+            return 1;
+        }
     } else if (verb == "report") {
         const reportView view = viewNamed(o.view);
         if (o.format == "json") {

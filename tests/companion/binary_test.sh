@@ -41,6 +41,16 @@ cmp -s "$history" "$work/normalized" || {
   failures=$((failures + 1))
 }
 
+# In place: the history with an open span, normalized over itself, holds it closed afterwards.
+open_history="$folder/open.json"
+printf '%s\n' '{"Version":1,"Tasks":null,"History":null,"Current":{"Start":"2025-03-05T09:00:00Z","End":"2025-03-05T10:00:00Z","TaskID":0,"TaskName":"","App":"code","Kind":"Active"},"SessionStart":"2025-03-05T09:00:00Z","NextTaskID":0}' >"$open_history"
+"${lumbrel[@]}" normalize --out "$open_history" "$open_history" >"$work/out" 2>"$work/err"
+check "normalize --out onto the history itself" 0 $?
+printf '%s\n' '{"Version":1,"Tasks":null,"History":[{"Start":"2025-03-05T09:00:00Z","End":"2025-03-05T10:00:00Z","TaskID":0,"TaskName":"","App":"code","Kind":"Active"}],"Current":null,"SessionStart":"0001-01-01T00:00:00Z","NextTaskID":0}' >"$work/expected"
+cmp -s "$open_history" "$work/expected" || fail "normalize --out in place wrote: $(head -c 300 "$open_history") $(cat "$work/err")"
+[ -s "$work/out" ] && fail "normalize --out printed: $(head -c 200 "$work/out")"
+ls -A "$folder" | grep -q '\.tmp$' && fail "normalize --out left a temporary file: $(ls -A "$folder")"
+
 "${lumbrel[@]}" report minutes "$history" >/dev/null 2>&1
 check "an unknown report is a usage error" 2 $?
 
