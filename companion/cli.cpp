@@ -195,7 +195,8 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
     CLI::App* command = app.get_subcommands().front();
     const std::string verb = command->get_name();
 
-    if (o.history.empty() && command->get_option_no_throw("HISTORY") != nullptr) {
+    const bool ownHistory = o.history.empty() && command->get_option_no_throw("HISTORY") != nullptr;
+    if (ownHistory) {
         const std::optional<std::string> own = userHistoryPath();
         if (!own) {
             (void)err.write("lumbrel " + verb + ": name the history file: neither LOCALAPPDATA nor AppData is set, " +
@@ -225,7 +226,12 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
 
     result<ledger> loaded = loadExisting(o.history, files);
     if (!loaded) {
-        (void)err.write(loadFailure(verb, o.history, loaded.err(), factsOf(o.history)));
+        if (ownHistory && loaded.err().text.starts_with("no file at ")) {
+            (void)err.write("lumbrel " + verb + ": no file at " + o.history + ": the tracker has saved no history " +
+                            "for this user yet. Start the tracker, or name a history file.\n");
+        } else {
+            (void)err.write(loadFailure(verb, o.history, loaded.err(), factsOf(o.history)));
+        }
         return 1;
     }
     const ledger& l = loaded.value();

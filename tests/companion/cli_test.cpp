@@ -73,7 +73,6 @@ TEST_F(Companion, BadArgumentsPrintUsageAndExitTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"frobnicate", path},
-        {"check"},
         {"check", path, path},
         {"report", path},
         {"report", "minutes", path},
@@ -81,8 +80,6 @@ TEST_F(Companion, BadArgumentsPrintUsageAndExitTwo) {
         {"report", "hours", "--offset", "x", path},
         {"report", "hours", "--at", "yesterday", path},
         {"export", "--period", path},
-        {"export"},
-        {"html"},
         {"html", "--period", "year", path},
         {"html", path, path},
         {"report", "hours", "--to", "2025-03-01", path},
@@ -375,6 +372,13 @@ TEST_F(Companion, HistoryLeftOutIsTheTrackersOwn) {
         const scopedAppData appData("", base);  // AppData when LOCALAPPDATA is not set, as the tracker does
         EXPECT_EQ(run({"export"}), 0) << err.text;
         EXPECT_NE(out.text.find("Inbox"), std::string::npos);
+    }
+    {
+        // A user who never ran the tracker.
+        const scopedAppData appData(pathOf("nobody"), "");
+        EXPECT_EQ(run({"html"}), 1);
+        EXPECT_EQ(err.text.rfind("lumbrel html: no file at ", 0), 0u) << err.text;
+        EXPECT_NE(err.text.find("the tracker has saved no history for this user yet"), std::string::npos) << err.text;
     }
     {
         const scopedAppData appData("", "");
