@@ -1,7 +1,8 @@
 #pragma once
 // The `lumbrel` command-line companion: reads a history file exactly as the tracker does at
 // start-up and prints checks, normalised history, reports and CSV, and writes what can be
-// recovered from a damaged one to a new file. It never writes the history it reads.
+// recovered from a damaged one to a new file. It writes the history it reads only when told to
+// with normalize --out, and then only after the whole file has been read.
 
 #include <string>
 #include <vector>
