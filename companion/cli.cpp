@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "companion/correct_command.h"
 #include "companion/html_report.h"
 #include "companion/range_options.h"
 #include "companion/repair.h"
@@ -46,18 +47,20 @@ struct options {
     rangeOptions range;
     std::string out;
     bool force = false;
+    correctOptions correction;
 };
 
 void describe(CLI::App& app, options& o) {
     app.description(
         "Reads an Orvane Lumbrel history file: checks it, prints its reports and CSV, and rescues a "
-        "damaged one. It never changes the history file.");
+        "damaged one. Only correct changes the history file, after keeping a copy of it.");
     app.set_version_flag("--version", "lumbrel " LUMBREL_VERSION, "Print the version and exit");
     app.set_help_flag("-h,--help", "Print this help, or a command's help after its name, and exit");
     app.require_subcommand(1);
     // On Windows CLI11 would also read "/name" as an option; paths may begin with a slash.
     app.allow_windows_style_options(false);
-    app.footer("Exit codes: 0 done, 1 the history could not be read or nothing was recovered, 2 bad arguments.\n"
+    app.footer("Exit codes: 0 done, 1 the history could not be read, nothing was recovered or a correction was refused,\n"
+               "2 bad arguments.\n"
                "Run 'lumbrel COMMAND --help' for a command's options.");
 
     CLI::App* check = app.add_subcommand("check", "Load HISTORY as the tracker does and print a one-line summary");
@@ -105,12 +108,30 @@ void describe(CLI::App& app, options& o) {
     repair->add_option("DAMAGED", o.history, "the damaged history file")->required();
     repair->add_option("OUT", o.out, "the new history file; never DAMAGED itself")->required();
     repair->add_flag("--force", o.force, "replace OUT when it exists");
+
+    CLI::App* correct =
+        app.add_subcommand("correct", "Change what a range of tracked time counts as, in HISTORY itself");
+    correct->add_option("HISTORY", o.correction.history, "the history file")->required();
+    correct->add_option("--from", o.correction.from, "start of the range, local time: \"YYYY-MM-DD HH:MM[:SS]\"")
+        ->required();
+    correct->add_option("--to", o.correction.to, "end of the range, local time, not included")->required();
+    correct->add_option("--as", o.correction.as, "task:NAME, general, paused, idle, away or remove")->required();
+    correct->footer(
+        "Every span that overlaps the range is cut at its ends, and only the time inside changes:\n"
+        "  task:NAME, general  Active time of that task (or of no task); application kept where it was Active\n"
+        "  paused, idle, away  that kind of time, of the same task\n"
+        "  remove              no longer tracked\n"
+        "First the file is kept as it stood in the Backups folder beside it, as\n"
+        "\"history YYYY-MM-DD HHMMSS.json\"; to undo, quit the tracker and put that copy back in place of\n"
+        "the history. Refused while the tracker runs on HISTORY: quit it first.\n"
+        "Exit codes: 0 done, 1 refused (the file is left as it was), 2 bad arguments.\n"
+        "Example: lumbrel correct history.json --from \"2025-03-05 12:00\" --to \"2025-03-05 13:00\" --as away");
 }
 
 }  // namespace
 
 int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& err, clockSource& clock,
-                 fileOps& files) {
+                 fileOps& files, bool (*trackerRunning)(std::string_view historyPath)) {
     CLI::App app{"", "lumbrel"};
     options o;
     describe(app, o);
@@ -134,6 +155,9 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
     const CLI::App* command = app.get_subcommands().front();
     const std::string verb = command->get_name();
 
+    if (verb == "correct") {
+        return correctHistory(o.correction, out, err, clock, files, trackerRunning);
+    }
     if (verb == "repair") {
         return repairHistory(o.history, o.out, o.force, out, err, files);
     }
