@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "bench/generated_history.h"
+
 namespace lumbrel::bench {
 
 inline constexpr std::int64_t decadeSpans = 2'500'000;
@@ -15,6 +17,12 @@ inline constexpr std::int64_t decadeSpans = 2'500'000;
 inline bool decadeRuns() {
     const char* value = std::getenv("LUMBREL_BENCH_DECADE");
     return value != nullptr && std::string_view(value) != "" && std::string_view(value) != "0";
+}
+
+// The decade's history, built once for every benchmark that uses it.
+inline const ledger& decadeHistory() {
+    static const ledger history = generatedHistory(static_cast<std::size_t>(decadeSpans), benchNow());
+    return history;
 }
 
 // Adds the decade's size to a benchmark's arguments when the decade runs.

@@ -21,8 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const ledger& decade() {
-    static const ledger history = generatedHistory(static_cast<std::size_t>(decadeSpans), benchNow());
-    return history;
+    return decadeHistory();
 }
 
 struct decadeFile {

@@ -8,6 +8,7 @@
 
 #include "companion/correct_command.h"
 #include "companion/html_report.h"
+#include "companion/merge_command.h"
 #include "companion/range_options.h"
 #include "companion/repair.h"
 #include "companion/report_formats.h"
@@ -47,13 +48,16 @@ struct options {
     rangeOptions range;
     std::string out;
     bool force = false;
+    std::vector<std::string> inputs;
     correctOptions correction;
 };
 
 void describe(CLI::App& app, options& o) {
     app.description(
         "Reads an Orvane Lumbrel history file: checks it, prints its reports and CSV, and rescues a "
-        "damaged one. Only correct changes the history file, after keeping a copy of it.");
+        "damaged one, joins several into a new one, and corrects what a range of time counts as. It writes\n"
+        "no file but the one named by normalize --out, repair's OUT or merge's --out, and the history that\n"
+        "correct changes after keeping a copy of it.");
     app.set_version_flag("--version", "lumbrel " LUMBREL_VERSION, "Print the version and exit");
     app.set_help_flag("-h,--help", "Print this help, or a command's help after its name, and exit");
     app.require_subcommand(1);
@@ -69,6 +73,14 @@ void describe(CLI::App& app, options& o) {
     CLI::App* normalize =
         app.add_subcommand("normalize", "Print HISTORY as the tracker would save it (an open span closed)");
     normalize->add_option("HISTORY", o.history, "the history file")->required();
+    normalize->add_option("--out", o.out,
+                          "write to FILE instead of printing, replacing it in one step once HISTORY has been read "
+                          "whole; FILE may be HISTORY itself")
+        ->option_text("FILE");
+    normalize->footer(
+        "Never redirect the output onto HISTORY itself ('lumbrel normalize H > H'): the shell empties H\n"
+        "before lumbrel starts, so lumbrel reads an empty file and the history is lost. To normalize a\n"
+        "history in place, quit the tracker and run 'lumbrel normalize --out H H'.");
 
     CLI::App* report = app.add_subcommand("report", "Print the hours, apps or activity report of a period or a range");
     report->add_option("VIEW", o.view, "hours, apps or activity")
@@ -108,6 +120,31 @@ void describe(CLI::App& app, options& o) {
     repair->add_option("DAMAGED", o.history, "the damaged history file")->required();
     repair->add_option("OUT", o.out, "the new history file; never DAMAGED itself")->required();
     repair->add_flag("--force", o.force, "replace OUT when it exists");
+
+    CLI::App* merge = app.add_subcommand(
+        "merge", "Join histories (conflicted copies, two PCs' histories) into a new file");
+    merge->add_option("HISTORIES", o.inputs, "two or more history files, the one that wins ties first")
+        ->required()
+        ->expected(2, -1);
+    merge->add_option("--out", o.out, "the new history file; never one of the inputs")->required();
+    merge->add_flag("--force", o.force, "replace OUT when it exists");
+    merge->footer(
+        "Rules:\n"
+        "  - spans identical in Start, End, Kind, task name and application are one span; a span another\n"
+        "    file has with the same Start, Kind, task and application but a later End is the same span\n"
+        "    written before it ended: the longer one is kept;\n"
+        "  - where spans of different files overlap, the time is counted once: Active wins over Paused,\n"
+        "    Paused over Idle, Idle over Away; between equals the file named first wins; the other span\n"
+        "    is cut, never stretched (spans of one file never cut each other);\n"
+        "  - tasks are matched by exact name; a task's Weekly flag and id come from the first file that\n"
+        "    has it; a task only in later files keeps its id when that is above every id used, else gets\n"
+        "    the next one above them; every span refers to its task's id in the result;\n"
+        "  - an open span (a copy written by a run that crashed) is taken closed at its last sample; the\n"
+        "    result has no open span and no session start; NextTaskID is never below an id in use.\n"
+        "So merging a history with itself, or with an earlier copy of itself, in either order, gives it\n"
+        "back byte for byte as 'lumbrel normalize' prints it. The inputs are never written; OUT must not\n"
+        "be one of them, by any spelling. It prints what it did with each file's spans and tasks.\n"
+        "Example: lumbrel merge history.json \"history (conflicted copy 2025-03-04 101010).json\" --out merged.json");
 
     CLI::App* correct =
         app.add_subcommand("correct", "Change what a range of tracked time counts as, in HISTORY itself");
@@ -161,6 +198,9 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
     if (verb == "repair") {
         return repairHistory(o.history, o.out, o.force, out, err, files);
     }
+    if (verb == "merge") {
+        return mergeCommand(o.inputs, o.out, o.force, out, err, files);
+    }
 
     std::optional<reportRange> range;
     if (verb == "report" || verb == "export" || verb == "html") {
@@ -182,7 +222,12 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
     if (verb == "check") {
         (void)out.write(summary(l));
     } else if (verb == "normalize") {
-        (void)out.write(encodeHistory(l));
+        if (o.out.empty()) {
+            (void)out.write(encodeHistory(l));
+        } else if (status failed = replaceWholeFile(o.out, encodeHistory(l), files); !failed.ok()) {
+            (void)err.write("lumbrel: could not write " + o.out + ": " + failed.error().text + "\n");
+            return 1;
+        }
     } else if (verb == "report") {
         const reportView view = viewNamed(o.view);
         if (o.format == "json") {

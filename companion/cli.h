@@ -1,8 +1,9 @@
 #pragma once
 // The `lumbrel` command-line companion: reads a history file exactly as the tracker does at
 // start-up and prints checks, normalised history, reports and CSV, and writes what can be
-// recovered from a damaged one to a new file. Only `correct` writes the history it reads, after
-// keeping a copy, and never while a tracker works on it.
+// recovered from a damaged one to a new file. It writes the history it reads only when told to
+// with normalize --out, and then only after the whole file has been read, or to correct it, after
+// keeping a copy and never while a tracker works on it.
 
 #include <string>
 #include <string_view>

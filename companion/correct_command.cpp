@@ -4,7 +4,7 @@
 
 #include "companion/report_range.h"
 #include "ledger/correction.h"
-#include "ledger/history/backups.h"
+#include "ledger/history/correction_backup.h"
 #include "ledger/history/store.h"
 #include "ledger/text/unicode.h"
 
@@ -141,7 +141,7 @@ int correctHistory(const correctOptions& o, byteSink& out, byteSink& err, clockS
         return 0;
     }
 
-    const auto backup = keepBackup(o.history, backupNameAt(clock.now()), bytes, files);
+    const auto backup = keepCorrectionBackup(o.history, correctionBackupName(clock.now()), bytes, files);
     if (!backup) {
         return refused(err, "could not keep a backup of the history, so it was not changed: " + backup.err().text);
     }

@@ -27,11 +27,12 @@ h2 { font-size: 16px; margin: 30px 0 10px; font-weight: 600; letter-spacing: .02
 .swatch { display: inline-block; width: 12px; height: 12px; border-radius: 3px; margin-right: 6px; vertical-align: -1px; }
 .swatch.k-active { background: var(--active); } .swatch.k-idle { background: var(--idle); }
 .swatch.k-away { background: var(--away); } .swatch.k-paused { background: var(--paused); }
-.day { background: var(--panel); border-radius: 8px; padding: 8px 12px 10px; margin-bottom: 10px; overflow-x: auto; }
-.day h3 { font-size: 14px; margin: 0 0 4px; font-weight: 600; display: flex; gap: 14px; }
+.day { background: var(--panel); border-radius: 8px; padding: 8px 12px 10px; margin-bottom: 10px; }
+.day .scroll { overflow-x: auto; }
+.day h3 { font-size: 14px; margin: 0 0 4px; font-weight: 600; display: flex; flex-wrap: wrap; gap: 4px 14px; }
 .day h3 .sum { color: var(--muted); font-weight: 400; font-variant-numeric: tabular-nums; }
 .day h3 .note { color: var(--idle); font-weight: 400; }
-.day .empty { color: var(--muted); margin: 0; font-size: 13px; }
+.empty, .note { color: var(--muted); margin: 0 0 8px; font-size: 13px; }
 svg.timeline { display: block; }
 svg .span { shape-rendering: crispEdges; }
 svg .lane { fill: rgba(255,255,255,.04); }
@@ -50,11 +51,24 @@ td.name { overflow-wrap: anywhere; }
 .hours .day-name { width: 120px; } .hours .day-active { width: 100px; }
 .columns { display: grid; grid-template-columns: 1fr 1fr; gap: 28px; }
 .columns th.time, .columns td.time { width: 90px; }
+.calendar .group-name { white-space: nowrap; } .calendar td { vertical-align: middle; }
+svg.strip { display: block; max-width: 100%; height: auto; }
+tr.gap td { font-size: 13px; padding: 2px 0; }
 .muted { color: var(--muted); }
 .dot { display: inline-block; width: 9px; height: 9px; border-radius: 50%; margin-right: 6px; background: var(--other); }
 .dot.k-active { background: var(--active); } .dot.k-idle { background: var(--idle); }
 .dot.k-away { background: var(--away); } .dot.k-paused { background: var(--paused); }
 footer { margin-top: 30px; color: var(--muted); font-size: 12px; }
+/* A narrow window: one column of tables, totals two by two, nothing wider than the window. */
+@media (max-width: 720px) {
+  main { padding: 20px 12px 32px; }
+  .totals { grid-template-columns: repeat(2, 1fr); }
+  .columns { grid-template-columns: 1fr; gap: 0; }
+  .legend { flex-wrap: wrap; gap: 6px 14px; }
+  .hours .day-name { width: auto; } .hours .day-active { width: auto; }
+  .calendar .group-name { white-space: normal; }
+  th, td { padding-right: 6px; }
+}
 )css";
 
 }  // namespace lumbrel

@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
+#include "companion/html_calendar.h"
+#include "companion/html_days.h"
 #include "companion/html_page_style.h"
 #include "companion/html_text.h"
 #include "companion/html_timeline.h"
@@ -21,42 +25,44 @@ constexpr const char* dateSeparator = " \xE2\x80\x93 ";  // U+2013 EN DASH betwe
 // Eight hours fill a bar, as in the text report; a longer day widens the scale for all days.
 constexpr duration fullBar = std::chrono::hours(8);
 
-struct reportDay {
-    instant start;
-    instant end;
+// Every kind's clipped time in the period, in one pass.
+struct kindTimes {
     duration active{0};
+    duration idle{0};
+    duration away{0};
+    duration paused{0};
 };
 
-// The days of the Hours report, each with its end, which a clock change moves.
-std::vector<reportDay> daysOf(const spanView& spans, const periodBounds& period, const instant& now) {
-    std::vector<reportDay> days;
-    for (const dayTotals& day : totalsByDay(spans, period, now)) {
-        days.push_back({day.start, nextDayStart(day.start), day.sums.active});
-    }
-    return days;
-}
-
-duration kindTime(const spanView& spans, const periodBounds& period, spanKind k) {
-    duration sum{0};
-    for (const entry& e : spans) {
-        const clippedSpan clipped = overlap(e, period.start, period.end);
-        if (e.Kind == k && !clipped.empty()) {
-            sum += clipped.length();
+kindTimes kindTimesOf(const spanView& spans, const periodBounds& period) {
+    kindTimes sums;
+    forEachSpanIn(spans, period, [&](const entry& e, const clippedSpan& clipped) {
+        if (e.Kind == kind::active) {
+            sums.active += clipped.length();
+        } else if (e.Kind == kind::idle) {
+            sums.idle += clipped.length();
+        } else if (e.Kind == kind::away) {
+            sums.away += clipped.length();
+        } else if (e.Kind == kind::paused) {
+            sums.paused += clipped.length();
         }
-    }
-    return sum;
+    });
+    return sums;
 }
 
 // Busiest task first, then the lanes that hold no Active time, by name.
-std::vector<std::string> laneOrder(const spanView& spans, const std::map<std::string, duration>& activeByLabel) {
+std::vector<std::string> laneOrder(const spanView& spans, const periodBounds& period,
+                                   const std::map<std::string, duration>& activeByLabel) {
     std::vector<std::string> order;
     for (auto& [name, total] : rankedTotals(activeByLabel)) {
         order.push_back(std::move(name));
     }
-    std::set<std::string, std::less<>> rest;
-    for (const entry& e : spans) {
-        if (!activeByLabel.contains(std::string(label(e)))) {
-            rest.emplace(label(e));
+    // Labels are interned: views of them outlive the spans handed out.
+    std::unordered_set<std::string_view> seen;
+    forEachSpanIn(spans, period, [&](const entry& e, const clippedSpan&) { seen.insert(label(e)); });
+    std::set<std::string_view> rest;
+    for (const std::string_view name : seen) {
+        if (activeByLabel.find(std::string(name)) == activeByLabel.end()) {
+            rest.insert(name);
         }
     }
     order.insert(order.end(), rest.begin(), rest.end());
@@ -64,12 +70,12 @@ std::vector<std::string> laneOrder(const spanView& spans, const std::map<std::st
 }
 
 void appendTotals(std::string& page, const spanView& spans, const periodBounds& period) {
-    const activeIdle sums = totals(spans, period.start, period.end, -1);
+    const kindTimes sums = kindTimesOf(spans, period);
     const std::pair<spanKind, duration> cards[] = {
         {kind::active, sums.active},
         {kind::idle, sums.idle},
-        {kind::away, kindTime(spans, period, kind::away)},
-        {kind::paused, kindTime(spans, period, kind::paused)},
+        {kind::away, sums.away},
+        {kind::paused, sums.paused},
     };
     page += "<section class=\"totals\">";
     for (const auto& [k, total] : cards) {
@@ -80,17 +86,23 @@ void appendTotals(std::string& page, const spanView& spans, const periodBounds& 
     page += "</section>";
 }
 
-void appendTimelines(std::string& page, const spanView& spans, const std::vector<reportDay>& days,
-                     const std::vector<std::string>& lanes) {
+// A card for each day that holds a span; days without one take no room (the table below lists them).
+void appendTimelines(std::string& page, const std::vector<pageDay>& days, const std::vector<std::string>& lanes) {
     page += "<h2>Timeline</h2><div class=\"legend\">";
     for (const spanKind k : {kind::active, kind::idle, kind::away, kind::paused}) {
         page += std::string("<span><span class=\"swatch ") + kindClass(k) + "\"></span>" + std::string(kindText(k)) +
                 "</span>";
     }
     page += "</div>";
-    for (const reportDay& day : days) {
+    bool any = false;
+    for (const pageDay& day : days) {
+        const std::string svg = dayTimelineSvg(day.spans, day.start, day.end, lanes);
+        if (svg.empty()) {
+            continue;
+        }
+        any = true;
         page += "<section class=\"day\"><h3><span>" + weekdayDate(toLocal(day.start)) +
-                "</span><span class=\"sum\">Active " + elapsed(day.active) + "</span>";
+                "</span><span class=\"sum\">Active " + elapsed(day.sums.active) + "</span>";
         // Days are drawn at their real length; say why one is shorter or longer than the rest.
         const double hours =
             static_cast<double>(std::chrono::duration_cast<std::chrono::minutes>(day.end - day.start).count()) / 60.0;
@@ -99,27 +111,27 @@ void appendTimelines(std::string& page, const spanView& spans, const std::vector
             std::snprintf(note, sizeof note, "%g-hour day (clock change)", hours);
             page += std::string("<span class=\"note\">") + note + "</span>";
         }
-        page += "</h3>";
-        const std::string svg = dayTimelineSvg(spans, day.start, day.end, lanes);
-        page += svg.empty() ? "<p class=\"empty\">No activity.</p>" : svg;
-        page += "</section>";
+        page += "</h3><div class=\"scroll\">" + svg + "</div></section>";
+    }
+    if (!any) {
+        page += "<p class=\"empty\">No activity in this period.</p>";
     }
 }
 
-void appendHoursPerDay(std::string& page, const std::vector<reportDay>& days) {
+void appendHoursPerDay(std::string& page, const std::vector<pageDay>& days) {
     duration scale = fullBar;
-    for (const reportDay& day : days) {
-        scale = std::max(scale, day.active);
+    for (const pageDay& day : days) {
+        scale = std::max(scale, day.sums.active);
     }
     page += "<h2>Active time by day</h2><table class=\"hours\"><tr><th>Day</th><th class=\"time\">Active</th>"
             "<th></th></tr>";
-    for (const reportDay& day : days) {
-        const double percent = 100.0 * static_cast<double>(day.active.count()) / static_cast<double>(scale.count());
+    for (const pageDay& day : days) {
+        const double percent = 100.0 * static_cast<double>(day.sums.active.count()) / static_cast<double>(scale.count());
         char width[32];
         std::snprintf(width, sizeof width, "%.2f%%", percent);
         page += "<tr><td class=\"day-name\">" + weekdayDate(toLocal(day.start)) + "</td><td class=\"time day-active\">" +
-                elapsed(day.active) + "</td><td class=\"bar-cell\">";
-        if (day.active.count() > 0) {
+                elapsed(day.sums.active) + "</td><td class=\"bar-cell\">";
+        if (day.sums.active.count() > 0) {
             page += std::string("<div class=\"bar\" style=\"width:") + width + "\"></div>";
         }
         page += "</td></tr>";
@@ -170,15 +182,11 @@ void appendLatestSpans(std::string& page, const spanView& spans, const periodBou
 }  // namespace
 
 std::string htmlReport(const ledger& l, const periodBounds& period, const instant& now) {
-    // Only the spans that touch the period: every section below scans them, some once per day.
-    closedSpans touching;
-    for (const entry& e : l.entries()) {
-        if (!overlap(e, period.start, period.end).empty()) {
-            touching.push_back(e);
-        }
-    }
-    const spanView spans(touching, std::nullopt);
-    const std::vector<reportDay> days = daysOf(spans, period, now);
+    // Every section looks only where the history's order says the period's spans lie, and the
+    // days take their spans in one pass: the page costs its spans plus its days.
+    const spanView spans = l.entries();
+    const pageScale scale = scaleOf(period);
+    const std::vector<pageDay> days = pageDays(spans, period, now, scale == pageScale::days);
     const std::map<std::string, duration> byTask = activeTimeByTask(spans, period);
     const std::string dates =
         longDate(toLocal(period.start)) + dateSeparator + longDate(toLocal(period.end - std::chrono::nanoseconds(1)));
@@ -190,8 +198,16 @@ std::string htmlReport(const ledger& l, const periodBounds& period, const instan
     page += "</style></head><body><main><header><h1>Orvane Lumbrel by Mirt</h1><div class=\"period\" id=\"period\">" +
             dates + "</div></header>";
     appendTotals(page, spans, period);
-    appendTimelines(page, spans, days, laneOrder(spans, byTask));
-    appendHoursPerDay(page, days);
+    switch (scale) {
+    case pageScale::days:
+        appendTimelines(page, days, laneOrder(spans, period, byTask));
+        appendHoursPerDay(page, days);
+        break;
+    case pageScale::weeks:
+    case pageScale::months:
+        appendCalendarRows(page, days, scale);
+        break;
+    }
     page += "<div class=\"columns\">";
     appendRanking(page, "Active time by task", "Task", "task", byTask, byTask.size());
     appendRanking(page, "Top applications", "Application", "app", activeTimeByApp(spans, period),

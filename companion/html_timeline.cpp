@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <string_view>
+#include <unordered_map>
 
 #include "companion/html_text.h"
 #include "ledger/periods.h"
@@ -30,11 +32,6 @@ std::string number(double value) {
 double hoursBetween(const instant& from, const instant& to) {
     return std::chrono::duration<double, std::ratio<3600>>(to - from).count();
 }
-
-struct daySpan {
-    entry span;
-    clippedSpan clipped;
-};
 
 // Marks at every real hour from the day's start, labelled with the local hour: a spring day
 // skips one label, an autumn day repeats one.
@@ -81,18 +78,30 @@ std::string clockTime(const instant& t) {
 
 std::string dayTimelineSvg(const spanView& spans, const instant& start, const instant& end,
                            const std::vector<std::string>& laneOrder) {
-    // One pass over the spans; the lanes then look only at the day's own.
     std::vector<daySpan> daySpans;
-    for (const entry& e : spans) {
-        const clippedSpan clipped = overlap(e, start, end);
-        if (!clipped.empty()) {
-            daySpans.push_back({e, clipped});
+    forEachSpanIn(spans, {start, end}, [&](const entry& e, const clippedSpan& clipped) {
+        daySpans.push_back({e, clipped});
+    });
+    return dayTimelineSvg(daySpans, start, end, laneOrder);
+}
+
+std::string dayTimelineSvg(const std::vector<daySpan>& daySpans, const instant& start, const instant& end,
+                           const std::vector<std::string>& laneOrder) {
+    // Each span goes to its lane by one look-up: a day's cost is its spans plus its lanes.
+    std::unordered_map<std::string_view, std::size_t> laneOf;
+    for (std::size_t i = 0; i < laneOrder.size(); ++i) {
+        laneOf.emplace(laneOrder[i], i);
+    }
+    std::vector<std::vector<const daySpan*>> byLane(laneOrder.size());
+    for (const daySpan& d : daySpans) {
+        if (const auto lane = laneOf.find(label(d.span)); lane != laneOf.end()) {
+            byLane[lane->second].push_back(&d);
         }
     }
-    std::vector<std::string_view> lanes;
-    for (const std::string& lane : laneOrder) {
-        if (std::any_of(daySpans.begin(), daySpans.end(), [&](const daySpan& d) { return label(d.span) == lane; })) {
-            lanes.push_back(lane);
+    std::vector<std::size_t> lanes;
+    for (std::size_t i = 0; i < laneOrder.size(); ++i) {
+        if (!byLane[i].empty()) {
+            lanes.push_back(i);
         }
     }
     if (lanes.empty()) {
@@ -108,18 +117,17 @@ std::string dayTimelineSvg(const spanView& spans, const instant& start, const in
                       number(hours) + "\" role=\"img\">";
     for (std::size_t i = 0; i < lanes.size(); ++i) {
         const double y = axisHeight + static_cast<double>(i) * (laneHeight + laneGap);
+        const std::string& name = laneOrder[lanes[i]];
         svg += "<rect class=\"lane\" x=\"" + number(labelWidth) + "\" y=\"" + number(y) + "\" width=\"" +
                number(dayWidth) + "\" height=\"" + number(laneHeight) + "\"/>";
         svg += "<text class=\"lane-name\" x=\"0\" y=\"" + number(y + laneHeight - 5) + "\"><title>" +
-               htmlText(lanes[i]) + "</title>" + htmlText(shortened(lanes[i], laneLabelLimit)) + "</text>";
+               htmlText(name) + "</title>" + htmlText(shortened(name, laneLabelLimit)) + "</text>";
     }
     appendHourMarks(svg, start, end, height);
     for (std::size_t i = 0; i < lanes.size(); ++i) {
         const double y = axisHeight + static_cast<double>(i) * (laneHeight + laneGap);
-        for (const daySpan& d : daySpans) {
-            if (label(d.span) == lanes[i]) {
-                appendSpan(svg, d.span, d.clipped, start, y);
-            }
+        for (const daySpan* d : byLane[lanes[i]]) {
+            appendSpan(svg, d->span, d->clipped, start, y);
         }
     }
     return svg + "</svg>";

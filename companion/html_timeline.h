@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "companion/html_days.h"
 #include "ledger/time/instant.h"
 #include "ledger/ledger.h"
 
@@ -17,6 +18,9 @@ inline constexpr double timelinePixelsPerHour = 32;
 // The day [start, end): lanes in the order of `laneOrder` (labels as `label` gives them), only
 // those with a span in the day; an empty text when no span touches the day.
 std::string dayTimelineSvg(const spanView& spans, const instant& start, const instant& end,
+                           const std::vector<std::string>& laneOrder);
+// The same from the day's own spans, already clipped to it.
+std::string dayTimelineSvg(const std::vector<daySpan>& daySpans, const instant& start, const instant& end,
                            const std::vector<std::string>& laneOrder);
 
 // The CSS class that colours a Kind: "k-active", "k-idle", "k-away", "k-paused", else "k-other".

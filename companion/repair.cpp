@@ -60,7 +60,7 @@ int repairHistory(const std::string& damaged, const std::string& out, bool overw
         (void)err.write("lumbrel: no file at " + damaged + "\n");
         return 1;
     }
-    const std::string& bytes = read.value().bytes;
+    std::string bytes = std::move(read.value().bytes);
 
     // A history that loads is left exactly as it is: a copy is the safest repair there is.
     const result<ledger> whole = loadText(bytes);
@@ -74,7 +74,9 @@ int repairHistory(const std::string& damaged, const std::string& out, bool overw
         return 0;
     }
 
-    const rescueOutcome rescued = rescueHistory(bytes);
+    rescueOutcome rescued = rescueHistory(bytes);
+    // The damaged bytes are done with: what follows holds the recovered history and its text.
+    std::string().swap(bytes);
     if (rescued.foreignVersion) {
         (void)err.write("lumbrel: the history has Version " + std::to_string(*rescued.foreignVersion) +
                         ", which this program does not know; nothing was written\n");
@@ -83,6 +85,10 @@ int repairHistory(const std::string& damaged, const std::string& out, bool overw
     std::string text = "The history does not load (" + whole.err().text + ").\n";
     for (const rescueLoss& loss : rescued.losses) {
         text += "Lost the " + loss.what + " at byte " + std::to_string(loss.offset) + ": " + loss.reason + "\n";
+    }
+    if (rescued.lostRecords > rescued.losses.size()) {
+        text += "... and " + counted(rescued.lostRecords - rescued.losses.size(), "more damaged record", "more damaged records") +
+                ", not listed.\n";
     }
     if (rescued.tasks + rescued.spans == 0) {
         (void)report.write(text);
@@ -101,7 +107,7 @@ int repairHistory(const std::string& damaged, const std::string& out, bool overw
     }
     text += "Recovered " + counted(rescued.tasks, "task", "tasks") + " and " +
             counted(rescued.spans, "span", "spans") + " into " + out + "; lost " +
-            counted(rescued.losses.size(), "damaged record", "damaged records") + ".\n";
+            counted(rescued.lostRecords, "damaged record", "damaged records") + ".\n";
     (void)report.write(text);
     return 0;
 }

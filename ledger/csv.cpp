@@ -24,8 +24,11 @@ bool needsQuotes(std::string_view field) {
         return false;
     }
     // One pass over the bytes: find_first_of looks each byte up in the set with a call of its own.
+    // A tab is quoted too: a spreadsheet told to split at tabs as well as commas (a common choice
+    // in its import dialog) would otherwise start a new cell there, and what follows the tab would
+    // stand first in it, unguarded.
     for (const char c : field) {
-        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+        if (c == ',' || c == '"' || c == '\r' || c == '\n' || c == '\t') {
             return true;
         }
     }
@@ -51,19 +54,17 @@ void appendField(std::string& record, std::string_view field) {
     record += '"';
 }
 
-// A field's written text (spreadsheet guard and quotes), kept for the next records: task names,
-// applications and kinds repeat from span to span, a few dozen of each through a month.
+// A text field's written text (spreadsheet guard and quotes), kept for the next records: task
+// names, applications and kinds repeat from span to span, a few dozen of each through a month.
 class repeatedField {
 public:
-    explicit repeatedField(bool guarded) : guarded_(guarded) {}
-
     std::string_view of(std::string_view value) {
         slot& s = slots_[textSlot<slotBits>(value)];
         if (!s.used || s.value != value) {
             s.used = true;
             s.value.assign(value);
             s.text.clear();
-            appendField(s.text, guarded_ ? spreadsheetText(value) : s.value);
+            appendField(s.text, spreadsheetText(value));
         }
         return s.text;
     }
@@ -75,7 +76,6 @@ private:
         std::string value;
         std::string text;
     };
-    bool guarded_;
     std::array<slot, std::size_t{1} << slotBits> slots_;
 };
 
@@ -133,7 +133,7 @@ void appendSpanCsvHeader(std::string& out) {
 
 void appendSpanRecord(std::string& out, const entry& e, const clippedSpan& clipped) {
     appendCsvRecord(out, {formatRfc3339Seconds(toLocal(clipped.start)), formatRfc3339Seconds(toLocal(clipped.end)),
-                          csvSeconds(clipped.length()), spreadsheetText(label(e)), spreadsheetText(e.App), kindText(e.Kind)});
+                          csvSeconds(clipped.length()), spreadsheetText(label(e)), spreadsheetText(e.App), spreadsheetText(kindText(e.Kind))});
 }
 
 // "%.3f" of the length in seconds as a double. Whole milliseconds by integer arithmetic where the
@@ -175,7 +175,10 @@ std::string csvSeconds(duration length) {
 }
 
 std::string spreadsheetText(std::string_view text) {
-    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@')) {
+    // Tab and carriage return as well (OWASP's list): a spreadsheet may pass over them and read
+    // the formula sign behind.
+    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' || text[0] == '\t' ||
+                          text[0] == '\r')) {
         std::string guarded;
         guarded.reserve(text.size() + 1);
         guarded += '\'';
@@ -213,9 +216,11 @@ status makeCSV(byteSink& out, const spanView& spans, const instant& start, const
     records.reserve(2 * writeBufferSize);
     appendSpanCsvHeader(records);
     localSeconds localTexts;
-    repeatedField tasks(true);
-    repeatedField apps(true);
-    repeatedField kinds(false);
+    repeatedField tasks;
+    repeatedField apps;
+    // A kind is one of four words only in a history the tracker wrote; a file from elsewhere may
+    // hold any text there, and it reaches the spreadsheet like a name does.
+    repeatedField kinds;
     for (const spanRange& range : spans.overlapping(start, end)) {
         for (std::size_t i = range.first; i < range.last; ++i) {
             const entry& e = spans[i];

@@ -13,7 +13,8 @@
 
 namespace lumbrel {
 
-// A leading apostrophe when the first byte is = + - or @, so spreadsheets read text, not formulas.
+// A leading apostrophe when the first byte is = + - @ tab or carriage return, so spreadsheets read
+// text, not formulas. Every text field of every CSV the system writes goes through it.
 std::string spreadsheetText(std::string_view text);
 
 // One record: the fields quoted where needed, joined by commas, ended by LF.

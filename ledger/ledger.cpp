@@ -60,7 +60,16 @@ void ledger::switchTo(const instant& at, spanKind kind, std::string_view appName
     }
     // A switch to a moment before the open span began drops that span; the new one takes over
     // from its start.
-    const instant when = at < Current->Start ? Current->Start : at;
+    instant when = at < Current->Start ? Current->Start : at;
+    // The wall clock that spans are written in is slewed against the monotonic one that orders
+    // them, so a moment just after the start by the monotonic clock can lie a little before it on
+    // the wall clock: such a moment is written as the start, and no span runs backwards.
+    if (when.hasMono && Current->Start.hasMono && wallBefore(when, Current->Start)) {
+        when.unixSeconds = Current->Start.unixSeconds;
+        when.nanos = Current->Start.nanos;
+        when.offset = Current->Start.offset;
+        when.local = Current->Start.local;
+    }
     entry next;
     next.Start = when;
     next.End = when;

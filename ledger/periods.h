@@ -30,7 +30,14 @@ struct clippedSpan {
     instant start;
     instant end;
     bool empty() const { return !(start < end); }
-    duration length() const { return end - start; }
+    // On the wall clock, as the history file holds it: spans follow the machine's wall clock
+    // through its slow drift, so a figure shown while tracking is the one read back later.
+    duration length() const {
+        instant from = start;
+        instant to = end;
+        from.hasMono = to.hasMono = false;
+        return to - from;
+    }
 };
 
 // The span clipped to [start, end). Callers skip it when empty().

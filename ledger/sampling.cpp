@@ -35,21 +35,29 @@ void ledger::sample(const instant& at, duration idle, std::string_view appName) 
     if (!Current || at < Current->End) {
         return;
     }
-    // Within a span the wall clock of every instant follows the monotonic clock from the span's
-    // start, so the length written in the file is the time that passed. When the wall clock was
-    // set, the open span ends at its last sample and the same span continues from that moment as
-    // the new wall clock tells it: nothing is stretched over the jump or runs backwards.
+    // The written wall clock is the one the machine shows, which time synchronisation slews
+    // against the monotonic clock by a few parts per million: following it keeps the spans where
+    // the wall clock is and never lets a slow drift split a span. Only a step of the wall clock
+    // between two consecutive samples (more than the limit against the time that passed) is a
+    // change of the clock: the open span ends at its last sample, and the same span continues
+    // from that moment as the new wall clock tells it, so nothing is stretched over the jump.
     instant now = at;
     if (at.hasMono && Current->End.hasMono) {
-        const duration sinceLast = at - Current->End;
         if (wallClockChanged(Current->End, at)) {
+            const duration sinceLast = at - Current->End;
             entry continued = *Current;
             continued.Start = at - sinceLast;
             continued.End = continued.Start;
             close(Current->End);
             Current = std::move(continued);
-        } else {
-            now = Current->End + sinceLast;
+        } else if (wallClockOnly(at) < wallClockOnly(Current->End)) {
+            // A step back smaller than the limit: the written time stands still until the wall
+            // clock is past the last sample again, so the span never runs backwards and the next
+            // one never starts before it ends.
+            now.unixSeconds = Current->End.unixSeconds;
+            now.nanos = Current->End.nanos;
+            now.offset = Current->End.offset;
+            now.local = Current->End.local;
         }
     }
     // Time without samples: the machine slept or the process stalled. Only a running span

@@ -14,6 +14,7 @@ packages=(
   unicode-data                                              # the Unicode Character Database
   nsis unzip                                                # the installer, the zip's check
   chromium                                                  # renders the report page in its test
+  libreoffice-calc-nogui                                    # opens the CSV files in their test
 )
 
 missing=()

@@ -288,6 +288,15 @@ rootScalars readRootScalars(std::string_view bytes) {
     }
 }
 
+// Counts a lost record; lists it, with its reason made only then, while the list has room.
+template <typename Reason>
+void lose(rescueOutcome& out, std::size_t offset, objectKind kind, Reason reason) {
+    ++out.lostRecords;
+    if (out.losses.size() < listedLosses) {
+        out.losses.push_back({offset, nameOf(kind), reason()});
+    }
+}
+
 }  // namespace
 
 rescueOutcome rescueHistory(std::string_view bytes) {
@@ -310,19 +319,19 @@ rescueOutcome rescueHistory(std::string_view bytes) {
             continue;
         }
         if (!complete) {
-            out.losses.push_back({brace, nameOf(kind),
-                                  s.hitEnd ? "cut off by the end of the file"
-                                           : "damaged at byte " + std::to_string(s.at)});
+            lose(out, brace, kind, [&] {
+                return s.hitEnd ? std::string("cut off by the end of the file") : "damaged at byte " + std::to_string(s.at);
+            });
             ++brace;
             continue;
         }
         const std::string_view record = bytes.substr(brace, s.at - brace);
         const std::size_t next = s.at;
         if (kind == objectKind::mixed) {
-            out.losses.push_back({brace, nameOf(kind), "holds fields of both a task and a span"});
+            lose(out, brace, kind, [] { return std::string("holds fields of both a task and a span"); });
         } else if (kind != objectKind::none) {
             if (status failed = decodeRecord(record, kind, single); !failed.ok()) {
-                out.losses.push_back({brace, nameOf(kind), failed.error().text});
+                lose(out, brace, kind, [&] { return failed.error().text; });
             } else if (kind == objectKind::task) {
                 l.Tasks.push_back(single.Tasks[0]);
             } else if (isOpenSpan(bytes, brace)) {

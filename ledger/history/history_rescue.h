@@ -26,11 +26,17 @@ struct rescueOutcome {
     ledger recovered;
     std::size_t tasks = 0;
     std::size_t spans = 0;  // the closed open span included
+    // The first `listedLosses` records lost, in the order of the file, and how many were lost in
+    // all: noise can hold a broken record every few bytes, and a list of them all would take many
+    // times the file's size in memory.
     std::vector<rescueLoss> losses;
+    std::size_t lostRecords = 0;
     // The file's Version when it could be read and is not 1: nothing is recovered from a format
     // this program does not know.
     std::optional<std::int64_t> foreignVersion;
 };
+
+inline constexpr std::size_t listedLosses = 100;
 
 rescueOutcome rescueHistory(std::string_view bytes);
 

@@ -41,6 +41,16 @@ cmp -s "$history" "$work/normalized" || {
   failures=$((failures + 1))
 }
 
+# In place: the history with an open span, normalized over itself, holds it closed afterwards.
+open_history="$folder/open.json"
+printf '%s\n' '{"Version":1,"Tasks":null,"History":null,"Current":{"Start":"2025-03-05T09:00:00Z","End":"2025-03-05T10:00:00Z","TaskID":0,"TaskName":"","App":"code","Kind":"Active"},"SessionStart":"2025-03-05T09:00:00Z","NextTaskID":0}' >"$open_history"
+"${lumbrel[@]}" normalize --out "$open_history" "$open_history" >"$work/out" 2>"$work/err"
+check "normalize --out onto the history itself" 0 $?
+printf '%s\n' '{"Version":1,"Tasks":null,"History":[{"Start":"2025-03-05T09:00:00Z","End":"2025-03-05T10:00:00Z","TaskID":0,"TaskName":"","App":"code","Kind":"Active"}],"Current":null,"SessionStart":"0001-01-01T00:00:00Z","NextTaskID":0}' >"$work/expected"
+cmp -s "$open_history" "$work/expected" || fail "normalize --out in place wrote: $(head -c 300 "$open_history") $(cat "$work/err")"
+[ -s "$work/out" ] && fail "normalize --out printed: $(head -c 200 "$work/out")"
+ls -A "$folder" | grep -q '\.tmp$' && fail "normalize --out left a temporary file: $(ls -A "$folder")"
+
 "${lumbrel[@]}" report minutes "$history" >/dev/null 2>&1
 check "an unknown report is a usage error" 2 $?
 
@@ -55,7 +65,7 @@ grep -q '^reading history: ' "$work/err" || {
 # Help for the program and for every command, on standard output with exit code 0.
 "${lumbrel[@]}" --help >"$work/out" 2>"$work/err"
 check "--help" 0 $?
-for command in check normalize report export repair correct; do
+for command in check normalize report export repair merge correct; do
   grep -q "^  $command " "$work/out" || fail "--help does not list $command"
   "${lumbrel[@]}" "$command" --help >"$work/help" 2>"$work/err"
   check "$command --help" 0 $?
@@ -121,6 +131,45 @@ head -c 20 "$history" >"$folder/stub.json"
 "${lumbrel[@]}" repair "$folder/stub.json" "$folder/nothing.json" >/dev/null 2>&1
 check "repair with nothing to recover" 1 $?
 [ ! -e "$folder/nothing.json" ] || fail "an empty repair was written"
+
+# Merge: a history and a copy another run left beside it join into a new file; the inputs are only
+# read, and OUT may name none of them, by any spelling.
+cat >"$folder/copy.json" <<'JSON'
+{"Version":1,"Tasks":[{"ID":1,"Name":"Mail ✓","Weekly":false}],"History":[{"Start":"2025-03-05T09:30:00Z","End":"2025-03-05T11:00:00Z","TaskID":1,"TaskName":"Mail ✓","App":"mail","Kind":"Idle"}],"Current":{"Start":"2025-03-05T11:00:00Z","End":"2025-03-05T11:20:00Z","TaskID":1,"TaskName":"Mail ✓","App":"mail","Kind":"Active"},"SessionStart":"2025-03-05T09:30:00Z","NextTaskID":1}
+JSON
+inputs_before=$(cat "$history" "$folder/copy.json" | md5sum)
+"${lumbrel[@]}" merge "$history" "$folder/copy.json" --out "$folder/merged.json" >"$work/out" 2>"$work/err"
+check "merge of a history and a copy" 0 $?
+grep -q "copy.json: 1 span taken whole, 1 span cut where another file's span wins; tasks: 0 matched by name, 1 added.$" "$work/out" &&
+  grep -q "^Wrote .*merged.json: 1 task, 3 spans.$" "$work/out" || fail "merge said: $(cat "$work/out" "$work/err")"
+"${lumbrel[@]}" report activity --period day --at 2025-03-05T23:00:00Z --format csv "$folder/merged.json" >"$work/out" 2>"$work/err"
+check "the merged history loads" 0 $?
+grep -q '^2025-03-05T10:00:00Z,2025-03-05T11:00:00Z,3600.000,Mail ✓,mail,Idle$' "$work/out" &&
+  grep -q '^2025-03-05T11:00:00Z,2025-03-05T11:20:00Z,1200.000,Mail ✓,mail,Active$' "$work/out" ||
+  fail "merged spans: $(cat "$work/out" "$work/err")"
+"${lumbrel[@]}" merge "$history" "$history" "$history" --out "$folder/thrice.json" >/dev/null 2>&1
+check "merge of a history with itself" 0 $?
+"${lumbrel[@]}" normalize "$history" | cmp -s - "$folder/thrice.json" || fail "a history merged with itself is not itself"
+"${lumbrel[@]}" merge "$history" "$folder/copy.json" --out "$folder/merged.json" >/dev/null 2>"$work/err"
+check "merge refuses an existing OUT" 2 $?
+"${lumbrel[@]}" merge --force "$history" "$folder/copy.json" --out "$folder/merged.json" >/dev/null 2>&1
+check "merge --force replaces it" 0 $?
+spellings=("$folder/../$(basename "$folder")/copy.json" "$folder/no such folder/../copy.json")
+if [ "$emulated" = 1 ]; then
+  spellings+=("$folder/COPY.JSON")  # Windows names ignore letter case
+fi
+for spelling in "${spellings[@]}"; do
+  "${lumbrel[@]}" merge --force "$history" "$folder/copy.json" --out "$spelling" >/dev/null 2>"$work/err"
+  check "merge refuses to write over an input as $spelling" 2 $?
+done
+[ ! -e "$folder/no such folder" ] || fail "a refused merge made a folder"
+[ "$inputs_before" = "$(cat "$history" "$folder/copy.json" | md5sum)" ] || fail "merge changed an input"
+"${lumbrel[@]}" merge "$history" "$folder/cut.json" --out "$folder/never.json" >/dev/null 2>"$work/err"
+check "merge with a damaged input" 1 $?
+grep -q "cut.json: reading history: " "$work/err" || fail "damaged input: $(cat "$work/err")"
+[ ! -e "$folder/never.json" ] || fail "a failed merge wrote its OUT"
+"${lumbrel[@]}" merge "$history" --out "$folder/never.json" >/dev/null 2>&1
+check "merge of one file is a usage error" 2 $?
 
 # A correction changes the file in place after keeping it in Backups beside it; a refusal and a
 # usage error leave it as it was. The range is in local time: these run in UTC.

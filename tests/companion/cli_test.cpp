@@ -119,6 +119,44 @@ TEST_F(Companion, CheckSummarisesAndNormalizeClosesTheOpenSpan) {
     EXPECT_EQ(readAll(path), twoSpans) << "the companion never writes the history";
 }
 
+TEST_F(Companion, NormalizeOutReplacesAFileOnlyOnceTheHistoryHasBeenReadWhole) {
+    const std::string normalized =
+        R"({"Version":1,"Tasks":[{"ID":1,"Name":"Inbox","Weekly":false}],"History":[)"
+        R"({"Start":"2025-03-05T09:00:00Z","End":"2025-03-05T10:30:00Z","TaskID":1,"TaskName":"Inbox","App":"mail","Kind":"Active"},)"
+        R"({"Start":"2025-03-05T10:30:00Z","End":"2025-03-05T10:45:30.5Z","TaskID":1,"TaskName":"Inbox","App":"","Kind":"Idle"}],)"
+        R"("Current":null,"SessionStart":"0001-01-01T00:00:00Z","NextTaskID":1})"
+        "\n";
+    const std::string path = historyWith(twoSpans);
+
+    // The input itself: what `normalize H > H` loses, --out keeps.
+    ASSERT_EQ(run({"normalize", "--out", path, path}), 0) << err.text;
+    EXPECT_TRUE(out.text.empty() && err.text.empty()) << out.text << err.text;
+    EXPECT_EQ(readAll(path), normalized);
+
+    // Another file, there or not yet.
+    const std::string other = pathOf("normalized.json");
+    testing::writeFile(other, "older");
+    ASSERT_EQ(run({"normalize", path, "--out", other}), 0) << err.text;
+    EXPECT_EQ(readAll(other), normalized);
+
+    // A history that does not load writes nothing; a file that cannot be written leaves the input.
+    const std::string damaged = pathOf("damaged.json");
+    testing::writeFile(damaged, "{\"Version\":1,\"Tasks\":[");
+    EXPECT_EQ(run({"normalize", "--out", damaged, damaged}), 1);
+    EXPECT_EQ(readAll(damaged), "{\"Version\":1,\"Tasks\":[");
+    const std::string nowhere = pathOf("damaged.json/normalized.json");
+    EXPECT_EQ(run({"normalize", "--out", nowhere, path}), 1);
+    EXPECT_EQ(err.text.rfind("lumbrel: could not write " + nowhere + ": ", 0), 0u) << err.text;
+    EXPECT_EQ(readAll(path), normalized);
+    for (const auto& file : std::filesystem::directory_iterator(testing::fsPath(pathOf("")))) {
+        EXPECT_FALSE(file.path().filename().string().ends_with(".tmp")) << "left behind: " << file.path();
+    }
+
+    ASSERT_EQ(run({"normalize", "--help"}), 0);
+    EXPECT_NE(out.text.find("--out FILE"), std::string::npos) << out.text;
+    EXPECT_NE(out.text.find("'lumbrel normalize H > H'): the shell empties H"), std::string::npos) << out.text;
+}
+
 TEST_F(Companion, DamagedHistoryExitsOneWithTheLoadError) {
     const std::string damaged = "{\"Version\":1,\"Tasks\":[";
     const std::string path = historyWith(damaged);
@@ -327,6 +365,19 @@ TEST_F(Companion, JsonAndCsvCarryAwkwardNamesIntact) {
     EXPECT_EQ(out.text, "Application,Seconds\n'=cmd,7200.500\n") << "a formula is read as text";
 }
 
+TEST_F(Companion, EveryCsvTextFieldOfAHostileHistoryIsGuarded) {
+    // A kind no tracker writes, a name led by a tab and an application led by a carriage return.
+    const std::string path = historyWith(
+        R"({"Version":1,"Tasks":null,"History":[{"Start":"2025-03-05T09:00:00Z","End":"2025-03-05T09:30:00Z","TaskID":0,)"
+        R"j("TaskName":"\t=1+1","App":"\r@SUM(1)","Kind":"=HYPERLINK(\"http://x.test\")"}],)j"
+        R"("Current":null,"SessionStart":"0001-01-01T00:00:00Z","NextTaskID":0})" "\n");
+    const std::string record = "2025-03-05T09:00:00Z,2025-03-05T09:30:00Z,1800.000,\"'\t=1+1\",\"'\r@SUM(1)\",\"'=HYPERLINK(\"\"http://x.test\"\")\"\n";
+    ASSERT_EQ(run({"export", "--at", "2025-03-05T12:00:00Z", path}), 0) << err.text;
+    EXPECT_EQ(out.text, "Start,End,Seconds,Task,Application,Status\n" + record);
+    ASSERT_EQ(run({"report", "activity", "--format", "csv", "--at", "2025-03-05T12:00:00Z", path}), 0) << err.text;
+    EXPECT_EQ(out.text, "Start,End,Seconds,Task,Application,Status\n" + record);
+}
+
 TEST_F(Companion, RepairWritesEveryCompleteRecordBeforeACut) {
     const std::string damaged = pathOf("damaged.json");
     const std::string repaired = pathOf("repaired.json");
@@ -381,6 +432,23 @@ TEST_F(Companion, RepairReportsWhatWasLost) {
               std::string::npos)
         << out.text;
     EXPECT_EQ(load(pathOf("out.json")).value().History.size(), 2u);
+}
+
+TEST_F(Companion, RepairListsTheFirstHundredLossesThenACount) {
+    std::string noise;
+    for (int i = 0; i < 250; ++i) noise += R"({"Start":1)";
+    const std::string damaged = twoWeeks.substr(0, twoWeeks.size() - 2) + noise + "\n";
+    ASSERT_EQ(run({"repair", historyWith(damaged), pathOf("out.json")}), 0) << err.text;
+    std::size_t listed = 0;
+    for (std::size_t at = out.text.find("\nLost the span at byte "); at != std::string::npos;
+         at = out.text.find("\nLost the span at byte ", at + 1)) {
+        ++listed;
+    }
+    EXPECT_EQ(listed, 100u) << out.text;
+    EXPECT_NE(out.text.find("\n... and 150 more damaged records, not listed.\nRecovered 1 task and 3 spans into "),
+              std::string::npos)
+        << out.text;
+    EXPECT_NE(out.text.find("; lost 250 damaged records.\n"), std::string::npos) << out.text;
 }
 
 TEST_F(Companion, RepairNeverWritesOverTheDamagedFileOrAnExistingOne) {

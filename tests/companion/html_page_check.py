@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Compares the report page as a browser rendered it (its DOM) with the text report of the same
 history and period: the period, the Active and Idle totals, every day's Active time and every
-task's Active time must read the same. Also checks that the rendered page holds no element or
+task's Active time must read the same. A range shown by weeks or months must show each week's or
+month's Active time as the sum of its days in the text report. Also checks that the rendered page holds no element or
 attribute that runs code or fetches anything.
 
     html_page_check.py DOM_FILE HOURS_REPORT_FILE"""
@@ -17,6 +18,7 @@ class pageReader(html.parser.HTMLParser):
         self.texts = {}          # element id -> text
         self.day_rows = []       # (day, active) of the hours table
         self.task_rows = []      # (active, task) of the task ranking
+        self.group_rows = []     # (name, active) of the rows of weeks or months
         self.tags = set()
         self.bad_attributes = []
         self._id = None
@@ -49,6 +51,8 @@ class pageReader(html.parser.HTMLParser):
             cells = self._cell_texts
             if len(cells) == 3 and cells[0] and re.fullmatch(r"\d+:\d\d:\d\d", cells[1]):
                 self.day_rows.append((cells[0], cells[1]))
+            if self._row_class == "group":
+                self.group_rows.append((cells[0], cells[1]))
             if self._row_class == "task":
                 self.task_rows.append((cells[0], cells[1]))
             self._cell_texts = None
@@ -79,6 +83,24 @@ def text_report(path):
     return lines[0], totals.group(1), totals.group(2), days, tasks
 
 
+def seconds(text):
+    hours, minutes, secs = (int(part) for part in text.split(":"))
+    return hours * 3600 + minutes * 60 + secs
+
+
+def grouped(days, by_week):
+    """The text report's days added up by calendar week (a Monday begins one) or month."""
+    sums = []
+    previous = None
+    for day, active in days:
+        weekday, month = day.split()[:2]
+        if not sums or (weekday == "Mon" if by_week else month != previous):
+            sums.append(0)
+        previous = month
+        sums[-1] += seconds(active)
+    return [f"{s // 3600:02d}:{s // 60 % 60:02d}:{s % 60:02d}" for s in sums]
+
+
 def main():
     dom_path, report_path = sys.argv[1:3]
     page = pageReader()
@@ -93,7 +115,13 @@ def main():
     expect("period", page.texts.get("period"), period)
     expect("Active total", page.texts.get("total-k-active"), active)
     expect("Idle total", page.texts.get("total-k-idle"), idle)
-    expect("Active time by day", page.day_rows, days)
+    if page.group_rows:
+        expect("rows of days beside the rows of weeks or months", page.day_rows, [])
+        by_week = page.group_rows[0][0].startswith("Week of ")
+        expect("Active time by week or month", [active for _, active in page.group_rows if active != "00:00:00"],
+               [text for text in grouped(days, by_week) if text != "00:00:00"])
+    else:
+        expect("Active time by day", page.day_rows, days)
     if tasks == [("No tracked activity in this period.", "")] or not tasks:
         tasks = []
     expect("Active time by task", page.task_rows, tasks)

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "companion/html_calendar.h"
+#include "companion/html_days.h"
 #include "companion/html_report.h"
 #include "companion/html_text.h"
 #include "companion/html_timeline.h"
+#include "ledger/reports.h"
+#include "ledger/time/date_text.h"
 #include "ledger/text/unicode.h"
 #include "tests/ledger/labelled_cases.h"
 #include "tests/ledger/scoped_zone.h"
@@ -150,7 +154,9 @@ TEST(HtmlReport, TotalsDaysAndRankingsAreTheReportSums) {
               (std::vector<std::string>{"01:30:00", "01:00:00"}));
     EXPECT_EQ(allMatches(page, std::regex(R"re(<tr class="app"><td class="time">[^<]+</td><td class="name">([^<]+)<)re")),
               (std::vector<std::string>{"Code", "mail"}));
-    EXPECT_NE(page.find("<p class=\"empty\">No activity.</p>"), std::string::npos) << "Wednesday has no span";
+    // Wednesday has no span: a row in the table, no card in the timeline.
+    EXPECT_EQ(allMatches(page, std::regex(R"re(<section class="day"><h3><span>([^<]+)<)re")),
+              (std::vector<std::string>{"Mon Mar 03", "Tue Mar 04"}));
 }
 
 TEST(HtmlReport, LatestSpansAreTheNewestFiftyOfThePeriod) {
@@ -183,6 +189,102 @@ TEST(HtmlReport, AnEmptyPeriodSaysSo) {
     EXPECT_NE(page.find("No activity in this period."), std::string::npos);
     EXPECT_NE(page.find("No tracked activity in this period."), std::string::npos);
     EXPECT_NE(page.find(">00:00:00<"), std::string::npos);
+}
+
+TEST(HtmlDays, EachDayHoldsTheHoursReportSumsWhateverTheSpanOrder) {
+    scopedZone utc("UTC");
+    // Mon 03         Tue 04         Wed 05         Thu 06 (now 12:00)   Fri 07
+    //  [A 20:00-------------------------------02:00)
+    //                 [Idle 09-10)   [A 08-09)              [A 10-11)
+    // The spans are out of order, and one crosses two midnights.
+    const std::vector<entry> closed = testing::spans({
+        {"2025-03-05T08:00:00Z", "2025-03-05T09:00:00Z", "Active", 0, "", "Code"},
+        {"2025-03-03T20:00:00Z", "2025-03-05T02:00:00Z", "Active", 1, "Long", "Code"},
+        {"2025-03-04T09:00:00Z", "2025-03-04T10:00:00Z", "Idle", 0, "", ""},
+        {"2025-03-07T10:00:00Z", "2025-03-07T11:00:00Z", "Active", 0, "", "Code"},
+    });
+    const spanView view(closed, std::nullopt);
+    const instant now = parsed("2025-03-06T12:00:00Z");
+    const periodBounds week = bounds(period::week, now, 0);
+    const std::vector<pageDay> days = pageDays(view, week, now, true);
+    const std::vector<dayTotals> reference = totalsByDay(view, week, now);
+    ASSERT_EQ(days.size(), reference.size());
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        SCOPED_TRACE(weekdayDate(days[i].start));
+        EXPECT_EQ(days[i].start, reference[i].start);
+        EXPECT_EQ(days[i].sums.active, reference[i].sums.active);
+        EXPECT_EQ(days[i].sums.idle, reference[i].sums.idle);
+    }
+    const std::size_t spansPerDay[] = {1, 2, 2, 0};
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        EXPECT_EQ(days[i].spans.size(), spansPerDay[i]) << i;
+        EXPECT_EQ(days[i].touched, spansPerDay[i] > 0) << i;
+    }
+    EXPECT_EQ(days[1].spans.front().clipped.length(), std::chrono::hours(24)) << "Tuesday lies inside the long span";
+}
+
+TEST(HtmlCalendar, LengthOfTheRangeChoosesDaysWeeksOrMonths) {
+    scopedZone utc("UTC");
+    const auto rangeOf = [](const char* from, const char* to) {
+        return periodBounds{toLocal(parsed(from)), toLocal(parsed(to))};
+    };
+    const labelledCase<periodBounds, pageScale> cases[] = {
+        {"a day", rangeOf("2025-03-05T00:00:00Z", "2025-03-06T00:00:00Z"), pageScale::days},
+        {"a month of 31 days", rangeOf("2025-03-01T00:00:00Z", "2025-04-01T00:00:00Z"), pageScale::days},
+        {"32 days", rangeOf("2025-03-01T00:00:00Z", "2025-04-02T00:00:00Z"), pageScale::weeks},
+        {"a quarter of 92 days", rangeOf("2025-07-01T00:00:00Z", "2025-10-01T00:00:00Z"), pageScale::weeks},
+        {"93 days", rangeOf("2025-07-01T00:00:00Z", "2025-10-02T00:00:00Z"), pageScale::months},
+        {"a hundred years", rangeOf("1990-01-01T00:00:00Z", "2090-01-01T00:00:00Z"), pageScale::months},
+    };
+    expectEach(cases, [](const periodBounds& range) { return scaleOf(range); });
+}
+
+struct longRange {
+    const char* label;
+    const char* from;
+    const char* to;
+    std::vector<std::string> names;
+    std::vector<std::string> active;
+    std::vector<std::string> gaps;
+    const char* total;
+};
+
+TEST(HtmlReport, LongRangesShowCompactRowsAndOneLineForARunWithoutActivity) {
+    scopedZone utc("UTC");
+    // Jan 06                          Mar 04                           May 05 (now: Jun 02)
+    // [Active 09-11) [Idle 11-11:30)   [Away 10-11)                    [Active 09-10)
+    const ledger l = ledgerOf(testing::spans({
+        {"2025-01-06T09:00:00Z", "2025-01-06T11:00:00Z", "Active", 0, "", "Code"},
+        {"2025-01-06T11:00:00Z", "2025-01-06T11:30:00Z", "Idle", 0, "", ""},
+        {"2025-03-04T10:00:00Z", "2025-03-04T11:00:00Z", "Away", 0, "", ""},
+        {"2025-05-05T09:00:00Z", "2025-05-05T10:00:00Z", "Active", 0, "", "Code"},
+    }));
+    const instant now = parsed("2025-06-02T12:00:00Z");
+    const longRange cases[] = {
+        {"months: an away span still counts as activity in its month", "2025-01-01T00:00:00Z",
+         "2025-06-01T00:00:00Z", {"Jan 2025", "Mar 2025", "May 2025"}, {"02:00:00", "00:00:00", "01:00:00"},
+         {"No activity Feb 1, 2025 \xE2\x80\x93 Feb 28, 2025", "No activity Apr 1, 2025 \xE2\x80\x93 Apr 30, 2025"},
+         "03:00:00"},
+        {"weeks: five empty weeks are one line", "2025-01-06T00:00:00Z", "2025-03-10T00:00:00Z",
+         {"Week of Jan 6, 2025", "Week of Mar 3, 2025"}, {"02:00:00", "00:00:00"},
+         {"No activity Jan 13, 2025 \xE2\x80\x93 Mar 2, 2025"}, "02:00:00"},
+        {"a hundred years: the run after the last span is one line", "2000-01-01T00:00:00Z",
+         "2099-12-01T00:00:00Z", {"Jan 2025", "Mar 2025", "May 2025"}, {"02:00:00", "00:00:00", "01:00:00"},
+         {"No activity Jan 1, 2000 \xE2\x80\x93 Dec 31, 2024", "No activity Feb 1, 2025 \xE2\x80\x93 Feb 28, 2025",
+          "No activity Apr 1, 2025 \xE2\x80\x93 Apr 30, 2025", "No activity Jun 1, 2025 \xE2\x80\x93 Jun 2, 2025"},
+         "03:00:00"},
+    };
+    for (const longRange& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string page = htmlReport(l, {toLocal(parsed(c.from)), toLocal(parsed(c.to))}, now);
+        EXPECT_EQ(allMatches(page, std::regex(R"re(class="group-name">([^<]+)<)re")), c.names);
+        EXPECT_EQ(allMatches(page, std::regex(R"re(group-active">([0-9:]+)<)re")), c.active);
+        EXPECT_EQ(allMatches(page, std::regex(R"re(<tr class="gap"><td colspan="4" class="muted">([^<]+)<)re")), c.gaps);
+        EXPECT_EQ(page.find("<section class=\"day\""), std::string::npos) << "no card per day";
+        EXPECT_EQ(page.find("class=\"day-name\""), std::string::npos) << "no row per day";
+        EXPECT_EQ(allMatches(page, std::regex(R"re(id="total-k-active">([0-9:]+)<)re")),
+                  std::vector<std::string>{c.total});
+    }
 }
 
 struct dstDay {

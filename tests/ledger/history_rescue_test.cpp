@@ -120,6 +120,21 @@ TEST(HistoryRescue, TheSampleLoadsAndIsRecoveredWhole) {
     EXPECT_EQ(encodeHistory(rescued.recovered), encodeHistory(loadText(sample).value()));
 }
 
+TEST(HistoryRescue, NoiseListsTheFirstHundredLossesAndCountsTheRest) {
+    // Each `{"Start":1` is a span record broken by the next brace; one whole span follows them.
+    std::string noise;
+    for (int i = 0; i < 250; ++i) noise += R"({"Start":1)";
+    noise += R"(,{"Start":"2025-03-05T09:00:00Z","End":"2025-03-05T10:00:00Z","Kind":"Active"})";
+    const rescueOutcome rescued = rescueHistory(noise);
+    EXPECT_EQ(rescued.spans, 1u);
+    EXPECT_EQ(rescued.lostRecords, 250u);
+    ASSERT_EQ(rescued.losses.size(), listedLosses);
+    for (std::size_t i = 0; i < rescued.losses.size(); ++i) {
+        EXPECT_EQ(rescued.losses[i].offset, 10 * i) << "the first ones, in the order of the file";
+        EXPECT_EQ(rescued.losses[i].what, "span");
+    }
+}
+
 TEST(HistoryRescue, ACutAtAnyByteKeepsEveryRecordBeforeIt) {
     for (std::size_t cut = 0; cut <= sample.size(); ++cut) {
         SCOPED_TRACE("cut at byte " + std::to_string(cut));

@@ -314,9 +314,8 @@ std::vector<std::string> wallSpans(const ledger& l) {
 // A change of the wall clock while a span runs splits it at the last sample before the change:
 // the span ends there on the old wall clock and continues from the same moment on the new one.
 // Every span then runs forwards on its own wall clock, for exactly the time that passed, which
-// is what the history file keeps. The wall clock may wander up to a second from the monotonic
-// one (two clocks read one after the other, small corrections) without a split; within a span
-// the written wall clock then follows the monotonic one.
+// is what the history file keeps. A wall clock that drifts or is slewed is no change: see
+// clock_drift_test.cpp.
 TEST(Sampling, AWallClockChangeSplitsTheSpan) {
     using timeline::wallOnly;
     using timeline::wallShifted;
@@ -348,14 +347,6 @@ TEST(Sampling, AWallClockChangeSplitsTheSpan) {
          span(kind::active, "A", "09:00:00", "09:10:00"),
          {{wallShifted(at("09:10:01"), -1500ms), 0s, "A"}},
          {"Active A 09:00:00..09:10:00", "Active A 09:09:58.5..09:09:59.5 open"}},
-        // A second of drift is no change; the written wall clock keeps to the monotonic one until
-        // the drift passes a second, and the span is split there.
-        {"drift of up to a second, then past it",
-         span(kind::active, "A", "09:00:00", "09:10:00"),
-         {{wallShifted(at("09:10:01"), 1s), 0s, "A"},
-          {wallShifted(at("09:10:02"), 1s), 0s, "A"},
-          {wallShifted(at("09:10:03"), 1001ms), 0s, "A"}},
-         {"Active A 09:00:00..09:10:02", "Active A 09:10:03.001..09:10:04.001 open"}},
         {"set back while idle, then input returns",
          span(kind::idle, "", "09:00:00", "09:10:00"),
          {{wallShifted(at("09:10:01"), -1h), 601s, "A"}, {wallShifted(at("09:10:05"), -1h), 2s, "A"}},

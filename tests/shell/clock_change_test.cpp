@@ -35,7 +35,8 @@ using timeline::wallOnly;
 
 // A minute of work, the wall clock set, another minute of work; the status line's "Worked today"
 // and "Session" against the file read back: today's Active time within today's bounds, and the
-// session's Active time summed over its spans, which is the two minutes that passed.
+// session's Active time summed over its spans, which is the two minutes that passed (on the
+// wall clock, when it was moved by less than a second).
 TEST_P(clockChange, statusLineAndFileAgree) {
     clock.set("09:00:00");
     begin(w, task{});
@@ -59,7 +60,10 @@ TEST_P(clockChange, statusLineAndFileAgree) {
     }
     const periodBounds today = bounds(period::day, wallOnly(clock.now()), 0);
     const duration todayActive = totals(reloaded.value().entries(), today.start, today.end, -1).active;
-    EXPECT_EQ(sessionActive, minutes(2));
+    // A step of up to a second is the wall clock's own wander, which the written times follow.
+    const duration shift = GetParam().shift;
+    const bool followed = shift <= seconds(1) && shift >= -seconds(1);
+    EXPECT_EQ(sessionActive, minutes(2) + (followed ? shift : duration(0)));
     EXPECT_EQ(shown(ids::status).substr(0, 46),
               "Worked today  " + elapsed(todayActive) + "       Session  " + elapsed(sessionActive));
 }

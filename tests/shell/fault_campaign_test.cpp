@@ -16,6 +16,8 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ledger/periods.h"
 #include "ledger/history/store.h"
@@ -382,6 +384,7 @@ private:
     void setWallClock(duration shift) {
         clock_.current = timeline::wallShifted(clock_.current, shift);
         wallOffset_ += shift;
+        pendingShift_ += shift;
         if (shift < duration(0)) {
             lastSetBack_ = monoNow();
         }
@@ -389,8 +392,27 @@ private:
 
     // ---- Checks ------------------------------------------------------------------------------
 
+    // The small steps of the wall clock that samples follow rather than split at, added up by
+    // the moment (monotonic) of the event that sampled them.
+    duration followedBy(std::int64_t mono) const {
+        duration sum{0};
+        for (const auto& [when, step] : followed_) {
+            if (when <= mono) {
+                sum += step;
+            }
+        }
+        return sum;
+    }
+
     // The records of the fake desktop are cleared after each event so that they do not grow.
     void afterEvent() {
+        if (pendingShift_ != duration(0)) {
+            const duration size = pendingShift_ < duration(0) ? -pendingShift_ : pendingShift_;
+            if (size <= seconds(1)) {
+                followed_.emplace_back(monoNow(), size);
+            }
+            pendingShift_ = duration(0);
+        }
         os_->log.clear();
         os_->boxes.clear();
         checkInvariants();
@@ -432,8 +454,11 @@ private:
         ASSERT_EQ(e.App.empty(), e.Kind != kind::active) << label();
         ASSERT_LE(wallOnly(e.Start), wallOnly(e.End)) << label() << ": ends before it starts on the wall clock";
         if (e.Start.hasMono && e.End.hasMono) {
-            ASSERT_EQ(wallOnly(e.End) - wallOnly(e.Start), e.End - e.Start)
-                << label() << ": its wall-clock length is not the time that passed";
+            // The written time follows the wall clock through its small steps, never over a change.
+            const duration off = (wallOnly(e.End) - wallOnly(e.Start)) - (e.End - e.Start);
+            const duration allowed = followedBy(e.End.mono) - followedBy(e.Start.mono);
+            ASSERT_LE(off < duration(0) ? -off : off, allowed)
+                << label() << ": its wall-clock length is not the time that passed on the wall clock";
         }
     }
 
@@ -525,6 +550,8 @@ private:
     std::optional<tracker> w_;
 
     duration wallOffset_{0};  // the wall clock minus the true time
+    duration pendingShift_{0};  // wall clock set since the last event
+    std::vector<std::pair<std::int64_t, duration>> followed_;
     std::int64_t lastSetBack_ = -1;
     std::int64_t lastInputMono_ = 0;
     std::int64_t idleUntil_ = 0;
