@@ -1,4 +1,5 @@
 #include "ledger/correction.h"
+#include "ledger/correction_log.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ledger/history/history_codec.h"
 #include "ledger/periods.h"
 #include "ledger/running_totals.h"
 #include "tests/ledger/timeline.h"
@@ -314,6 +316,41 @@ TEST(Correction, TotalsAndSearchesFollowTheCorrection) {
     EXPECT_EQ(searched.idle, scanned.idle);
     EXPECT_EQ(searched.idle, std::chrono::minutes(45));
     EXPECT_EQ(running.period(l.entries(), dayStart, dayEnd, email).active, std::chrono::minutes(30));
+}
+
+// The encoder that keeps its text between saves encodes a corrected history afresh.
+TEST(Correction, TheKeptTextFollowsTheCorrection) {
+    ledger l = withTasks({active("09:00", "10:00"), active("10:00", "11:00", email)});
+    historyEncoder encoder;
+    ASSERT_EQ(encoder.encode(l), encodeHistory(l));
+    ASSERT_TRUE(correct(l, when("10:00"), when("10:30"), toAway));
+    EXPECT_EQ(encoder.encode(l), encodeHistory(l));
+    ASSERT_TRUE(correct(l, when("09:00"), when("09:30"), toRemove));
+    EXPECT_EQ(encoder.encode(l), encodeHistory(l));
+}
+
+// The run's log: each correction undone newest first, then nothing more; refusals are not kept.
+TEST(Correction, TheRunsLogUndoesNewestFirst) {
+    ledger l = withTasks({active("09:00", "10:00")});
+    correctionLog log;
+    EXPECT_FALSE(log.canUndo());
+    ASSERT_TRUE(log.apply(l, when("09:00"), when("09:30"), toAway).ok());
+    ASSERT_TRUE(log.apply(l, when("09:15"), when("09:45"), toReport).ok());
+    EXPECT_FALSE(log.apply(l, when("09:45"), when("09:15"), toReport).ok());
+    EXPECT_EQ(texts(l), (std::vector<std::string>{"09:00-09:15 Away General tracking", "09:15-09:30 Active Write report",
+                                                  "09:30-09:45 Active Write report code", "09:45-10:00 Active General tracking code"}));
+    ASSERT_TRUE(log.undoNewest(l));
+    EXPECT_EQ(texts(l), (std::vector<std::string>{"09:00-09:30 Away General tracking", "09:30-10:00 Active General tracking code"}));
+    ASSERT_TRUE(log.undoNewest(l));
+    EXPECT_EQ(texts(l), std::vector<std::string>{"09:00-10:00 Active General tracking code"});
+    EXPECT_FALSE(log.canUndo());
+    EXPECT_FALSE(log.undoNewest(l));
+
+    std::vector<std::string> labels;
+    for (const correctionChoice& c : correctionChoices(l)) {
+        labels.push_back(c.label);
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"Write report", "Email", "General", "Paused", "Idle", "Away", "Remove"}));
 }
 
 TEST(Correction, HoursMinutesSeconds) {
