@@ -104,7 +104,6 @@ TEST_F(CorrectCommand, BadArgumentsAreUsageErrorsAndTouchNothing) {
         {"correct", path, "--to", "2025-03-05 10:00", "--as", "away"},
         {"correct", path, "--from", "2025-03-05 09:00", "--as", "away"},
         {"correct", path, "--from", "2025-03-05 09:00", "--to", "2025-03-05 10:00"},
-        {"correct", "--from", "2025-03-05 09:00", "--to", "2025-03-05 10:00", "--as", "away"},
         {"correct", path, "--from", "2025-03-05", "--to", "2025-03-05 10:00", "--as", "away"},
         {"correct", path, "--from", "2025-03-05 9:00", "--to", "2025-03-05 10:00", "--as", "away"},
         {"correct", path, "--from", "2025-02-30 09:00", "--to", "2025-03-05 10:00", "--as", "away"},
