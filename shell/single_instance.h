@@ -1,12 +1,12 @@
 #pragma once
+// The single-instance mutex's name is shared with the companion, which must not change a history
+// that a tracker is working on: it lives with the history file's code.
+#include "ledger/history/tracker_presence.h"
+
 #include <string>
 #include <string_view>
 
 namespace lumbrel {
-
-// "Global\Mirt.Lumbrel." and the SHA-256 of the lowercased path: two spellings of one history
-// path that differ only in letter case name the same mutex, since Windows paths ignore case.
-std::string mutexName(std::string_view historyPath);
 
 // The start-up error texts when the mutex's name is taken by another account's mutex, or by an
 // object that is no mutex; both name the mutex.
