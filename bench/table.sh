@@ -109,7 +109,7 @@ row(f"Load, 250,000 spans ({mb:.0f} MB)", "BM_Load/250000", "cat to /dev/null", 
 row(f"Save, 250,000 spans ({mb:.0f} MB)", "BM_Save/250000", "dd conv=fsync", dd)
 # A correction of an hour at the start, the middle and the end of the history, against one save.
 for where, at in (("at the start", 0), ("in the middle", 50), ("at the end", 100)):
-    row(f"Correction of an hour {where}, 250,000 spans", f"BM_Correct/250000/{at}", "one save",
+    row(f"Correction of an hour {where}, 250,000 spans", f"BM_Correct/250000/{at}/0", "one save",
         ours.get("BM_Save/250000"))
 for spans in ("10000", "250000", "2500000"):
     row(f"One second's work, {int(spans):,} spans", f"BM_OneSecond/{spans}", "goal", 20e-6)
