@@ -39,7 +39,11 @@ public:
     }
 
     const std::filesystem::path& root() const { return root_; }
-    std::string path(const std::string& relative) const { return utf8(root_ / fsPath(relative)); }
+    // With the system's own separators, as the program builds paths ("Backups/x" is Backups\x on
+    // Windows), so a test may compare them as texts.
+    std::string path(const std::string& relative) const {
+        return utf8((root_ / fsPath(relative)).make_preferred());
+    }
 
 private:
     std::filesystem::path root_;

@@ -145,11 +145,11 @@ TEST(resources, VersionRecordNamesTheProductAndItsPreReleaseVersion) {
     };
     EXPECT_EQ(value("CompanyName"), "Mirt");
     EXPECT_EQ(value("FileDescription"), "Orvane Lumbrel by Mirt");
-    EXPECT_EQ(value("FileVersion"), "2.12");
+    EXPECT_EQ(value("FileVersion"), "2.12.0");
     EXPECT_EQ(value("OriginalFilename"), "Orvane Lumbrel by Mirt.exe");
     EXPECT_EQ(value("ProductName"), "Orvane Lumbrel by Mirt");
     const std::string product = value("ProductVersion");
-    EXPECT_EQ(product.rfind("2.12 ", 0), 0u) << product;  // the number, then the edition
+    EXPECT_EQ(product.rfind("2.12.0 ", 0), 0u) << product;  // the number, then the edition
     EXPECT_GT(product.size(), 5u) << product;
     EXPECT_LE(product.size(), 20u) << product;
 }
