@@ -7,10 +7,13 @@
 #include <sstream>
 
 #include "companion/html_report.h"
+#include "companion/load_failure.h"
 #include "companion/merge_command.h"
 #include "companion/range_options.h"
 #include "companion/repair.h"
 #include "companion/report_formats.h"
+#include "companion/usage_error.h"
+#include "companion/user_history.h"
 #include "ledger/csv.h"
 #include "ledger/history/history_codec.h"
 #include "ledger/reports.h"
@@ -143,6 +146,23 @@ void describe(CLI::App& app, options& o) {
         "Example: lumbrel merge history.json \"history (conflicted copy 2025-03-04 101010).json\" --out merged.json");
 }
 
+// Every command's help ends with its exit codes, and HISTORY, wherever a command reads one, may be
+// left out for the tracker's own history. Done here, after every command is described.
+void finishCommands(CLI::App& app) {
+    for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
+        const std::string name = command->get_name();
+        const std::string failed = name == "repair"      ? "nothing could be recovered or OUT could not be written"
+                                   : name == "normalize" ? "the history could not be read or FILE not written"
+                                                         : "the history could not be read";
+        const std::string footer = command->get_footer();
+        command->footer(footer + (footer.empty() ? "" : "\n") + "Exit codes: 0 done, 1 " + failed + ", 2 bad arguments.");
+        if (CLI::Option* history = command->get_option_no_throw("HISTORY")) {
+            history->required(false);
+            history->description("the history file; the tracker's own when left out");
+        }
+    }
+}
+
 }  // namespace
 
 int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& err, clockSource& clock,
@@ -150,8 +170,9 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
     CLI::App app{"", "lumbrel"};
     options o;
     describe(app, o);
+    finishCommands(app);
     if (args.empty()) {
-        (void)err.write(app.help());
+        (void)err.write("lumbrel: name a command.\n" + app.help());
         return usageExit;
     }
     // CLI11 takes its arguments last first.
@@ -159,16 +180,31 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
     try {
         app.parse(reversed);
     } catch (const CLI::ParseError& e) {
+        // Help and version are successes; every other stop is a usage error, said in our words.
+        if (e.get_exit_code() != 0) {
+            (void)err.write(usageError(e, app, commandIn(app, args), args));
+            return usageExit;
+        }
         std::ostringstream printed;
         std::ostringstream failed;
-        const int code = app.exit(e, printed, failed);
+        (void)app.exit(e, printed, failed);
         (void)out.write(printed.str());
         (void)err.write(failed.str());
-        // Help and version are successes; every other stop is a usage error.
-        return code == 0 ? 0 : usageExit;
+        return 0;
     }
-    const CLI::App* command = app.get_subcommands().front();
+    CLI::App* command = app.get_subcommands().front();
     const std::string verb = command->get_name();
+
+    const bool ownHistory = o.history.empty() && command->get_option_no_throw("HISTORY") != nullptr;
+    if (ownHistory) {
+        const std::optional<std::string> own = userHistoryPath();
+        if (!own) {
+            (void)err.write("lumbrel " + verb + ": name the history file: neither LOCALAPPDATA nor AppData is set, " +
+                            "so the tracker's own cannot be found.\nRun 'lumbrel " + verb + " --help' for its options.\n");
+            return usageExit;
+        }
+        o.history = *own;
+    }
 
     if (verb == "repair") {
         return repairHistory(o.history, o.out, o.force, out, err, files);
@@ -181,7 +217,8 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
     if (verb == "report" || verb == "export" || verb == "html") {
         auto resolved = resolveRange(o.range, clock.now());
         if (!resolved) {
-            (void)err.write("lumbrel " + verb + ": " + resolved.err().text + "\nRun with --help for more information.\n");
+            (void)err.write("lumbrel " + verb + ": " + resolved.err().text + ".\nRun 'lumbrel " + verb +
+                            " --help' for its options.\n");
             return usageExit;
         }
         range = std::move(resolved.value());
@@ -189,7 +226,12 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
 
     result<ledger> loaded = loadExisting(o.history, files);
     if (!loaded) {
-        (void)err.write(loaded.err().text + "\n");
+        if (ownHistory && loaded.err().text.starts_with("no file at ")) {
+            (void)err.write("lumbrel " + verb + ": no file at " + o.history + ": the tracker has saved no history " +
+                            "for this user yet. Start the tracker, or name a history file.\n");
+        } else {
+            (void)err.write(loadFailure(verb, o.history, loaded.err(), factsOf(o.history)));
+        }
         return 1;
     }
     const ledger& l = loaded.value();
@@ -200,7 +242,8 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
         if (o.out.empty()) {
             (void)out.write(encodeHistory(l));
         } else if (status failed = replaceWholeFile(o.out, encodeHistory(l), files); !failed.ok()) {
-            (void)err.write("lumbrel: could not write " + o.out + ": " + failed.error().text + "\n");
+            (void)err.write("lumbrel normalize: could not write " + o.out + ": " + failed.error().text +
+                            ". Check that its folder exists and may be written, then try again.\n");
             return 1;
         }
     } else if (verb == "report") {
@@ -215,7 +258,7 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
     } else if (verb == "html") {
         (void)out.write(htmlReport(l, range->bounds, range->now));
     } else if (status failed = makeCSV(out, l.entries(), range->bounds.start, range->bounds.end); !failed.ok()) {
-        (void)err.write(failed.error().text + "\n");
+        (void)err.write("lumbrel export: " + failed.error().text + ".\n");
         return 1;
     }
     return 0;

@@ -59,7 +59,7 @@ status autosave::saveKeepingOthersFiles(const ledger& l, const instant& now) {
 
 // Before the first save of each local day the history file as it stood is kept in Backups. A
 // hard link costs next to nothing; a copy, on a volume without links, once a day.
-void autosave::keepTodaysBackup(const instant& now, handle owner) {
+void autosave::keepTodaysBackup(const instant& now, windowHandle owner) {
     if (!savePath_.empty() || now < nextBackup_) {
         return;
     }
@@ -76,7 +76,7 @@ void autosave::keepTodaysBackup(const instant& now, handle owner) {
     }
 }
 
-bool autosave::persist(const ledger& l, const instant& now, bool force, handle owner) {
+bool autosave::persist(const ledger& l, const instant& now, bool force, windowHandle owner) {
     if (!force && (!dirty_ || now - lastSave_ < saveInterval)) {
         return true;
     }

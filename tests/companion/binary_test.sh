@@ -57,7 +57,7 @@ check "an unknown report is a usage error" 2 $?
 printf '{"Version":1,"Tasks":[' >"$work/cut.json"
 "${lumbrel[@]}" check "$work/cut.json" >/dev/null 2>"$work/err"
 check "a damaged history" 1 $?
-grep -q '^reading history: ' "$work/err" || {
+grep -q "^lumbrel check: .*cut.json is damaged (at line 1, column .*). Run 'lumbrel repair " "$work/err" || {
   echo "FAIL: damaged history error: $(cat "$work/err")"
   failures=$((failures + 1))
 }
@@ -82,7 +82,7 @@ check "--version" 0 $?
 # A mistyped path is an error, and nothing is created in its place.
 "${lumbrel[@]}" check "$folder/histroy.json" >"$work/out" 2>"$work/err"
 check "check of a path that names no file" 1 $?
-grep -q "^no file at .*histroy.json" "$work/err" || fail "missing file: $(cat "$work/err")"
+grep -q "^lumbrel check: no file at .*histroy.json" "$work/err" || fail "missing file: $(cat "$work/err")"
 [ ! -e "$folder/histroy.json" ] || fail "a missing history was created"
 
 # Reports of a range of dates, in each format.
@@ -166,7 +166,7 @@ done
 [ "$inputs_before" = "$(cat "$history" "$folder/copy.json" | md5sum)" ] || fail "merge changed an input"
 "${lumbrel[@]}" merge "$history" "$folder/cut.json" --out "$folder/never.json" >/dev/null 2>"$work/err"
 check "merge with a damaged input" 1 $?
-grep -q "cut.json: reading history: " "$work/err" || fail "damaged input: $(cat "$work/err")"
+grep -q "^lumbrel merge: .*cut.json is damaged" "$work/err" || fail "damaged input: $(cat "$work/err")"
 [ ! -e "$folder/never.json" ] || fail "a failed merge wrote its OUT"
 "${lumbrel[@]}" merge "$history" --out "$folder/never.json" >/dev/null 2>&1
 check "merge of one file is a usage error" 2 $?
@@ -176,7 +176,7 @@ if [ "${LUMBREL_SKIP_GIGABYTE:-}" != 1 ]; then
   before=$(md5sum <"$work/noise.json")
   "${lumbrel[@]}" check "$work/noise.json" >/dev/null 2>"$work/err"
   check "a gigabyte of noise" 1 $?
-  grep -q '^reading history: ' "$work/err" || {
+  grep -q '^lumbrel check: .*noise.json is damaged' "$work/err" || {
     echo "FAIL: noise error: $(head -c 300 "$work/err")"
     failures=$((failures + 1))
   }
