@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "companion/load_failure.h"
 #include "ledger/history/history_codec.h"
 #include "ledger/history/merge.h"
 #include "ledger/history/store.h"
@@ -60,13 +61,13 @@ int mergeCommand(const std::vector<std::string>& inputs, const std::string& out,
                  byteSink& err, fileOps& files) {
     for (const std::string& input : inputs) {
         if (sameFile(input, out)) {
-            (void)err.write("lumbrel: OUT names the input " + input +
+            (void)err.write("lumbrel merge: OUT names the input " + input +
                             "; inputs are never written: choose a new file for the merged history\n");
             return 2;
         }
     }
     if (!overwrite && exists(out)) {
-        (void)err.write("lumbrel: " + out + " exists; choose a new file, or add --force to replace it\n");
+        (void)err.write("lumbrel merge: " + out + " exists; choose a new file, or add --force to replace it\n");
         return 2;
     }
     std::vector<ledger> loaded;
@@ -74,7 +75,7 @@ int mergeCommand(const std::vector<std::string>& inputs, const std::string& out,
     for (const std::string& input : inputs) {
         result<ledger> one = loadExisting(input, files);
         if (!one) {
-            (void)err.write("lumbrel: " + input + ": " + one.err().text + "\n");
+            (void)err.write(loadFailure("merge", input, one.err(), factsOf(input)));
             return 1;
         }
         loaded.push_back(std::move(one.value()));
@@ -86,7 +87,7 @@ int mergeCommand(const std::vector<std::string>& inputs, const std::string& out,
     const mergeOutcome merged = mergeHistories(pointers);
     const std::string text = encodeHistory(merged.merged);
     if (status failed = replaceWholeFile(out, text, files); !failed.ok()) {
-        (void)err.write("lumbrel: could not write " + out + ": " + failed.error().text + "\n");
+        (void)err.write("lumbrel merge: could not write " + out + ": " + failed.error().text + "\n");
         return 1;
     }
     std::string said;

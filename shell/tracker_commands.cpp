@@ -129,7 +129,9 @@ std::span<const command> commandTable() {
         {ids::startTask, true,
          [](tracker& t, int, when now, mark m) {
              if (const auto [chosen, found] = t.selected(); found) {
-                 return t.begin(chosen, now, m);
+                 t.tracking_.changeTask(chosen, now);
+                 t.renderView(t.stillNow(now, m));
+                 return true;
              }
              alert(t.os_, t.windows_.hwnd(), "Select a recurring task first.", win::mbIconInformation);
              return true;
@@ -142,6 +144,9 @@ std::span<const command> commandTable() {
                  return false;
              }
              t.renderTasks();
+             // The new task is selected, so that Start Task right after starts it.
+             t.os_.sendMessage(t.windows_.controlHandle(ids::taskList), win::lbSetCurSel,
+                               t.tracking_.ledger().Tasks.size() - 1, 0);
              return true;
          }},
         {ids::deleteTask, true,
