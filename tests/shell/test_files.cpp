@@ -122,6 +122,9 @@ void testFiles::remove(const std::string& path) {
 }
 
 status testFiles::replaceFile(const std::string& from, const std::string& to) {
+    if (duringReplace) {
+        duringReplace();
+    }
     if (briefLocks > 0) {
         --briefLocks;
         return sharingViolation();

@@ -30,6 +30,9 @@ public:
     int namesTaken = 0;  // createNew reports this many names in a row as taken
     // replaceFile fails this many times in a row as if another program held the file a moment.
     int briefLocks = 0;
+    // Runs at the start of every replacement: a disk that takes its time (asleep, a network
+    // share, a large history flushed) moves the test's clock on here.
+    std::function<void()> duringReplace;
     // Runs right before each look at a file's identity, as another program writing it might.
     std::function<void(const std::string& path)> beforeIdentify;
 
