@@ -130,6 +130,9 @@ int runTracker(desktop& os, clockSource& clock, fileOps& files, settings s) {
               win::mbIconError);
         return 0;
     }
+    // Only now: the lock keeps every other save to this history away, and the history just read
+    // is whole, so nothing in a leftover is needed any more.
+    removeLeftoverTemporaries(*path, clock.now(), files);
 
     // The one outer handler: from here on the ledger in memory is the history, so what it holds
     // is saved before the program ends; the mutex is still held while that happens.
