@@ -35,12 +35,12 @@ public:
         // An editor in front, the user's last input 300 ms ago.
         lastInput = 1000;
         tick = 1300;
-        foreground = 99;
+        foreground = windowHandle{99};
         windowPids[foreground] = 1234;
         images[1234] = {processImage::outcome::ok, u"C:\\Program Files\\Editor\\code.exe"};
     }
-    bool setWindowText(handle, const std::u16string&) override { return true; }
-    bool enableWindow(handle, bool) override { return false; }
+    bool setWindowText(windowHandle, const std::u16string&) override { return true; }
+    bool enableWindow(windowHandle, bool) override { return false; }
 };
 
 struct tickFixture {

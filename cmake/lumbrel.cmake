@@ -13,16 +13,17 @@ endfunction()
 
 # The version is written once, in project(); everything that shows it is derived here: the version
 # record and manifest of the executables, the installer, the package names and `lumbrel --version`.
-# LUMBREL_EDITION follows the number in the product version and marks a pre-release while set.
+# LUMBREL_PRODUCT_VERSION is the version as people read it, one text wherever it is shown (the
+# installer's pages, Add/Remove Programs, the version records, `lumbrel --version`): the full
+# number, then LUMBREL_EDITION, which marks a pre-release while set.
 set(LUMBREL_EDITION "Preview")
-set(LUMBREL_VERSION_SHORT "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
 set(LUMBREL_VERSION_QUAD "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
 string(REPLACE "." "," LUMBREL_VERSION_COMMAS "${LUMBREL_VERSION_QUAD}")
 if(LUMBREL_EDITION)
-  set(LUMBREL_PRODUCT_VERSION "${LUMBREL_VERSION_SHORT} ${LUMBREL_EDITION}")
+  set(LUMBREL_PRODUCT_VERSION "${PROJECT_VERSION} ${LUMBREL_EDITION}")
   set(LUMBREL_FILE_FLAGS "VS_FF_PRERELEASE")
 else()
-  set(LUMBREL_PRODUCT_VERSION "${LUMBREL_VERSION_SHORT}")
+  set(LUMBREL_PRODUCT_VERSION "${PROJECT_VERSION}")
   set(LUMBREL_FILE_FLAGS "0")
 endif()
 

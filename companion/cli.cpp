@@ -7,9 +7,13 @@
 #include <sstream>
 
 #include "companion/html_report.h"
+#include "companion/load_failure.h"
+#include "companion/merge_command.h"
 #include "companion/range_options.h"
 #include "companion/repair.h"
 #include "companion/report_formats.h"
+#include "companion/usage_error.h"
+#include "companion/user_history.h"
 #include "ledger/csv.h"
 #include "ledger/history/history_codec.h"
 #include "ledger/reports.h"
@@ -46,12 +50,14 @@ struct options {
     rangeOptions range;
     std::string out;
     bool force = false;
+    std::vector<std::string> inputs;
 };
 
 void describe(CLI::App& app, options& o) {
     app.description(
         "Reads an Orvane Lumbrel history file: checks it, prints its reports and CSV, and rescues a "
-        "damaged one. It writes no file but the one named by normalize --out or repair's OUT.");
+        "damaged one, and joins several into a new one. It writes no file but the one named by normalize "
+        "--out, repair's OUT or merge's --out.");
     app.set_version_flag("--version", "lumbrel " LUMBREL_VERSION, "Print the version and exit");
     app.set_help_flag("-h,--help", "Print this help, or a command's help after its name, and exit");
     app.require_subcommand(1);
@@ -113,6 +119,48 @@ void describe(CLI::App& app, options& o) {
     repair->add_option("DAMAGED", o.history, "the damaged history file")->required();
     repair->add_option("OUT", o.out, "the new history file; never DAMAGED itself")->required();
     repair->add_flag("--force", o.force, "replace OUT when it exists");
+
+    CLI::App* merge = app.add_subcommand(
+        "merge", "Join histories (conflicted copies, two PCs' histories) into a new file");
+    merge->add_option("HISTORIES", o.inputs, "two or more history files, the one that wins ties first")
+        ->required()
+        ->expected(2, -1);
+    merge->add_option("--out", o.out, "the new history file; never one of the inputs")->required();
+    merge->add_flag("--force", o.force, "replace OUT when it exists");
+    merge->footer(
+        "Rules:\n"
+        "  - spans identical in Start, End, Kind, task name and application are one span; a span another\n"
+        "    file has with the same Start, Kind, task and application but a later End is the same span\n"
+        "    written before it ended: the longer one is kept;\n"
+        "  - where spans of different files overlap, the time is counted once: Active wins over Paused,\n"
+        "    Paused over Idle, Idle over Away; between equals the file named first wins; the other span\n"
+        "    is cut, never stretched (spans of one file never cut each other);\n"
+        "  - tasks are matched by exact name; a task's Weekly flag and id come from the first file that\n"
+        "    has it; a task only in later files keeps its id when that is above every id used, else gets\n"
+        "    the next one above them; every span refers to its task's id in the result;\n"
+        "  - an open span (a copy written by a run that crashed) is taken closed at its last sample; the\n"
+        "    result has no open span and no session start; NextTaskID is never below an id in use.\n"
+        "So merging a history with itself, or with an earlier copy of itself, in either order, gives it\n"
+        "back byte for byte as 'lumbrel normalize' prints it. The inputs are never written; OUT must not\n"
+        "be one of them, by any spelling. It prints what it did with each file's spans and tasks.\n"
+        "Example: lumbrel merge history.json \"history (conflicted copy 2025-03-04 101010).json\" --out merged.json");
+}
+
+// Every command's help ends with its exit codes, and HISTORY, wherever a command reads one, may be
+// left out for the tracker's own history. Done here, after every command is described.
+void finishCommands(CLI::App& app) {
+    for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
+        const std::string name = command->get_name();
+        const std::string failed = name == "repair"      ? "nothing could be recovered or OUT could not be written"
+                                   : name == "normalize" ? "the history could not be read or FILE not written"
+                                                         : "the history could not be read";
+        const std::string footer = command->get_footer();
+        command->footer(footer + (footer.empty() ? "" : "\n") + "Exit codes: 0 done, 1 " + failed + ", 2 bad arguments.");
+        if (CLI::Option* history = command->get_option_no_throw("HISTORY")) {
+            history->required(false);
+            history->description("the history file; the tracker's own when left out");
+        }
+    }
 }
 
 }  // namespace
@@ -122,8 +170,9 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
     CLI::App app{"", "lumbrel"};
     options o;
     describe(app, o);
+    finishCommands(app);
     if (args.empty()) {
-        (void)err.write(app.help());
+        (void)err.write("lumbrel: name a command.\n" + app.help());
         return usageExit;
     }
     // CLI11 takes its arguments last first.
@@ -131,26 +180,45 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
     try {
         app.parse(reversed);
     } catch (const CLI::ParseError& e) {
+        // Help and version are successes; every other stop is a usage error, said in our words.
+        if (e.get_exit_code() != 0) {
+            (void)err.write(usageError(e, app, commandIn(app, args), args));
+            return usageExit;
+        }
         std::ostringstream printed;
         std::ostringstream failed;
-        const int code = app.exit(e, printed, failed);
+        (void)app.exit(e, printed, failed);
         (void)out.write(printed.str());
         (void)err.write(failed.str());
-        // Help and version are successes; every other stop is a usage error.
-        return code == 0 ? 0 : usageExit;
+        return 0;
     }
-    const CLI::App* command = app.get_subcommands().front();
+    CLI::App* command = app.get_subcommands().front();
     const std::string verb = command->get_name();
+
+    const bool ownHistory = o.history.empty() && command->get_option_no_throw("HISTORY") != nullptr;
+    if (ownHistory) {
+        const std::optional<std::string> own = userHistoryPath();
+        if (!own) {
+            (void)err.write("lumbrel " + verb + ": name the history file: neither LOCALAPPDATA nor AppData is set, " +
+                            "so the tracker's own cannot be found.\nRun 'lumbrel " + verb + " --help' for its options.\n");
+            return usageExit;
+        }
+        o.history = *own;
+    }
 
     if (verb == "repair") {
         return repairHistory(o.history, o.out, o.force, out, err, files);
+    }
+    if (verb == "merge") {
+        return mergeCommand(o.inputs, o.out, o.force, out, err, files);
     }
 
     std::optional<reportRange> range;
     if (verb == "report" || verb == "export" || verb == "html") {
         auto resolved = resolveRange(o.range, clock.now());
         if (!resolved) {
-            (void)err.write("lumbrel " + verb + ": " + resolved.err().text + "\nRun with --help for more information.\n");
+            (void)err.write("lumbrel " + verb + ": " + resolved.err().text + ".\nRun 'lumbrel " + verb +
+                            " --help' for its options.\n");
             return usageExit;
         }
         range = std::move(resolved.value());
@@ -158,7 +226,12 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
 
     result<ledger> loaded = loadExisting(o.history, files);
     if (!loaded) {
-        (void)err.write(loaded.err().text + "\n");
+        if (ownHistory && loaded.err().text.starts_with("no file at ")) {
+            (void)err.write("lumbrel " + verb + ": no file at " + o.history + ": the tracker has saved no history " +
+                            "for this user yet. Start the tracker, or name a history file.\n");
+        } else {
+            (void)err.write(loadFailure(verb, o.history, loaded.err(), factsOf(o.history)));
+        }
         return 1;
     }
     const ledger& l = loaded.value();
@@ -169,7 +242,8 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
         if (o.out.empty()) {
             (void)out.write(encodeHistory(l));
         } else if (status failed = replaceWholeFile(o.out, encodeHistory(l), files); !failed.ok()) {
-            (void)err.write("lumbrel: could not write " + o.out + ": " + failed.error().text + "\n");
+            (void)err.write("lumbrel normalize: could not write " + o.out + ": " + failed.error().text +
+                            ". Check that its folder exists and may be written, then try again.\n");
             return 1;
         }
     } else if (verb == "report") {
@@ -184,7 +258,7 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
     } else if (verb == "html") {
         (void)out.write(htmlReport(l, range->bounds, range->now));
     } else if (status failed = makeCSV(out, l.entries(), range->bounds.start, range->bounds.end); !failed.ok()) {
-        (void)err.write(failed.error().text + "\n");
+        (void)err.write("lumbrel export: " + failed.error().text + ".\n");
         return 1;
     }
     return 0;

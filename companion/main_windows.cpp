@@ -1,9 +1,14 @@
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
 
+#include <memory>
+
 #include "companion/cli.h"
+#include "companion/console_sink_windows.h"
 #include "companion/stdio_sink.h"
 #include "ledger/text/unicode.h"
 
@@ -17,8 +22,15 @@ int wmain(int argc, wchar_t** argv) {
     // Binary mode: the history text and the CSV end their lines with LF, not CR LF.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    lumbrel::stdioSink out(stdout);
-    lumbrel::stdioSink err(stderr);
+    // A console shows UTF-16 in any code page; a file or a pipe gets the UTF-8 bytes.
+    const auto sinkFor = [](DWORD standard, std::FILE* file) -> std::unique_ptr<lumbrel::byteSink> {
+        if (HANDLE console = lumbrel::consoleOf(GetStdHandle(standard))) {
+            return std::make_unique<lumbrel::consoleSink>(console);
+        }
+        return std::make_unique<lumbrel::stdioSink>(file);
+    };
+    const std::unique_ptr<lumbrel::byteSink> out = sinkFor(STD_OUTPUT_HANDLE, stdout);
+    const std::unique_ptr<lumbrel::byteSink> err = sinkFor(STD_ERROR_HANDLE, stderr);
     lumbrel::systemClock clock;
-    return lumbrel::runCompanion(args, out, err, clock, lumbrel::systemFiles());
+    return lumbrel::runCompanion(args, *out, *err, clock, lumbrel::systemFiles());
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "companion/load_failure.h"
 #include "ledger/history/history_codec.h"
 #include "ledger/history/history_rescue.h"
 #include "ledger/history/store.h"
@@ -33,7 +34,7 @@ std::string counted(std::size_t n, const char* one, const char* many) {
 
 int writeOut(const std::string& path, std::string_view bytes, byteSink& err, fileOps& files) {
     if (status failed = replaceWholeFile(path, bytes, files); !failed.ok()) {
-        (void)err.write("lumbrel: could not write " + path + ": " + failed.error().text + "\n");
+        (void)err.write("lumbrel repair: could not write " + path + ": " + failed.error().text + "\n");
         return 1;
     }
     return 0;
@@ -44,20 +45,20 @@ int writeOut(const std::string& path, std::string_view bytes, byteSink& err, fil
 int repairHistory(const std::string& damaged, const std::string& out, bool overwrite, byteSink& report,
                   byteSink& err, fileOps& files) {
     if (sameFile(damaged, out)) {
-        (void)err.write("lumbrel: OUT names the damaged file itself; choose a new file for the repaired history\n");
+        (void)err.write("lumbrel repair: OUT names the damaged file itself; choose a new file for the repaired history\n");
         return 2;
     }
     if (!overwrite && exists(out)) {
-        (void)err.write("lumbrel: " + out + " exists; choose a new file, or add --force to replace it\n");
+        (void)err.write("lumbrel repair: " + out + " exists; choose a new file, or add --force to replace it\n");
         return 2;
     }
     auto read = files.readAll(damaged);
     if (!read) {
-        (void)err.write("lumbrel: " + read.err().text + "\n");
+        (void)err.write(loadFailure("repair", damaged, read.err(), factsOf(damaged)));
         return 1;
     }
     if (read.value().missing) {
-        (void)err.write("lumbrel: no file at " + damaged + "\n");
+        (void)err.write("lumbrel repair: no file at " + damaged + "\n");
         return 1;
     }
     std::string bytes = std::move(read.value().bytes);
@@ -78,7 +79,7 @@ int repairHistory(const std::string& damaged, const std::string& out, bool overw
     // The damaged bytes are done with: what follows holds the recovered history and its text.
     std::string().swap(bytes);
     if (rescued.foreignVersion) {
-        (void)err.write("lumbrel: the history has Version " + std::to_string(*rescued.foreignVersion) +
+        (void)err.write("lumbrel repair: the history has Version " + std::to_string(*rescued.foreignVersion) +
                         ", which this program does not know; nothing was written\n");
         return 1;
     }
@@ -92,14 +93,14 @@ int repairHistory(const std::string& damaged, const std::string& out, bool overw
     }
     if (rescued.tasks + rescued.spans == 0) {
         (void)report.write(text);
-        (void)err.write("lumbrel: no complete task or span could be recovered; nothing was written\n");
+        (void)err.write("lumbrel repair: no complete task or span could be recovered; nothing was written\n");
         return 1;
     }
     const std::string repaired = encodeHistory(rescued.recovered);
     if (!loadText(repaired)) {
         // Every record passed the history reader alone; together they must too. Never write a
         // file that the tracker would refuse.
-        (void)err.write("lumbrel: the recovered history does not load; nothing was written\n");
+        (void)err.write("lumbrel repair: the recovered history does not load; nothing was written\n");
         return 1;
     }
     if (const int failed = writeOut(out, repaired, err, files)) {

@@ -60,11 +60,15 @@ result<reportRange> resolveRange(const rangeOptions& options, const instant& clo
     reportRange range;
     range.now = clockNow;
     if (!options.at.empty()) {
-        const auto at = parseRfc3339(options.at);
-        if (!at) {
-            return error{"--at: not an instant like 2025-03-05T14:00:00+01:00: " + options.at};
+        // A date alone stands for the end of that day: its reports hold the whole day.
+        if (const auto day = parseLocalDate(options.at)) {
+            range.now = nextDayStart(*day) - std::chrono::nanoseconds(1);
+        } else if (const auto at = parseRfc3339(options.at)) {
+            range.now = toLocal(*at);
+        } else {
+            return error{"--at takes a date like 2025-03-05 or an instant like 2025-03-05T14:00:00+01:00, not " +
+                         options.at};
         }
-        range.now = toLocal(*at);
     }
 
     const bool anyRange = !options.from.empty() || !options.to.empty();
@@ -72,19 +76,21 @@ result<reportRange> resolveRange(const rangeOptions& options, const instant& clo
         if (!options.period.empty() || options.offset) {
             return error{"--from and --to choose the days themselves: leave out --period and --offset"};
         }
-        if (options.from.empty() || options.to.empty()) {
-            return error{"a range needs both --from and --to"};
+        if (options.from.empty()) {
+            return error{"a range needs --from, its first day (--to alone is not enough)"};
         }
         const auto first = parseLocalDate(options.from);
         if (!first) {
             return error{"--from: not a date like 2025-03-05: " + options.from};
         }
-        const auto last = parseLocalDate(options.to);
+        // Without --to the range runs until today (the day of --at, when given).
+        const auto last = options.to.empty() ? parseLocalDate(localDate(range.now)) : parseLocalDate(options.to);
         if (!last) {
             return error{"--to: not a date like 2025-03-05: " + options.to};
         }
         if (*last < *first) {
-            return error{"--to " + options.to + " is before --from " + options.from};
+            return error{(options.to.empty() ? "today, " + localDate(range.now) + "," : "--to " + options.to) +
+                         " is before --from " + options.from};
         }
         const civil a = civilOf(*first);
         const civil b = civilOf(*last);

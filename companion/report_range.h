@@ -19,9 +19,9 @@ namespace lumbrel {
 struct rangeOptions {
     std::string period;          // "day", "week" or "month"; "day" when neither it nor a range is given
     std::optional<std::int64_t> offset;  // whole periods; 0 is the period holding `at`
-    std::string at;              // RFC 3339 instant standing for "now"; the clock when empty
-    std::string from;            // YYYY-MM-DD local date, first day included; with `to`
-    std::string to;              // YYYY-MM-DD local date, last day included
+    std::string at;              // RFC 3339 instant standing for "now", or a date for its end; the clock when empty
+    std::string from;            // YYYY-MM-DD local date, first day included
+    std::string to;              // YYYY-MM-DD local date, last day included; the date of "now" when empty
 };
 
 struct reportRange {

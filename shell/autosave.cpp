@@ -56,7 +56,7 @@ status autosave::saveKeepingOthersFiles(const ledger& l, const instant& now) {
     return error{"no free name for a copy beside " + historyPath_};
 }
 
-bool autosave::persist(const ledger& l, const instant& now, bool force, handle owner) {
+bool autosave::persist(const ledger& l, const instant& now, bool force, windowHandle owner) {
     if (!force && (!dirty_ || now - lastSave_ < saveInterval)) {
         return true;
     }

@@ -25,7 +25,7 @@ public:
     // Writes `l` when forced, or when samples are pending and the last attempt ended at least five
     // seconds before `now`. False when this call saved and the save failed; the failure is told
     // in a box owned by `owner`.
-    bool persist(const ledger& l, const instant& now, bool force, handle owner);
+    bool persist(const ledger& l, const instant& now, bool force, windowHandle owner);
 
     // Samples were applied that may not be in the file yet.
     void markDirty() { dirty_ = true; }

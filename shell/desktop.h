@@ -2,9 +2,11 @@
 // The one seam between the application's behaviour and Win32. Every call the behaviour makes to
 // the desktop goes through `desktop`: platform_windows.cpp forwards each method to the Win32
 // procedure of the same name with the arguments given; tests use a fake desktop that simulates
-// windows and controls. Methods take and give plain values: handles are machine words, text is
-// UTF-16 exactly as the API sees it (converted by `wide`), records are laid out as the API's.
+// windows and controls. Methods take and give plain values: handles are machine words typed by
+// their kind, text is UTF-16 exactly as the API sees it (converted by `wide`), records are laid out
+// as the API's.
 
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,7 +17,31 @@ namespace lumbrel {
 
 class messageHandler;  // message_handler.h
 
-using handle = std::uintptr_t;  // HWND, HMENU, HICON, HFONT, HBRUSH, HANDLE, HINSTANCE, HDC
+// A handle of one kind, as the machine word the API gives; 0 is no handle. Each kind is a type of
+// its own, so one kind passed where the API expects another (a font to destroyWindow, a menu as a
+// window's owner) does not build. The word itself is reached only where a message carries it.
+template <class Kind>
+class handleOf {
+public:
+    constexpr handleOf() = default;
+    constexpr explicit handleOf(std::uintptr_t word) : word_(word) {}
+    constexpr std::uintptr_t word() const { return word_; }
+    constexpr explicit operator bool() const { return word_ != 0; }
+    friend constexpr auto operator<=>(const handleOf&, const handleOf&) = default;
+
+private:
+    std::uintptr_t word_ = 0;
+};
+
+using windowHandle = handleOf<struct windowKind>;              // HWND
+using menuHandle = handleOf<struct menuKind>;                  // HMENU
+using iconHandle = handleOf<struct iconKind>;                  // HICON
+using cursorHandle = handleOf<struct cursorKind>;              // HCURSOR
+using fontHandle = handleOf<struct fontKind>;                  // HFONT
+using brushHandle = handleOf<struct brushKind>;                // HBRUSH
+using kernelObjectHandle = handleOf<struct kernelObjectKind>;  // HANDLE of a kernel object
+using instanceHandle = handleOf<struct instanceKind>;          // HINSTANCE, HMODULE
+using dcHandle = handleOf<struct dcKind>;                      // HDC
 using wparam = std::uintptr_t;
 using lparam = std::intptr_t;
 using lresult = std::intptr_t;
@@ -34,7 +60,7 @@ struct point {
 
 // Laid out as the API's MSG.
 struct winMessage {
-    handle Window = 0;
+    windowHandle Window;
     std::uint32_t Message = 0;
     wparam WParam = 0;
     lparam LParam = 0;
@@ -46,23 +72,23 @@ struct winMessage {
 // The values handed to RegisterClassExW (the record's size and procedure are the platform's).
 struct windowClass {
     std::uint32_t Style = 0;
-    handle Instance = 0;
-    handle Icon = 0;
-    handle Cursor = 0;
-    handle Background = 0;
+    instanceHandle Instance;
+    iconHandle Icon;
+    cursorHandle Cursor;
+    brushHandle Background;
     std::u16string Name;
-    handle SmallIcon = 0;
+    iconHandle SmallIcon;
     // Where the class's window procedure hands every message of its windows.
     messageHandler* Handler = nullptr;
 };
 
 // The values handed to Shell_NotifyIconW in a NOTIFYICONDATAW; fields left out are zero.
 struct trayIcon {
-    handle Window = 0;
+    windowHandle Window;
     std::uint32_t ID = 0;
     std::uint32_t Flags = 0;
     std::uint32_t Callback = 0;
-    handle Icon = 0;
+    iconHandle Icon;
     std::u16string Tip;  // at most 127 units and the NUL
 };
 
@@ -76,9 +102,9 @@ struct windowSpec {
     std::int32_t Y = 0;
     std::int32_t Width = 0;
     std::int32_t Height = 0;
-    handle Parent = 0;
-    handle MenuOrId = 0;  // a child control's id
-    handle Instance = 0;
+    windowHandle Parent;
+    std::uintptr_t MenuOrId = 0;  // a child control's id; the program gives no window a menu
+    instanceHandle Instance;
 };
 
 // The arguments of CreateFontW that vary.
@@ -106,91 +132,92 @@ public:
 
     // Environment and process.
     virtual std::string environmentVariable(std::string_view name) = 0;  // UTF-8; empty when unset
-    virtual handle moduleHandle() = 0;                                     // GetModuleHandleW(NULL)
+    virtual instanceHandle moduleHandle() = 0;                                     // GetModuleHandleW(NULL)
     virtual std::uint32_t currentProcessId() = 0;
 
     // Single instance: CreateMutexW(NULL, FALSE, name); `lastError` is GetLastError after it.
-    virtual handle createMutex(const std::u16string& name, std::uint32_t& lastError) = 0;
-    virtual bool closeHandle(handle h) = 0;  // CloseHandle != 0
-    virtual handle findWindow(const std::u16string& className) = 0;
+    virtual kernelObjectHandle createMutex(const std::u16string& name, std::uint32_t& lastError) = 0;
+    virtual bool closeHandle(kernelObjectHandle h) = 0;  // CloseHandle != 0
+    virtual windowHandle findWindow(const std::u16string& className) = 0;
     // AllowSetForegroundWindow: lets that process take the foreground, which Windows otherwise
     // keeps for the process the user last worked in.
     virtual bool allowSetForegroundWindow(std::uint32_t processId) = 0;
-    virtual bool postMessage(handle window, std::uint32_t message, wparam w, lparam l) = 0;
+    virtual bool postMessage(windowHandle window, std::uint32_t message, wparam w, lparam l) = 0;
 
     // Drawing resources and DPI.
     virtual bool setProcessDpiAware() = 0;  // SetProcessDPIAware != 0
     virtual std::uint32_t dpiForSystem() = 0;
-    virtual handle loadIcon(handle instance, std::uintptr_t resource) = 0;
-    virtual handle loadCursor(handle instance, std::uintptr_t resource) = 0;
-    virtual handle createSolidBrush(std::uint32_t colorref) = 0;
-    virtual handle createFont(const fontSpec& font) = 0;
+    virtual iconHandle loadIcon(instanceHandle instance, std::uintptr_t resource) = 0;
+    virtual cursorHandle loadCursor(instanceHandle instance, std::uintptr_t resource) = 0;
+    virtual brushHandle createSolidBrush(std::uint32_t colorref) = 0;
+    virtual fontHandle createFont(const fontSpec& font) = 0;
     // DeleteObject != 0: false for a handle that is no GDI object of this process, or one already
     // deleted.
-    virtual bool deleteObject(handle object) = 0;
+    virtual bool deleteObject(fontHandle font) = 0;
+    virtual bool deleteObject(brushHandle brush) = 0;
     virtual std::uint32_t registerWindowMessage(const std::u16string& name) = 0;
     virtual bool registerClass(const windowClass& wc) = 0;  // RegisterClassExW != 0
     // UnregisterClassW != 0: false while a window of the class exists. The class's background brush
     // is deleted with it; the program must not delete that brush itself.
-    virtual bool unregisterClass(const std::u16string& name, handle instance) = 0;
+    virtual bool unregisterClass(const std::u16string& name, instanceHandle instance) = 0;
     // AdjustWindowRectEx != 0; `r` is left as it was when it fails.
     virtual bool adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) = 0;
     virtual bool workArea(rect& r) = 0;  // SystemParametersInfoW(SPI_GETWORKAREA) != 0
 
     // Windows and controls.
-    virtual handle createWindow(const windowSpec& shape) = 0;
-    virtual lresult sendMessage(handle window, std::uint32_t message, wparam w, lparam l) = 0;
+    virtual windowHandle createWindow(const windowSpec& shape) = 0;
+    virtual lresult sendMessage(windowHandle window, std::uint32_t message, wparam w, lparam l) = 0;
     // SendMessageW whose lParam is NUL-terminated UTF-16 text (LB_ADDSTRING, CB_ADDSTRING,
     // EM_SETCUEBANNER).
-    virtual lresult sendTextMessage(handle window, std::uint32_t message, wparam w, const std::u16string& text) = 0;
-    virtual bool setWindowText(handle window, const std::u16string& text) = 0;
+    virtual lresult sendTextMessage(windowHandle window, std::uint32_t message, wparam w, const std::u16string& text) = 0;
+    virtual bool setWindowText(windowHandle window, const std::u16string& text) = 0;
     // GetWindowTextW into a buffer of `capacity` units; the units before the NUL.
-    virtual std::u16string windowText(handle window, int capacity) = 0;
-    virtual bool showWindow(handle window, int command) = 0;
-    virtual bool enableWindow(handle window, bool enable) = 0;
-    virtual bool isWindowVisible(handle window) = 0;
-    virtual bool setForegroundWindow(handle window) = 0;
-    virtual bool destroyWindow(handle window) = 0;
-    virtual lresult defWindowProc(handle window, std::uint32_t message, wparam w, lparam l) = 0;
+    virtual std::u16string windowText(windowHandle window, int capacity) = 0;
+    virtual bool showWindow(windowHandle window, int command) = 0;
+    virtual bool enableWindow(windowHandle window, bool enable) = 0;
+    virtual bool isWindowVisible(windowHandle window) = 0;
+    virtual bool setForegroundWindow(windowHandle window) = 0;
+    virtual bool destroyWindow(windowHandle window) = 0;
+    virtual lresult defWindowProc(windowHandle window, std::uint32_t message, wparam w, lparam l) = 0;
     // The colour before, or CLR_INVALID (0xFFFFFFFF) when it cannot be set; likewise setBkColor.
-    virtual std::uint32_t setTextColor(handle dc, std::uint32_t colorref) = 0;
+    virtual std::uint32_t setTextColor(dcHandle dc, std::uint32_t colorref) = 0;
     // SetWindowTheme of uxtheme.dll; empty texts draw the control without visual styles. False
     // also when uxtheme.dll is missing.
-    virtual bool setWindowTheme(handle window, const std::u16string& subAppName, const std::u16string& subIdList) = 0;
-    virtual std::uint32_t setBkColor(handle dc, std::uint32_t colorref) = 0;
-    virtual std::uintptr_t setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) = 0;  // 0 on failure
+    virtual bool setWindowTheme(windowHandle window, const std::u16string& subAppName, const std::u16string& subIdList) = 0;
+    virtual std::uint32_t setBkColor(dcHandle dc, std::uint32_t colorref) = 0;
+    virtual std::uintptr_t setTimer(windowHandle window, std::uintptr_t id, std::uint32_t milliseconds) = 0;  // 0 on failure
     virtual void postQuitMessage(int code) = 0;
 
     // Message loop. An exception that a window procedure let escape comes out of these three, after
     // the message has had its handling.
     virtual int getMessage(winMessage& msg) = 0;  // GetMessageW's result as a signed 32-bit number
-    virtual bool isDialogMessage(handle dialog, winMessage& msg) = 0;
+    virtual bool isDialogMessage(windowHandle dialog, winMessage& msg) = 0;
     virtual void translateAndDispatch(winMessage& msg) = 0;
     // GetAncestor(GA_ROOT): the top-level window a window belongs to; 0 for no window.
-    virtual handle rootWindow(handle window) = 0;
+    virtual windowHandle rootWindow(windowHandle window) = 0;
     // GetFocus: the window of this thread with the keyboard focus; 0 when none has it.
-    virtual handle focusWindow() = 0;
+    virtual windowHandle focusWindow() = 0;
 
     // Session notifications (wtsapi32.dll is optional).
-    virtual sessionNotifications registerSessionNotification(handle window) = 0;
-    virtual bool unregisterSessionNotification(handle window) = 0;  // false also without wtsapi32.dll
+    virtual sessionNotifications registerSessionNotification(windowHandle window) = 0;
+    virtual bool unregisterSessionNotification(windowHandle window) = 0;  // false also without wtsapi32.dll
 
     // Message boxes, the shell, the notification area and menus.
-    virtual int messageBox(handle owner, const std::u16string& text, const std::u16string& caption,
+    virtual int messageBox(windowHandle owner, const std::u16string& text, const std::u16string& caption,
                            std::uint32_t flags) = 0;
     virtual std::intptr_t shellExecuteOpen(const std::u16string& target) = 0;  // ShellExecuteW's result
     virtual bool notifyIcon(std::uint32_t command, const trayIcon& icon) = 0;   // NIM_ADD, NIM_DELETE
-    virtual handle createPopupMenu() = 0;
-    virtual bool appendMenu(handle menu, std::uint32_t flags, std::uintptr_t id, const std::u16string& text) = 0;
+    virtual menuHandle createPopupMenu() = 0;
+    virtual bool appendMenu(menuHandle menu, std::uint32_t flags, std::uintptr_t id, const std::u16string& text) = 0;
     virtual point cursorPos() = 0;
-    virtual int trackPopupMenu(handle menu, std::uint32_t flags, std::int32_t x, std::int32_t y, handle owner) = 0;
-    virtual bool destroyMenu(handle menu) = 0;
+    virtual int trackPopupMenu(menuHandle menu, std::uint32_t flags, std::int32_t x, std::int32_t y, windowHandle owner) = 0;
+    virtual bool destroyMenu(menuHandle menu) = 0;
 
     // Activity probes' raw readings.
     virtual bool lastInputTick(std::uint32_t& tick) = 0;  // GetLastInputInfo
     virtual std::uint64_t tickCount64() = 0;
-    virtual handle foregroundWindow() = 0;
-    virtual std::uint32_t windowProcessId(handle window) = 0;  // GetWindowThreadProcessId; 0 if none
+    virtual windowHandle foregroundWindow() = 0;
+    virtual std::uint32_t windowProcessId(windowHandle window) = 0;  // GetWindowThreadProcessId; 0 if none
     virtual processImage processImagePath(std::uint32_t pid) = 0;
 };
 

@@ -14,7 +14,7 @@ std::u16string wide(std::string_view text) {
     return utf8ToUtf16(withoutNul);
 }
 
-int alert(desktop& os, handle owner, std::string_view message, std::uint32_t flags) {
+int alert(desktop& os, windowHandle owner, std::string_view message, std::uint32_t flags) {
     return os.messageBox(owner, wide(message), wide(productName), flags);
 }
 
@@ -27,7 +27,7 @@ std::uint32_t registerMessage(desktop& os, std::string_view name) {
     return os.registerWindowMessage(wide(name));
 }
 
-bool user32Visible(desktop& os, handle w) {
+bool user32Visible(desktop& os, windowHandle w) {
     return os.isWindowVisible(w);
 }
 

@@ -14,7 +14,7 @@ namespace lumbrel {
 std::u16string wide(std::string_view text);
 
 // A message box captioned with the product's name; gives the button the user chose.
-int alert(desktop& os, handle owner, std::string_view text, std::uint32_t flags);
+int alert(desktop& os, windowHandle owner, std::string_view text, std::uint32_t flags);
 
 // Opens a folder or web page with its default program; false when the shell refused.
 bool shellOpen(desktop& os, std::string_view target);
@@ -23,6 +23,6 @@ bool shellOpen(desktop& os, std::string_view target);
 std::uint32_t registerMessage(desktop& os, std::string_view name);
 
 // Whether the window and its parents are visible, as user32 sees it.
-bool user32Visible(desktop& os, handle w);
+bool user32Visible(desktop& os, windowHandle w);
 
 }  // namespace lumbrel

@@ -9,7 +9,7 @@ namespace lumbrel {
 class messageHandler {
 public:
     virtual ~messageHandler() = default;
-    virtual lresult windowProc(handle window, std::uint32_t message, wparam w, lparam l) = 0;
+    virtual lresult windowProc(windowHandle window, std::uint32_t message, wparam w, lparam l) = 0;
 };
 
 }  // namespace lumbrel

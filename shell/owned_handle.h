@@ -1,17 +1,20 @@
 #pragma once
 // A desktop handle owned by the behaviour, given back through the seam to the desktop that made it.
+// The method that gives it back takes that kind of handle, so a font cannot be owned as a window.
 
 #include "ledger/base/owned.h"
 #include "shell/desktop.h"
 
 namespace lumbrel {
 
+template <class Handle>
 struct seamRelease {
     desktop* os = nullptr;
-    bool (desktop::*release)(handle) = nullptr;
-    bool operator()(handle h) const { return (os->*release)(h); }
+    bool (desktop::*release)(Handle) = nullptr;
+    bool operator()(Handle h) const { return (os->*release)(h); }
 };
 
-using ownedHandle = owned<handle, seamRelease>;
+template <class Handle>
+using ownedHandle = owned<Handle, seamRelease<Handle>>;
 
 }  // namespace lumbrel

@@ -36,8 +36,8 @@ idleReading idleTime(desktop& os) {
 }
 
 std::string foreground(desktop& os) {
-    const handle front = os.foregroundWindow();
-    if (front == 0) {
+    const windowHandle front = os.foregroundWindow();
+    if (!front) {
         return {};
     }
     const std::uint32_t pid = os.windowProcessId(front);

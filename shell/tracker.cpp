@@ -41,7 +41,7 @@ void tracker::quit() {
         return;
     }
     tray_.remove(windows_.hwnd());
-    if (windows_.mini() != 0) {
+    if (windows_.mini()) {
         os_.destroyWindow(windows_.mini());
     }
     // Its WM_DESTROY posts the quit message that ends the loop.

@@ -37,7 +37,7 @@ public:
     // Then the tray icon, the first render, both windows shown and the one-second timer.
     void showWindows(const instant& now);
 
-    lresult windowProc(handle window, std::uint32_t message, wparam w, lparam l) override;
+    lresult windowProc(windowHandle window, std::uint32_t message, wparam w, lparam l) override;
     void command(int id, const instant& now);
     // After an exception escaped a handler: saves what was tracked, takes the tray icon away and
     // tells the user why the program ends. Gives the exit code.

@@ -20,7 +20,7 @@ constexpr int nameBufferUnits = 256;
 
 // False when the ledger refused the name: the field keeps its text and nothing is rendered.
 bool addTaskFromField(desktop& os, windowSet& windows, trackingState& tracking, const instant& now) {
-    const handle field = windows.controlHandle(ids::taskName);
+    const windowHandle field = windows.controlHandle(ids::taskName);
     const std::string name = utf16ToUtf8(os.windowText(field, nameBufferUnits));
     const bool weekly = os.sendMessage(windows.controlHandle(ids::weekly), win::bmGetCheck, 0, 0) == win::bstChecked;
     if (const status refused = tracking.ledger().addTask(name, weekly); !refused.ok()) {
@@ -36,7 +36,7 @@ bool addTaskFromField(desktop& os, windowSet& windows, trackingState& tracking, 
 
 // The period kind of the period list's selected row; none without a selection.
 std::optional<period> chosenPeriod(desktop& os, const windowSet& windows) {
-    const handle list = windows.controlHandle(ids::periodList);
+    const windowHandle list = windows.controlHandle(ids::periodList);
     const auto row = static_cast<std::size_t>(os.sendMessage(list, win::cbGetCurSel, 0, 0));
     // CB_ERR (-1) read as unsigned falls out here too.
     if (row >= periodRows.size()) {
@@ -46,7 +46,7 @@ std::optional<period> chosenPeriod(desktop& os, const windowSet& windows) {
 }
 
 // False when nothing was deleted.
-bool deleteTask(desktop& os, handle owner, trackingState& tracking, const task& chosen, const instant& now) {
+bool deleteTask(desktop& os, windowHandle owner, trackingState& tracking, const task& chosen, const instant& now) {
     const ledger& l = tracking.ledger();
     if (l.Current && l.Current->TaskID == chosen.ID) {
         alert(os, owner, "Stop this task before deleting it.", win::mbIconWarning);
@@ -65,7 +65,7 @@ bool deleteTask(desktop& os, handle owner, trackingState& tracking, const task& 
 }  // namespace
 
 std::pair<task, bool> tracker::selected() {
-    const handle list = windows_.controlHandle(ids::taskList);
+    const windowHandle list = windows_.controlHandle(ids::taskList);
     const auto row = static_cast<std::size_t>(os_.sendMessage(list, win::lbGetCurSel, 0, 0));
     const auto& tasks = tracking_.ledger().Tasks;
     if (row < tasks.size()) {

@@ -46,7 +46,7 @@ result<std::unique_ptr<openFile>> createExportFile(fileOps& files, const std::st
 }  // namespace
 
 void tracker::exportCSV(const instant& now) {
-    const handle owner = windows_.hwnd();
+    const windowHandle owner = windows_.hwnd();
     const std::string& historyFile = tracking_.saves().historyPath();
     const std::string folder = folderOf(historyFile);
     if (const status failed = files_.makeFolders(folder); !failed.ok()) {

@@ -25,7 +25,7 @@ int tracker::endAfterFault(std::string_view what) {
     const std::string told = std::string("Orvane Lumbrel by Mirt ran into an unexpected error and has to close. ") +
                              (saved ? "Your tracking history was saved." : "The last changes could not be saved.") +
                              "\n\n" + std::string(what);
-    alert(os_, 0, told, win::mbIconError);
+    alert(os_, windowHandle{}, told, win::mbIconError);
     return faultExitCode;
 }
 

@@ -32,8 +32,8 @@ void tracker::renderTimer(const instant& now) {
     windows_.text(ids::miniStart, paused ? "Resume" : open ? "Pause" : "Start");
 
     for (const int id : {ids::startGeneral, ids::startTask, ids::pause, ids::stop, ids::miniStop}) {
-        const handle button = windows_.controlHandle(id);
-        if (button == 0) {
+        const windowHandle button = windows_.controlHandle(id);
+        if (!button) {
             continue;
         }
         const bool startsSomething = id == ids::startGeneral || id == ids::startTask;
@@ -66,7 +66,7 @@ void tracker::renderView(const instant& now) {
 // Each row reads the clock afresh: the rows are rendered outside the tick, and a row's day or week
 // is the one current when it is drawn.
 void tracker::renderTasks() {
-    const handle list = windows_.controlHandle(ids::taskList);
+    const windowHandle list = windows_.controlHandle(ids::taskList);
     // No selection (LB_ERR, -1) read as unsigned is larger than any task count.
     const auto remembered = static_cast<std::size_t>(os_.sendMessage(list, win::lbGetCurSel, 0, 0));
     os_.sendMessage(list, win::lbResetContent, 0, 0);

@@ -24,7 +24,7 @@ constexpr std::uint32_t tickMilliseconds = 1000;
 // Unregisters the session notices when the loop has ended, if they were registered.
 class sessionNoticeRegistration {
 public:
-    sessionNoticeRegistration(desktop& os, handle w) : os_(os), window_(w) {
+    sessionNoticeRegistration(desktop& os, windowHandle w) : os_(os), window_(w) {
         registered_ = os.registerSessionNotification(w) == sessionNotifications::registered;
     }
     sessionNoticeRegistration(const sessionNoticeRegistration&) = delete;
@@ -37,7 +37,7 @@ public:
 
 private:
     desktop& os_;
-    handle window_;
+    windowHandle window_;
     bool registered_ = false;
 };
 
@@ -47,9 +47,9 @@ void runMessageLoop(tracker& t) {
     while (os.getMessage(message) > 0) {
         // Tab, Shift+Tab, the arrow keys and Enter act within the window the message is for:
         // the top-level window of the control with the focus, the main window or the mini timer.
-        const handle dialog = message.Window != 0 ? os.rootWindow(message.Window) : 0;
+        const windowHandle dialog = message.Window ? os.rootWindow(message.Window) : windowHandle{};
         const windowSet& windows = t.windows();
-        if (dialog != 0 && (dialog == windows.hwnd() || dialog == windows.mini()) && os.isDialogMessage(dialog, message)) {
+        if (dialog && (dialog == windows.hwnd() || dialog == windows.mini()) && os.isDialogMessage(dialog, message)) {
             continue;
         }
         os.translateAndDispatch(message);
@@ -97,20 +97,20 @@ int runTracker(desktop& os, clockSource& clock, fileOps& files, settings s) {
     const std::string appData = localAppData.empty() ? os.environmentVariable("AppData") : std::string();
     const std::optional<std::string> path = historyPath(localAppData, appData);
     if (!path) {
-        alert(os, 0, "Could not locate a folder for your tracking history.", win::mbIconError);
+        alert(os, windowHandle{}, "Could not locate a folder for your tracking history.", win::mbIconError);
         return 0;
     }
     std::uint32_t lastError = 0;
-    const handle created = os.createMutex(wide(mutexName(*path)), lastError);
-    if (created == 0) {
-        alert(os, 0, "Windows could not reserve the tracking history for this app.", win::mbIconError);
+    const kernelObjectHandle created = os.createMutex(wide(mutexName(*path)), lastError);
+    if (!created) {
+        alert(os, windowHandle{}, "Windows could not reserve the tracking history for this app.", win::mbIconError);
         return 0;
     }
     // Declared first, so it is closed last on every way out: a second instance must not see the
     // mutex vanish while this one still works on the file.
-    const ownedHandle mutex(created, {&os, &desktop::closeHandle});
+    const ownedHandle<kernelObjectHandle> mutex(created, {&os, &desktop::closeHandle});
     if (lastError == win::errorAlreadyExists) {
-        if (const handle other = os.findWindow(wide(windowClassName))) {
+        if (const windowHandle other = os.findWindow(wide(windowClassName))) {
             // The user started this instance, so it may take the foreground; the first one may
             // not, and its main window would stay behind whatever is in front. This instance
             // hands its right on before asking.
@@ -126,7 +126,7 @@ int runTracker(desktop& os, clockSource& clock, fileOps& files, settings s) {
     // mutex is closed.
     tracker t(os, clock, files, std::move(s));
     if (const status failed = t.tracking().load(*path); !failed.ok()) {
-        alert(os, 0, "Could not open your tracking history. The file was preserved.\n\n" + *path + "\n\n" + failed.error().text,
+        alert(os, windowHandle{}, "Could not open your tracking history. The file was preserved.\n\n" + *path + "\n\n" + failed.error().text,
               win::mbIconError);
         return 0;
     }

@@ -30,9 +30,9 @@ bool isPushButton(int id) {
 // The button that Enter presses in `dialog`: the focused push button, or Add Task while the name
 // field has the focus; 0 for none. Neither window is a dialog with a default button, so the
 // navigation asks here.
-int enterButton(desktop& os, const windowSet& windows, handle dialog) {
-    const handle focus = os.focusWindow();
-    if (focus == 0) {
+int enterButton(desktop& os, const windowSet& windows, windowHandle dialog) {
+    const windowHandle focus = os.focusWindow();
+    if (!focus) {
         return 0;
     }
     for (const auto& [id, c] : windows.controls()) {
@@ -52,13 +52,13 @@ int enterButton(desktop& os, const windowSet& windows, handle dialog) {
 
 }  // namespace
 
-lresult tracker::windowProc(handle target, std::uint32_t message, wparam w, lparam l) {
+lresult tracker::windowProc(windowHandle target, std::uint32_t message, wparam w, lparam l) {
     if (halted_) {
         // Nothing runs again while the program ends; a close still destroys nothing.
         return message == win::wmClose ? 0 : os_.defWindowProc(target, message, w, l);
     }
-    const handle main = windows_.hwnd();
-    const handle mini = windows_.mini();
+    const windowHandle main = windows_.hwnd();
+    const windowHandle mini = windows_.mini();
     switch (message) {
     case win::wmDestroy:
         if (target == main) {
@@ -71,7 +71,7 @@ lresult tracker::windowProc(handle target, std::uint32_t message, wparam w, lpar
     case win::wmClose: {
         // Closing never destroys a window: the main window collapses, the mini timer opens it.
         const instant now = eventNow();
-        if (mini != 0 && target == mini) {
+        if (mini && target == mini) {
             open(now);
         } else if (!collapse(now) && !tray_.added()) {
             quit();
@@ -103,9 +103,9 @@ lresult tracker::windowProc(handle target, std::uint32_t message, wparam w, lpar
         return 0;
     }
     case win::wmCtlColorStatic:
-        os_.setTextColor(static_cast<handle>(w), win::staticTextColour);
-        os_.setBkColor(static_cast<handle>(w), win::backgroundColour);
-        return static_cast<lresult>(windows_.brush());
+        os_.setTextColor(dcHandle{w}, win::staticTextColour);
+        os_.setBkColor(dcHandle{w}, win::backgroundColour);
+        return static_cast<lresult>(windows_.brush().word());
     case win::wmPowerBroadcast:
         if (w == win::pbtApmSuspend) {
             tracking_.markAway(awayReason::suspended, eventNow());

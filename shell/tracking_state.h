@@ -31,7 +31,7 @@ public:
     // Loads the history at `path` into the ledger; saves go there from now on.
     status load(std::string path);
     // The window that owns the failure boxes of saves.
-    void tellThrough(handle owner) { owner_ = owner; }
+    void tellThrough(windowHandle owner) { owner_ = owner; }
 
     lumbrel::ledger& ledger() { return ledger_; }
     const lumbrel::ledger& ledger() const { return ledger_; }
@@ -63,7 +63,7 @@ private:
     clockSource& clock_;
     autosave saves_;
     lumbrel::ledger ledger_;
-    handle owner_ = 0;
+    windowHandle owner_;
     std::string lastApp_;
     bool suspended_ = false;
     bool locked_ = false;

@@ -37,7 +37,7 @@ void trayArea::listenForTaskbar() {
     taskbarCreated_ = registerMessage(os_, "TaskbarCreated");
 }
 
-void trayArea::install(handle owner, handle icon) {
+void trayArea::install(windowHandle owner, iconHandle icon) {
     trayIcon added;
     added.Window = owner;
     added.ID = trayIconId;
@@ -48,7 +48,7 @@ void trayArea::install(handle owner, handle icon) {
     added_ = os_.notifyIcon(win::nimAdd, added);
 }
 
-void trayArea::remove(handle owner) {
+void trayArea::remove(windowHandle owner) {
     if (!added_) {
         return;
     }
@@ -58,13 +58,13 @@ void trayArea::remove(handle owner) {
     os_.notifyIcon(win::nimDelete, removal);
 }
 
-void trayArea::menu(handle owner, const ledger& l, const std::function<void(int)>& run) {
-    const handle created = os_.createPopupMenu();
-    if (created == 0) {
+void trayArea::menu(windowHandle owner, const ledger& l, const std::function<void(int)>& run) {
+    const menuHandle created = os_.createPopupMenu();
+    if (!created) {
         return;
     }
     // Destroyed last on every way out, after the chosen command has run.
-    const ownedHandle menu(created, {&os_, &desktop::destroyMenu});
+    const ownedHandle<menuHandle> menu(created, {&os_, &desktop::destroyMenu});
     const auto append = [&](int id, std::u16string_view entryText) {
         os_.appendMenu(menu.get(), win::mfString, static_cast<std::uintptr_t>(id), std::u16string(entryText));
     };

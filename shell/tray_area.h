@@ -24,12 +24,12 @@ public:
     void listenForTaskbar();
     bool isTaskbarCreated(std::uint32_t message) const { return taskbarCreated_ != 0 && message == taskbarCreated_; }
     // Adds the icon for `owner`; `added` tells whether that last attempt succeeded.
-    void install(handle owner, handle icon);
-    void remove(handle owner);  // when it was added
+    void install(windowHandle owner, iconHandle icon);
+    void remove(windowHandle owner);  // when it was added
     bool added() const { return added_; }
     // Shows the tray menu for the session `l` holds and runs the chosen command, if any, while
     // the menu still exists.
-    void menu(handle owner, const ledger& l, const std::function<void(int)>& run);
+    void menu(windowHandle owner, const ledger& l, const std::function<void(int)>& run);
 
 private:
     desktop& os_;

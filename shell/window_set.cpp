@@ -22,11 +22,11 @@ int windowSet::px(int v) const {
     return static_cast<int>((static_cast<std::int64_t>(v) * dpi_ + 48) / 96);
 }
 
-ownedHandle windowSet::makeFont(int size, int weight) {
+ownedHandle<fontHandle> windowSet::makeFont(int size, int weight) {
     // A negative height asks for that character height rather than that cell height.
-    const handle made =
+    const fontHandle made =
         os_.createFont(fontSpec{-px(size), weight, win::defaultCharset, win::cleartypeQuality, u"Segoe UI"});
-    return ownedHandle(made, {&os_, &desktop::deleteObject});
+    return ownedHandle<fontHandle>(made, {&os_, &desktop::deleteObject});
 }
 
 void windowSet::prepare() {
@@ -34,11 +34,11 @@ void windowSet::prepare() {
     dpi_ = static_cast<int>(std::max(os_.dpiForSystem(), minimumDpi));
     instance_ = os_.moduleHandle();
     icon_ = os_.loadIcon(instance_, iconResource);
-    if (icon_ == 0) {
-        icon_ = os_.loadIcon(0, win::idiApplication);
+    if (!icon_) {
+        icon_ = os_.loadIcon(instanceHandle{}, win::idiApplication);
     }
-    cursor_ = os_.loadCursor(0, win::idcArrow);
-    brush_ = ownedHandle(os_.createSolidBrush(win::backgroundColour), {&os_, &desktop::deleteObject});
+    cursor_ = os_.loadCursor(instanceHandle{}, win::idcArrow);
+    brush_ = ownedHandle<brushHandle>(os_.createSolidBrush(win::backgroundColour), {&os_, &desktop::deleteObject});
     font_ = makeFont(15, win::fwNormal);
     titleFont_ = makeFont(23, win::fwBold);
 }
@@ -55,10 +55,10 @@ bool windowSet::createMain(messageHandler& handler) {
     wc.SmallIcon = icon_;
     wc.Handler = &handler;
     if (!os_.registerClass(wc)) {
-        alert(os_, 0, "Could not register the Lumbrel window.", win::mbIconError);
+        alert(os_, windowHandle{}, "Could not register the Lumbrel window.", win::mbIconError);
         return false;
     }
-    registration_ = owned<handle, classRegistration>(brush_.handOver(), {&os_, wc.Name, instance_});
+    registration_ = owned<brushHandle, classRegistration>(brush_.handOver(), {&os_, wc.Name, instance_});
 
     // The client area is 690 by 478 units; the window's outer size adds the frame and caption.
     rect outer{0, 0, px(690), px(478)};
@@ -73,17 +73,17 @@ bool windowSet::createMain(messageHandler& handler) {
     shape.Height = outer.Bottom - outer.Top;
     shape.Instance = instance_;
     hwnd_ = os_.createWindow(shape);
-    if (hwnd_ == 0) {
-        alert(os_, 0, "Could not open the Lumbrel window.", win::mbIconError);
+    if (!hwnd_) {
+        alert(os_, windowHandle{}, "Could not open the Lumbrel window.", win::mbIconError);
         return false;
     }
     setup();
     return true;
 }
 
-handle windowSet::controlHandle(int id) const {
+windowHandle windowSet::controlHandle(int id) const {
     const auto found = controls_.find(id);
-    return found == controls_.end() ? 0 : found->second.HWND;
+    return found == controls_.end() ? windowHandle{} : found->second.HWND;
 }
 
 }  // namespace lumbrel

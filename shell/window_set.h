@@ -22,12 +22,12 @@ namespace lumbrel {
 struct classRegistration {
     desktop* os = nullptr;
     std::u16string name;
-    handle instance = 0;
-    bool operator()(handle /*background brush*/) const { return os->unregisterClass(name, instance); }
+    instanceHandle instance;
+    bool operator()(brushHandle /*background brush*/) const { return os->unregisterClass(name, instance); }
 };
 
 struct control {
-    handle HWND = 0;
+    windowHandle HWND;
     std::string Last;  // the last text given to the control
 };
 
@@ -44,45 +44,45 @@ public:
     // it. False when it could not be created.
     bool showMini();
     // The mini timer is gone (WM_DESTROY); the next `showMini` makes a new one.
-    void forgetMini() { mini_ = 0; }
+    void forgetMini() { mini_ = windowHandle{}; }
 
     // The one way a control is made: scaled, with the regular font, shown.
-    void element(handle parent, int id, std::string_view className, std::string_view initialText, int x, int y,
+    void element(windowHandle parent, int id, std::string_view className, std::string_view initialText, int x, int y,
                  int width, int height, std::uint32_t style);
     // The one way a control's text changes; a text equal to the last one given makes no call.
     void text(int id, std::string_view newText);
     // The control's window handle, or 0 when no control has that id (the mini timer's controls
     // before it exists); every desktop call on 0 does nothing.
-    handle controlHandle(int id) const;
+    windowHandle controlHandle(int id) const;
     int px(int v) const;  // 96-DPI units at the system DPI
 
-    handle hwnd() const { return hwnd_; }  // the main window
-    handle mini() const { return mini_; }
-    handle icon() const { return icon_; }
-    handle brush() const { return brush_ ? brush_.get() : registration_.get(); }
-    handle font() const { return font_.get(); }
-    handle titleFont() const { return titleFont_.get(); }
+    windowHandle hwnd() const { return hwnd_; }  // the main window
+    windowHandle mini() const { return mini_; }
+    iconHandle icon() const { return icon_; }
+    brushHandle brush() const { return brush_ ? brush_.get() : registration_.get(); }
+    fontHandle font() const { return font_.get(); }
+    fontHandle titleFont() const { return titleFont_.get(); }
     int dpi() const { return dpi_; }
-    handle instance() const { return instance_; }
+    instanceHandle instance() const { return instance_; }
     const std::map<int, control>& controls() const { return controls_; }
     const std::vector<int>& taskControls() const { return taskControls_; }
     const std::vector<int>& reportControls() const { return reportControls_; }
 
 private:
-    ownedHandle makeFont(int size, int weight);
+    ownedHandle<fontHandle> makeFont(int size, int weight);
     void setup();
 
     desktop& os_;
-    handle hwnd_ = 0;
-    handle mini_ = 0;
-    handle instance_ = 0;
-    handle icon_ = 0;
-    handle cursor_ = 0;
+    windowHandle hwnd_;
+    windowHandle mini_;
+    instanceHandle instance_;
+    iconHandle icon_;
+    cursorHandle cursor_;
     // The brush until the class takes it; then the class's, released with it.
-    ownedHandle brush_;
-    owned<handle, classRegistration> registration_;
-    ownedHandle font_;
-    ownedHandle titleFont_;
+    ownedHandle<brushHandle> brush_;
+    owned<brushHandle, classRegistration> registration_;
+    ownedHandle<fontHandle> font_;
+    ownedHandle<fontHandle> titleFont_;
     int dpi_ = 96;
     std::map<int, control> controls_;
     std::vector<int> taskControls_;    // shown only in the Tasks view

@@ -23,7 +23,7 @@ constexpr std::uint32_t reportTextStyle =
 
 }  // namespace
 
-void windowSet::element(handle parent, int id, std::string_view className, std::string_view initialText, int x, int y,
+void windowSet::element(windowHandle parent, int id, std::string_view className, std::string_view initialText, int x, int y,
                      int width, int height, std::uint32_t style) {
     windowSpec shape;
     shape.ClassName = wide(className);
@@ -36,11 +36,11 @@ void windowSet::element(handle parent, int id, std::string_view className, std::
     shape.Height = px(height);
     shape.Parent = parent;
     // A child's id goes where a menu handle would, so its notifications carry it.
-    shape.MenuOrId = static_cast<handle>(id);
+    shape.MenuOrId = static_cast<std::uintptr_t>(id);
     shape.Instance = instance_;
-    const handle created = os_.createWindow(shape);
+    const windowHandle created = os_.createWindow(shape);
     controls_[id] = control{created, std::string(initialText)};
-    os_.sendMessage(created, win::wmSetFont, font_.get(), 1);
+    os_.sendMessage(created, win::wmSetFont, font_.get().word(), 1);
     os_.showWindow(created, win::swShow);
 }
 
@@ -62,7 +62,7 @@ void windowSet::setup() {
     };
 
     element(hwnd_, ids::title, "STATIC", productName, 20, 16, 460, 29, staticLeft);
-    send(ids::title, win::wmSetFont, titleFont_.get(), 1);
+    send(ids::title, win::wmSetFont, titleFont_.get().word(), 1);
     element(hwnd_, ids::status, "STATIC", "", 22, 54, 640, 24, staticLeft);
     element(hwnd_, ids::startGeneral, "BUTTON", "Start General", 20, 84, 126, 32, pushButton);
     element(hwnd_, ids::pause, "BUTTON", "Pause", 154, 84, 88, 32, pushButton);

@@ -17,7 +17,7 @@ constexpr int fallbackPosition = 80;
 }  // namespace
 
 bool windowSet::showMini() {
-    if (mini_ == 0) {
+    if (!mini_) {
         rect area;
         int x = fallbackPosition;
         int y = fallbackPosition;
@@ -37,7 +37,7 @@ bool windowSet::showMini() {
         shape.Height = px(176);
         shape.Instance = instance_;
         mini_ = os_.createWindow(shape);
-        if (mini_ == 0) {
+        if (!mini_) {
             return false;
         }
         element(mini_, ids::miniSession, "STATIC", "", 7, 6, 103, 20, win::ssCenter);

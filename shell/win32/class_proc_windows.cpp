@@ -54,7 +54,7 @@ void unbindClass(ATOM atom) {
 LRESULT CALLBACK classProc(HWND window, UINT message, WPARAM w, LPARAM l) noexcept {
     try {
         if (messageHandler* handler = handlerOf(window)) {
-            return handler->windowProc(reinterpret_cast<handle>(window), message, w, l);
+            return handler->windowProc(windowHandle{reinterpret_cast<std::uintptr_t>(window)}, message, w, l);
         }
     } catch (...) {
         if (!escaped()) {

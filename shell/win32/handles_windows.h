@@ -9,6 +9,6 @@
 namespace lumbrel {
 
 using libraryHandle = owned<HMODULE, releasedBy<&FreeLibrary>>;
-using menuHandle = owned<HMENU, releasedBy<&DestroyMenu>>;
+using ownedMenu = owned<HMENU, releasedBy<&DestroyMenu>>;
 
 }  // namespace lumbrel

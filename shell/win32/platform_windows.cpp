@@ -11,16 +11,25 @@ namespace lumbrel {
 
 namespace {
 
-template <class H>
-H as(handle h) {
-    return reinterpret_cast<H>(h);
+// Each kind of handle the seam gives is the API's type of the same kind, and only that.
+HWND native(windowHandle h) { return reinterpret_cast<HWND>(h.word()); }
+HMENU native(menuHandle h) { return reinterpret_cast<HMENU>(h.word()); }
+HICON native(iconHandle h) { return reinterpret_cast<HICON>(h.word()); }
+HCURSOR native(cursorHandle h) { return reinterpret_cast<HCURSOR>(h.word()); }
+HFONT native(fontHandle h) { return reinterpret_cast<HFONT>(h.word()); }
+HBRUSH native(brushHandle h) { return reinterpret_cast<HBRUSH>(h.word()); }
+HANDLE native(kernelObjectHandle h) { return reinterpret_cast<HANDLE>(h.word()); }
+HINSTANCE native(instanceHandle h) { return reinterpret_cast<HINSTANCE>(h.word()); }
+HDC native(dcHandle h) { return reinterpret_cast<HDC>(h.word()); }
+
+template <class Handle>
+Handle seam(const void* p) {
+    return Handle{reinterpret_cast<std::uintptr_t>(p)};
 }
-HWND hwnd(handle h) { return as<HWND>(h); }
-handle toHandle(const void* p) { return reinterpret_cast<handle>(p); }
 
 MSG toMSG(const winMessage& m) {
     MSG out{};
-    out.hwnd = hwnd(m.Window);
+    out.hwnd = native(m.Window);
     out.message = m.Message;
     out.wParam = m.WParam;
     out.lParam = m.LParam;
@@ -30,7 +39,7 @@ MSG toMSG(const winMessage& m) {
 }
 
 winMessage fromMSG(const MSG& m) {
-    return winMessage{toHandle(m.hwnd), m.message, m.wParam, m.lParam, m.time, point{m.pt.x, m.pt.y}, 0};
+    return winMessage{seam<windowHandle>(m.hwnd), m.message, m.wParam, m.lParam, m.time, point{m.pt.x, m.pt.y}, 0};
 }
 
 // A procedure of an optional library, found by name; null when it is missing.
@@ -46,11 +55,11 @@ F* procedure(HMODULE library, const char* name) {
 NOTIFYICONDATAW notifyIconData(const trayIcon& icon) {
     NOTIFYICONDATAW d{};
     d.cbSize = sizeof d;
-    d.hWnd = hwnd(icon.Window);
+    d.hWnd = native(icon.Window);
     d.uID = icon.ID;
     d.uFlags = icon.Flags;
     d.uCallbackMessage = icon.Callback;
-    d.hIcon = as<HICON>(icon.Icon);
+    d.hIcon = native(icon.Icon);
     const std::size_t units = std::min(icon.Tip.size(), std::size(d.szTip) - 1);
     std::copy_n(icon.Tip.begin(), units, d.szTip);  // zero-initialised: the NUL follows
     return d;
@@ -80,20 +89,20 @@ std::string win32Desktop::environmentVariable(std::string_view name) {
     }
 }
 
-handle win32Desktop::moduleHandle() { return toHandle(GetModuleHandleW(nullptr)); }
+instanceHandle win32Desktop::moduleHandle() { return seam<instanceHandle>(GetModuleHandleW(nullptr)); }
 
 std::uint32_t win32Desktop::currentProcessId() { return GetCurrentProcessId(); }
 
-handle win32Desktop::createMutex(const std::u16string& name, std::uint32_t& lastError) {
+kernelObjectHandle win32Desktop::createMutex(const std::u16string& name, std::uint32_t& lastError) {
     HANDLE mutex = CreateMutexW(nullptr, FALSE, apiText(name));
     lastError = GetLastError();  // ERROR_ALREADY_EXISTS (183) when another process holds the name
-    return toHandle(mutex);
+    return seam<kernelObjectHandle>(mutex);
 }
 
-bool win32Desktop::closeHandle(handle h) { return CloseHandle(reinterpret_cast<HANDLE>(h)) != 0; }
+bool win32Desktop::closeHandle(kernelObjectHandle h) { return CloseHandle(native(h)) != 0; }
 
-handle win32Desktop::findWindow(const std::u16string& className) {
-    return toHandle(FindWindowW(apiText(className), nullptr));
+windowHandle win32Desktop::findWindow(const std::u16string& className) {
+    return seam<windowHandle>(FindWindowW(apiText(className), nullptr));
 }
 
 // Succeeds only while this process may set the foreground itself (it was just started by the user).
@@ -101,30 +110,32 @@ bool win32Desktop::allowSetForegroundWindow(std::uint32_t processId) {
     return AllowSetForegroundWindow(processId) != 0;
 }
 
-bool win32Desktop::postMessage(handle window, std::uint32_t message, wparam w, lparam l) {
-    return PostMessageW(hwnd(window), message, w, l) != 0;
+bool win32Desktop::postMessage(windowHandle window, std::uint32_t message, wparam w, lparam l) {
+    return PostMessageW(native(window), message, w, l) != 0;
 }
 
 bool win32Desktop::setProcessDpiAware() { return SetProcessDPIAware() != 0; }
 
 std::uint32_t win32Desktop::dpiForSystem() { return GetDpiForSystem(); }
 
-handle win32Desktop::loadIcon(handle instance, std::uintptr_t resource) {
-    return toHandle(LoadIconW(as<HINSTANCE>(instance), MAKEINTRESOURCEW(resource)));
+iconHandle win32Desktop::loadIcon(instanceHandle instance, std::uintptr_t resource) {
+    return seam<iconHandle>(LoadIconW(native(instance), MAKEINTRESOURCEW(resource)));
 }
 
-handle win32Desktop::loadCursor(handle instance, std::uintptr_t resource) {
-    return toHandle(LoadCursorW(as<HINSTANCE>(instance), MAKEINTRESOURCEW(resource)));
+cursorHandle win32Desktop::loadCursor(instanceHandle instance, std::uintptr_t resource) {
+    return seam<cursorHandle>(LoadCursorW(native(instance), MAKEINTRESOURCEW(resource)));
 }
 
-handle win32Desktop::createSolidBrush(std::uint32_t colorref) { return toHandle(CreateSolidBrush(colorref)); }
+brushHandle win32Desktop::createSolidBrush(std::uint32_t colorref) { return seam<brushHandle>(CreateSolidBrush(colorref)); }
 
-handle win32Desktop::createFont(const fontSpec& font) {
-    return toHandle(CreateFontW(font.Height, 0, 0, 0, font.Weight, FALSE, FALSE, FALSE, font.CharSet,
+fontHandle win32Desktop::createFont(const fontSpec& font) {
+    return seam<fontHandle>(CreateFontW(font.Height, 0, 0, 0, font.Weight, FALSE, FALSE, FALSE, font.CharSet,
                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, font.Quality, 0, apiText(font.Face)));
 }
 
-bool win32Desktop::deleteObject(handle object) { return DeleteObject(as<HGDIOBJ>(object)) != 0; }
+bool win32Desktop::deleteObject(fontHandle font) { return DeleteObject(native(font)) != 0; }
+
+bool win32Desktop::deleteObject(brushHandle brush) { return DeleteObject(native(brush)) != 0; }
 
 // 0 when the registration failed.
 std::uint32_t win32Desktop::registerWindowMessage(const std::u16string& name) {
@@ -141,12 +152,12 @@ bool win32Desktop::registerClass(const windowClass& wc) {
     record.cbSize = sizeof record;
     record.style = wc.Style;
     record.lpfnWndProc = classProc;
-    record.hInstance = as<HINSTANCE>(wc.Instance);
-    record.hIcon = as<HICON>(wc.Icon);
-    record.hCursor = as<HCURSOR>(wc.Cursor);
-    record.hbrBackground = as<HBRUSH>(wc.Background);
+    record.hInstance = native(wc.Instance);
+    record.hIcon = native(wc.Icon);
+    record.hCursor = native(wc.Cursor);
+    record.hbrBackground = native(wc.Background);
     record.lpszClassName = apiText(wc.Name);
-    record.hIconSm = as<HICON>(wc.SmallIcon);
+    record.hIconSm = native(wc.SmallIcon);
     const ATOM atom = RegisterClassExW(&record);
     if (atom == 0) {
         return false;
@@ -158,8 +169,8 @@ bool win32Desktop::registerClass(const windowClass& wc) {
 
 // The class's atom stays bound to its handler: a later registration of an atom rebinds it, and
 // no window of an unregistered class is left to send it a message.
-bool win32Desktop::unregisterClass(const std::u16string& name, handle instance) {
-    return UnregisterClassW(apiText(name), as<HINSTANCE>(instance)) != 0;
+bool win32Desktop::unregisterClass(const std::u16string& name, instanceHandle instance) {
+    return UnregisterClassW(apiText(name), native(instance)) != 0;
 }
 
 bool win32Desktop::adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) {
@@ -180,57 +191,57 @@ bool win32Desktop::workArea(rect& r) {
     return true;
 }
 
-handle win32Desktop::createWindow(const windowSpec& shape) {
-    return toHandle(CreateWindowExW(shape.ExStyle, apiText(shape.ClassName), apiText(shape.Title), shape.Style, shape.X,
-                                    shape.Y, shape.Width, shape.Height, hwnd(shape.Parent), as<HMENU>(shape.MenuOrId),
-                                    as<HINSTANCE>(shape.Instance), nullptr));
+windowHandle win32Desktop::createWindow(const windowSpec& shape) {
+    return seam<windowHandle>(CreateWindowExW(shape.ExStyle, apiText(shape.ClassName), apiText(shape.Title), shape.Style, shape.X,
+                                    shape.Y, shape.Width, shape.Height, native(shape.Parent), reinterpret_cast<HMENU>(shape.MenuOrId),
+                                    native(shape.Instance), nullptr));
 }
 
-lresult win32Desktop::sendMessage(handle window, std::uint32_t message, wparam w, lparam l) {
-    return SendMessageW(hwnd(window), message, w, l);
+lresult win32Desktop::sendMessage(windowHandle window, std::uint32_t message, wparam w, lparam l) {
+    return SendMessageW(native(window), message, w, l);
 }
 
-lresult win32Desktop::sendTextMessage(handle window, std::uint32_t message, wparam w, const std::u16string& text) {
-    return SendMessageW(hwnd(window), message, w, reinterpret_cast<LPARAM>(apiText(text)));
+lresult win32Desktop::sendTextMessage(windowHandle window, std::uint32_t message, wparam w, const std::u16string& text) {
+    return SendMessageW(native(window), message, w, reinterpret_cast<LPARAM>(apiText(text)));
 }
 
-bool win32Desktop::setWindowText(handle window, const std::u16string& text) {
-    return SetWindowTextW(hwnd(window), apiText(text)) != 0;
+bool win32Desktop::setWindowText(windowHandle window, const std::u16string& text) {
+    return SetWindowTextW(native(window), apiText(text)) != 0;
 }
 
-std::u16string win32Desktop::windowText(handle window, int capacity) {
+std::u16string win32Desktop::windowText(windowHandle window, int capacity) {
     if (capacity <= 0) {
         return {};
     }
     std::u16string buffer(static_cast<std::size_t>(capacity), u'\0');
     // The count of units copied, without the NUL; the text is cut to capacity - 1 units.
-    const int copied = GetWindowTextW(hwnd(window), reinterpret_cast<LPWSTR>(buffer.data()), capacity);
+    const int copied = GetWindowTextW(native(window), reinterpret_cast<LPWSTR>(buffer.data()), capacity);
     buffer.resize(static_cast<std::size_t>(std::clamp(copied, 0, capacity - 1)));
     return buffer.substr(0, buffer.find(u'\0'));
 }
 
 // Whether the window was visible before.
-bool win32Desktop::showWindow(handle window, int command) { return ShowWindow(hwnd(window), command) != 0; }
+bool win32Desktop::showWindow(windowHandle window, int command) { return ShowWindow(native(window), command) != 0; }
 
 // Whether the window was disabled before.
-bool win32Desktop::enableWindow(handle window, bool enable) {
-    return EnableWindow(hwnd(window), enable ? TRUE : FALSE) != 0;
+bool win32Desktop::enableWindow(windowHandle window, bool enable) {
+    return EnableWindow(native(window), enable ? TRUE : FALSE) != 0;
 }
 
 // False also when a parent is hidden.
-bool win32Desktop::isWindowVisible(handle window) { return IsWindowVisible(hwnd(window)) != 0; }
+bool win32Desktop::isWindowVisible(windowHandle window) { return IsWindowVisible(native(window)) != 0; }
 
-bool win32Desktop::setForegroundWindow(handle window) { return SetForegroundWindow(hwnd(window)) != 0; }
+bool win32Desktop::setForegroundWindow(windowHandle window) { return SetForegroundWindow(native(window)) != 0; }
 
-bool win32Desktop::destroyWindow(handle window) { return DestroyWindow(hwnd(window)) != 0; }
+bool win32Desktop::destroyWindow(windowHandle window) { return DestroyWindow(native(window)) != 0; }
 
-lresult win32Desktop::defWindowProc(handle window, std::uint32_t message, wparam w, lparam l) {
-    return DefWindowProcW(hwnd(window), message, w, l);
+lresult win32Desktop::defWindowProc(windowHandle window, std::uint32_t message, wparam w, lparam l) {
+    return DefWindowProcW(native(window), message, w, l);
 }
 
-std::uint32_t win32Desktop::setTextColor(handle dc, std::uint32_t colorref) { return SetTextColor(as<HDC>(dc), colorref); }
+std::uint32_t win32Desktop::setTextColor(dcHandle dc, std::uint32_t colorref) { return SetTextColor(native(dc), colorref); }
 
-bool win32Desktop::setWindowTheme(handle window, const std::u16string& subAppName, const std::u16string& subIdList) {
+bool win32Desktop::setWindowTheme(windowHandle window, const std::u16string& subAppName, const std::u16string& subIdList) {
     if (!uxthemeTried_) {
         uxthemeTried_ = true;
         // Only from the system folder, as wtsapi32.dll.
@@ -238,13 +249,13 @@ bool win32Desktop::setWindowTheme(handle window, const std::u16string& subAppNam
     }
     using setWindowThemeProc = HRESULT WINAPI(HWND, LPCWSTR, LPCWSTR);
     auto* setTheme = procedure<setWindowThemeProc>(uxtheme_.get(), "SetWindowTheme");
-    return setTheme != nullptr && SUCCEEDED(setTheme(hwnd(window), apiText(subAppName), apiText(subIdList)));
+    return setTheme != nullptr && SUCCEEDED(setTheme(native(window), apiText(subAppName), apiText(subIdList)));
 }
 
-std::uint32_t win32Desktop::setBkColor(handle dc, std::uint32_t colorref) { return SetBkColor(as<HDC>(dc), colorref); }
+std::uint32_t win32Desktop::setBkColor(dcHandle dc, std::uint32_t colorref) { return SetBkColor(native(dc), colorref); }
 
-std::uintptr_t win32Desktop::setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) {
-    return SetTimer(hwnd(window), id, milliseconds, nullptr);
+std::uintptr_t win32Desktop::setTimer(windowHandle window, std::uintptr_t id, std::uint32_t milliseconds) {
+    return SetTimer(native(window), id, milliseconds, nullptr);
 }
 
 void win32Desktop::postQuitMessage(int code) { PostQuitMessage(code); }
@@ -258,9 +269,9 @@ int win32Desktop::getMessage(winMessage& msg) {
     return got;
 }
 
-bool win32Desktop::isDialogMessage(handle dialog, winMessage& msg) {
+bool win32Desktop::isDialogMessage(windowHandle dialog, winMessage& msg) {
     MSG m = toMSG(msg);
-    const bool handled = IsDialogMessageW(hwnd(dialog), &m) != 0;
+    const bool handled = IsDialogMessageW(native(dialog), &m) != 0;
     rethrowEscapedException();
     return handled;
 }
@@ -272,11 +283,11 @@ void win32Desktop::translateAndDispatch(winMessage& msg) {
     rethrowEscapedException();
 }
 
-handle win32Desktop::rootWindow(handle window) { return toHandle(GetAncestor(hwnd(window), GA_ROOT)); }
+windowHandle win32Desktop::rootWindow(windowHandle window) { return seam<windowHandle>(GetAncestor(native(window), GA_ROOT)); }
 
-handle win32Desktop::focusWindow() { return toHandle(GetFocus()); }
+windowHandle win32Desktop::focusWindow() { return seam<windowHandle>(GetFocus()); }
 
-sessionNotifications win32Desktop::registerSessionNotification(handle window) {
+sessionNotifications win32Desktop::registerSessionNotification(windowHandle window) {
     if (!wtsapiTried_) {
         wtsapiTried_ = true;
         // Only from the system folder: a wtsapi32.dll planted beside the executable is not loaded.
@@ -287,20 +298,20 @@ sessionNotifications win32Desktop::registerSessionNotification(handle window) {
     if (registerFor == nullptr) {
         return sessionNotifications::unavailable;
     }
-    return registerFor(hwnd(window), NOTIFY_FOR_THIS_SESSION) != 0 ? sessionNotifications::registered
+    return registerFor(native(window), NOTIFY_FOR_THIS_SESSION) != 0 ? sessionNotifications::registered
                                                                    : sessionNotifications::refused;
 }
 
-bool win32Desktop::unregisterSessionNotification(handle window) {
+bool win32Desktop::unregisterSessionNotification(windowHandle window) {
     auto* unregisterFor = procedure<decltype(WTSUnRegisterSessionNotification)>(
         wtsapi_.get(), "WTSUnRegisterSessionNotification");
-    return unregisterFor != nullptr && unregisterFor(hwnd(window)) != 0;
+    return unregisterFor != nullptr && unregisterFor(native(window)) != 0;
 }
 
 // The id of the button chosen (IDYES 6, IDNO 7, IDOK 1).
-int win32Desktop::messageBox(handle owner, const std::u16string& text, const std::u16string& caption,
+int win32Desktop::messageBox(windowHandle owner, const std::u16string& text, const std::u16string& caption,
                              std::uint32_t flags) {
-    return MessageBoxW(hwnd(owner), apiText(text), apiText(caption), flags);
+    return MessageBoxW(native(owner), apiText(text), apiText(caption), flags);
 }
 
 // Above 32 on success; an error code of 32 or less otherwise.
@@ -314,10 +325,10 @@ bool win32Desktop::notifyIcon(std::uint32_t command, const trayIcon& icon) {
     return Shell_NotifyIconW(command, &record) != 0;
 }
 
-handle win32Desktop::createPopupMenu() { return toHandle(CreatePopupMenu()); }
+menuHandle win32Desktop::createPopupMenu() { return seam<menuHandle>(CreatePopupMenu()); }
 
-bool win32Desktop::appendMenu(handle menu, std::uint32_t flags, std::uintptr_t id, const std::u16string& text) {
-    return AppendMenuW(as<HMENU>(menu), flags, id, apiText(text)) != 0;
+bool win32Desktop::appendMenu(menuHandle menu, std::uint32_t flags, std::uintptr_t id, const std::u16string& text) {
+    return AppendMenuW(native(menu), flags, id, apiText(text)) != 0;
 }
 
 // (0, 0) when the position cannot be read.
@@ -328,11 +339,11 @@ point win32Desktop::cursorPos() {
 }
 
 // With TPM_RETURNCMD: the chosen id, or 0 when the menu was dismissed.
-int win32Desktop::trackPopupMenu(handle menu, std::uint32_t flags, std::int32_t x, std::int32_t y, handle owner) {
-    return TrackPopupMenu(as<HMENU>(menu), flags, x, y, 0, hwnd(owner), nullptr);
+int win32Desktop::trackPopupMenu(menuHandle menu, std::uint32_t flags, std::int32_t x, std::int32_t y, windowHandle owner) {
+    return TrackPopupMenu(native(menu), flags, x, y, 0, native(owner), nullptr);
 }
 
-bool win32Desktop::destroyMenu(handle menu) { return DestroyMenu(as<HMENU>(menu)) != 0; }
+bool win32Desktop::destroyMenu(menuHandle menu) { return DestroyMenu(native(menu)) != 0; }
 
 bool win32Desktop::lastInputTick(std::uint32_t& tick) {
     LASTINPUTINFO info{};
@@ -345,11 +356,11 @@ bool win32Desktop::lastInputTick(std::uint32_t& tick) {
 
 std::uint64_t win32Desktop::tickCount64() { return GetTickCount64(); }
 
-handle win32Desktop::foregroundWindow() { return toHandle(GetForegroundWindow()); }
+windowHandle win32Desktop::foregroundWindow() { return seam<windowHandle>(GetForegroundWindow()); }
 
-std::uint32_t win32Desktop::windowProcessId(handle window) {
+std::uint32_t win32Desktop::windowProcessId(windowHandle window) {
     DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd(window), &pid);
+    GetWindowThreadProcessId(native(window), &pid);
     return pid;
 }
 

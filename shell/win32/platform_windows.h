@@ -32,68 +32,69 @@ public:
     win32Desktop& operator=(const win32Desktop&) = delete;
 
     std::string environmentVariable(std::string_view name) override;
-    handle moduleHandle() override;
+    instanceHandle moduleHandle() override;
     std::uint32_t currentProcessId() override;
 
-    handle createMutex(const std::u16string& name, std::uint32_t& lastError) override;
-    bool closeHandle(handle h) override;
-    handle findWindow(const std::u16string& className) override;
+    kernelObjectHandle createMutex(const std::u16string& name, std::uint32_t& lastError) override;
+    bool closeHandle(kernelObjectHandle h) override;
+    windowHandle findWindow(const std::u16string& className) override;
     bool allowSetForegroundWindow(std::uint32_t processId) override;
-    bool postMessage(handle window, std::uint32_t message, wparam w, lparam l) override;
+    bool postMessage(windowHandle window, std::uint32_t message, wparam w, lparam l) override;
 
     bool setProcessDpiAware() override;
     std::uint32_t dpiForSystem() override;
-    handle loadIcon(handle instance, std::uintptr_t resource) override;
-    handle loadCursor(handle instance, std::uintptr_t resource) override;
-    handle createSolidBrush(std::uint32_t colorref) override;
-    handle createFont(const fontSpec& font) override;
-    bool deleteObject(handle object) override;
+    iconHandle loadIcon(instanceHandle instance, std::uintptr_t resource) override;
+    cursorHandle loadCursor(instanceHandle instance, std::uintptr_t resource) override;
+    brushHandle createSolidBrush(std::uint32_t colorref) override;
+    fontHandle createFont(const fontSpec& font) override;
+    bool deleteObject(fontHandle font) override;
+    bool deleteObject(brushHandle brush) override;
     std::uint32_t registerWindowMessage(const std::u16string& name) override;
     bool registerClass(const windowClass& wc) override;
-    bool unregisterClass(const std::u16string& name, handle instance) override;
+    bool unregisterClass(const std::u16string& name, instanceHandle instance) override;
     bool adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) override;
     bool workArea(rect& r) override;
 
-    handle createWindow(const windowSpec& shape) override;
-    lresult sendMessage(handle window, std::uint32_t message, wparam w, lparam l) override;
-    lresult sendTextMessage(handle window, std::uint32_t message, wparam w, const std::u16string& text) override;
-    bool setWindowText(handle window, const std::u16string& text) override;
-    std::u16string windowText(handle window, int capacity) override;
-    bool showWindow(handle window, int command) override;
-    bool enableWindow(handle window, bool enable) override;
-    bool isWindowVisible(handle window) override;
-    bool setForegroundWindow(handle window) override;
-    bool destroyWindow(handle window) override;
-    lresult defWindowProc(handle window, std::uint32_t message, wparam w, lparam l) override;
-    std::uint32_t setTextColor(handle dc, std::uint32_t colorref) override;
-    bool setWindowTheme(handle window, const std::u16string& subAppName, const std::u16string& subIdList) override;
-    std::uint32_t setBkColor(handle dc, std::uint32_t colorref) override;
-    std::uintptr_t setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) override;
+    windowHandle createWindow(const windowSpec& shape) override;
+    lresult sendMessage(windowHandle window, std::uint32_t message, wparam w, lparam l) override;
+    lresult sendTextMessage(windowHandle window, std::uint32_t message, wparam w, const std::u16string& text) override;
+    bool setWindowText(windowHandle window, const std::u16string& text) override;
+    std::u16string windowText(windowHandle window, int capacity) override;
+    bool showWindow(windowHandle window, int command) override;
+    bool enableWindow(windowHandle window, bool enable) override;
+    bool isWindowVisible(windowHandle window) override;
+    bool setForegroundWindow(windowHandle window) override;
+    bool destroyWindow(windowHandle window) override;
+    lresult defWindowProc(windowHandle window, std::uint32_t message, wparam w, lparam l) override;
+    std::uint32_t setTextColor(dcHandle dc, std::uint32_t colorref) override;
+    bool setWindowTheme(windowHandle window, const std::u16string& subAppName, const std::u16string& subIdList) override;
+    std::uint32_t setBkColor(dcHandle dc, std::uint32_t colorref) override;
+    std::uintptr_t setTimer(windowHandle window, std::uintptr_t id, std::uint32_t milliseconds) override;
     void postQuitMessage(int code) override;
 
     int getMessage(winMessage& msg) override;
-    bool isDialogMessage(handle dialog, winMessage& msg) override;
+    bool isDialogMessage(windowHandle dialog, winMessage& msg) override;
     void translateAndDispatch(winMessage& msg) override;
-    handle rootWindow(handle window) override;
-    handle focusWindow() override;
+    windowHandle rootWindow(windowHandle window) override;
+    windowHandle focusWindow() override;
 
-    sessionNotifications registerSessionNotification(handle window) override;
-    bool unregisterSessionNotification(handle window) override;
+    sessionNotifications registerSessionNotification(windowHandle window) override;
+    bool unregisterSessionNotification(windowHandle window) override;
 
-    int messageBox(handle owner, const std::u16string& text, const std::u16string& caption,
+    int messageBox(windowHandle owner, const std::u16string& text, const std::u16string& caption,
                    std::uint32_t flags) override;
     std::intptr_t shellExecuteOpen(const std::u16string& target) override;
     bool notifyIcon(std::uint32_t command, const trayIcon& icon) override;
-    handle createPopupMenu() override;
-    bool appendMenu(handle menu, std::uint32_t flags, std::uintptr_t id, const std::u16string& text) override;
+    menuHandle createPopupMenu() override;
+    bool appendMenu(menuHandle menu, std::uint32_t flags, std::uintptr_t id, const std::u16string& text) override;
     point cursorPos() override;
-    int trackPopupMenu(handle menu, std::uint32_t flags, std::int32_t x, std::int32_t y, handle owner) override;
-    bool destroyMenu(handle menu) override;
+    int trackPopupMenu(menuHandle menu, std::uint32_t flags, std::int32_t x, std::int32_t y, windowHandle owner) override;
+    bool destroyMenu(menuHandle menu) override;
 
     bool lastInputTick(std::uint32_t& tick) override;
     std::uint64_t tickCount64() override;
-    handle foregroundWindow() override;
-    std::uint32_t windowProcessId(handle window) override;
+    windowHandle foregroundWindow() override;
+    std::uint32_t windowProcessId(windowHandle window) override;
     processImage processImagePath(std::uint32_t pid) override;
 
 private:

@@ -57,7 +57,7 @@ check "an unknown report is a usage error" 2 $?
 printf '{"Version":1,"Tasks":[' >"$work/cut.json"
 "${lumbrel[@]}" check "$work/cut.json" >/dev/null 2>"$work/err"
 check "a damaged history" 1 $?
-grep -q '^reading history: ' "$work/err" || {
+grep -q "^lumbrel check: .*cut.json is damaged (at line 1, column .*). Run 'lumbrel repair " "$work/err" || {
   echo "FAIL: damaged history error: $(cat "$work/err")"
   failures=$((failures + 1))
 }
@@ -65,7 +65,7 @@ grep -q '^reading history: ' "$work/err" || {
 # Help for the program and for every command, on standard output with exit code 0.
 "${lumbrel[@]}" --help >"$work/out" 2>"$work/err"
 check "--help" 0 $?
-for command in check normalize report export repair; do
+for command in check normalize report export repair merge; do
   grep -q "^  $command " "$work/out" || fail "--help does not list $command"
   "${lumbrel[@]}" "$command" --help >"$work/help" 2>"$work/err"
   check "$command --help" 0 $?
@@ -82,7 +82,7 @@ check "--version" 0 $?
 # A mistyped path is an error, and nothing is created in its place.
 "${lumbrel[@]}" check "$folder/histroy.json" >"$work/out" 2>"$work/err"
 check "check of a path that names no file" 1 $?
-grep -q "^no file at .*histroy.json" "$work/err" || fail "missing file: $(cat "$work/err")"
+grep -q "^lumbrel check: no file at .*histroy.json" "$work/err" || fail "missing file: $(cat "$work/err")"
 [ ! -e "$folder/histroy.json" ] || fail "a missing history was created"
 
 # Reports of a range of dates, in each format.
@@ -132,12 +132,51 @@ head -c 20 "$history" >"$folder/stub.json"
 check "repair with nothing to recover" 1 $?
 [ ! -e "$folder/nothing.json" ] || fail "an empty repair was written"
 
+# Merge: a history and a copy another run left beside it join into a new file; the inputs are only
+# read, and OUT may name none of them, by any spelling.
+cat >"$folder/copy.json" <<'JSON'
+{"Version":1,"Tasks":[{"ID":1,"Name":"Mail ✓","Weekly":false}],"History":[{"Start":"2025-03-05T09:30:00Z","End":"2025-03-05T11:00:00Z","TaskID":1,"TaskName":"Mail ✓","App":"mail","Kind":"Idle"}],"Current":{"Start":"2025-03-05T11:00:00Z","End":"2025-03-05T11:20:00Z","TaskID":1,"TaskName":"Mail ✓","App":"mail","Kind":"Active"},"SessionStart":"2025-03-05T09:30:00Z","NextTaskID":1}
+JSON
+inputs_before=$(cat "$history" "$folder/copy.json" | md5sum)
+"${lumbrel[@]}" merge "$history" "$folder/copy.json" --out "$folder/merged.json" >"$work/out" 2>"$work/err"
+check "merge of a history and a copy" 0 $?
+grep -q "copy.json: 1 span taken whole, 1 span cut where another file's span wins; tasks: 0 matched by name, 1 added.$" "$work/out" &&
+  grep -q "^Wrote .*merged.json: 1 task, 3 spans.$" "$work/out" || fail "merge said: $(cat "$work/out" "$work/err")"
+"${lumbrel[@]}" report activity --period day --at 2025-03-05T23:00:00Z --format csv "$folder/merged.json" >"$work/out" 2>"$work/err"
+check "the merged history loads" 0 $?
+grep -q '^2025-03-05T10:00:00Z,2025-03-05T11:00:00Z,3600.000,Mail ✓,mail,Idle$' "$work/out" &&
+  grep -q '^2025-03-05T11:00:00Z,2025-03-05T11:20:00Z,1200.000,Mail ✓,mail,Active$' "$work/out" ||
+  fail "merged spans: $(cat "$work/out" "$work/err")"
+"${lumbrel[@]}" merge "$history" "$history" "$history" --out "$folder/thrice.json" >/dev/null 2>&1
+check "merge of a history with itself" 0 $?
+"${lumbrel[@]}" normalize "$history" | cmp -s - "$folder/thrice.json" || fail "a history merged with itself is not itself"
+"${lumbrel[@]}" merge "$history" "$folder/copy.json" --out "$folder/merged.json" >/dev/null 2>"$work/err"
+check "merge refuses an existing OUT" 2 $?
+"${lumbrel[@]}" merge --force "$history" "$folder/copy.json" --out "$folder/merged.json" >/dev/null 2>&1
+check "merge --force replaces it" 0 $?
+spellings=("$folder/../$(basename "$folder")/copy.json" "$folder/no such folder/../copy.json")
+if [ "$emulated" = 1 ]; then
+  spellings+=("$folder/COPY.JSON")  # Windows names ignore letter case
+fi
+for spelling in "${spellings[@]}"; do
+  "${lumbrel[@]}" merge --force "$history" "$folder/copy.json" --out "$spelling" >/dev/null 2>"$work/err"
+  check "merge refuses to write over an input as $spelling" 2 $?
+done
+[ ! -e "$folder/no such folder" ] || fail "a refused merge made a folder"
+[ "$inputs_before" = "$(cat "$history" "$folder/copy.json" | md5sum)" ] || fail "merge changed an input"
+"${lumbrel[@]}" merge "$history" "$folder/cut.json" --out "$folder/never.json" >/dev/null 2>"$work/err"
+check "merge with a damaged input" 1 $?
+grep -q "^lumbrel merge: .*cut.json is damaged" "$work/err" || fail "damaged input: $(cat "$work/err")"
+[ ! -e "$folder/never.json" ] || fail "a failed merge wrote its OUT"
+"${lumbrel[@]}" merge "$history" --out "$folder/never.json" >/dev/null 2>&1
+check "merge of one file is a usage error" 2 $?
+
 if [ "${LUMBREL_SKIP_GIGABYTE:-}" != 1 ]; then
   head -c 1G /dev/urandom >"$work/noise.json"
   before=$(md5sum <"$work/noise.json")
   "${lumbrel[@]}" check "$work/noise.json" >/dev/null 2>"$work/err"
   check "a gigabyte of noise" 1 $?
-  grep -q '^reading history: ' "$work/err" || {
+  grep -q '^lumbrel check: .*noise.json is damaged' "$work/err" || {
     echo "FAIL: noise error: $(head -c 300 "$work/err")"
     failures=$((failures + 1))
   }

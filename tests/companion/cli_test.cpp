@@ -1,12 +1,16 @@
 // The companion on real files: what it prints, its exit codes, and that it never writes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "companion/cli.h"
+#include "companion/load_failure.h"
+#include "tests/ledger/labelled_cases.h"
 #include "ledger/history/store.h"
 #include "tests/ledger/scoped_zone.h"
 #include "tests/ledger/temp_folder.h"
@@ -69,7 +73,6 @@ TEST_F(Companion, BadArgumentsPrintUsageAndExitTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"frobnicate", path},
-        {"check"},
         {"check", path, path},
         {"report", path},
         {"report", "minutes", path},
@@ -77,11 +80,8 @@ TEST_F(Companion, BadArgumentsPrintUsageAndExitTwo) {
         {"report", "hours", "--offset", "x", path},
         {"report", "hours", "--at", "yesterday", path},
         {"export", "--period", path},
-        {"export"},
-        {"html"},
         {"html", "--period", "year", path},
         {"html", path, path},
-        {"report", "hours", "--from", "2025-03-01", path},
         {"report", "hours", "--to", "2025-03-01", path},
         {"report", "hours", "--from", "2025-03-01", "--to", "2025-03-02", "--period", "week", path},
         {"report", "hours", "--from", "2025-03-01", "--to", "2025-03-02", "--offset", "-1", path},
@@ -101,6 +101,13 @@ TEST_F(Companion, BadArgumentsPrintUsageAndExitTwo) {
         EXPECT_EQ(run(args), 2);
         EXPECT_NE(err.text.find("--help"), std::string::npos) << "points to the help: " << err.text;
         EXPECT_TRUE(out.text.empty());
+        // Every error begins the same way, and the parser's own wording never reaches the user.
+        const std::string command = !args.empty() && args[0] != "frobnicate" ? args[0] : "";
+        EXPECT_EQ(err.text.rfind(command.empty() ? "lumbrel: " : "lumbrel " + command + ": ", 0), 0u) << err.text;
+        for (const char* raw : {"is required", "Could not convert", "not in {", "was not expected",
+                                "Run with --help", "required TEXT missing", "subcommand"}) {
+            EXPECT_EQ(err.text.find(raw), std::string::npos) << raw << " in " << err.text;
+        }
     }
 }
 
@@ -146,7 +153,7 @@ TEST_F(Companion, NormalizeOutReplacesAFileOnlyOnceTheHistoryHasBeenReadWhole) {
     EXPECT_EQ(readAll(damaged), "{\"Version\":1,\"Tasks\":[");
     const std::string nowhere = pathOf("damaged.json/normalized.json");
     EXPECT_EQ(run({"normalize", "--out", nowhere, path}), 1);
-    EXPECT_EQ(err.text.rfind("lumbrel: could not write " + nowhere + ": ", 0), 0u) << err.text;
+    EXPECT_EQ(err.text.rfind("lumbrel normalize: could not write " + nowhere + ": ", 0), 0u) << err.text;
     EXPECT_EQ(readAll(path), normalized);
     for (const auto& file : std::filesystem::directory_iterator(testing::fsPath(pathOf("")))) {
         EXPECT_FALSE(file.path().filename().string().ends_with(".tmp")) << "left behind: " << file.path();
@@ -162,7 +169,8 @@ TEST_F(Companion, DamagedHistoryExitsOneWithTheLoadError) {
     const std::string path = historyWith(damaged);
     for (const std::string verb : {"check", "normalize"}) {
         EXPECT_EQ(run({verb, path}), 1);
-        EXPECT_EQ(err.text.rfind("reading history: ", 0), 0u) << err.text;
+        EXPECT_EQ(err.text, "lumbrel " + verb + ": " + path + " is damaged (at line 1, column 23). Run 'lumbrel repair " +
+                                path + " recovered.json' to rescue what it holds.\n");
         EXPECT_TRUE(out.text.empty());
     }
     EXPECT_EQ(run({"report", "hours", path}), 1);
@@ -170,7 +178,9 @@ TEST_F(Companion, DamagedHistoryExitsOneWithTheLoadError) {
 
     const std::string future = historyWith("{\"Version\":2}\n");
     EXPECT_EQ(run({"check", future}), 1);
-    EXPECT_EQ(err.text, "unrecognized history file version\n");
+    EXPECT_EQ(err.text, "lumbrel check: " + future +
+                            " was written by another version of the tracker, which this lumbrel cannot read. Use the "
+                            "lumbrel that came with that tracker.\n");
 }
 
 TEST_F(Companion, ReportAndExportUseTheChosenPeriodAndInstant) {
@@ -215,11 +225,11 @@ TEST_F(Companion, HelpAndVersionPrintToStandardOutput) {
         EXPECT_NE(out.text.find("\n  " + command + " "), std::string::npos) << "lists " << command;
     }
     const std::vector<std::pair<std::string, std::string>> commands = {
-        {"check", "Usage: lumbrel check [OPTIONS] HISTORY"},
-        {"normalize", "Usage: lumbrel normalize [OPTIONS] HISTORY"},
-        {"report", "Usage: lumbrel report [OPTIONS] VIEW HISTORY"},
-        {"export", "Usage: lumbrel export [OPTIONS] HISTORY"},
-        {"html", "Usage: lumbrel html [OPTIONS] HISTORY"},
+        {"check", "Usage: lumbrel check [OPTIONS] [HISTORY]"},
+        {"normalize", "Usage: lumbrel normalize [OPTIONS] [HISTORY]"},
+        {"report", "Usage: lumbrel report [OPTIONS] VIEW [HISTORY]"},
+        {"export", "Usage: lumbrel export [OPTIONS] [HISTORY]"},
+        {"html", "Usage: lumbrel html [OPTIONS] [HISTORY]"},
         {"repair", "Usage: lumbrel repair [OPTIONS] DAMAGED OUT"},
     };
     for (const auto& [command, usage] : commands) {
@@ -227,6 +237,10 @@ TEST_F(Companion, HelpAndVersionPrintToStandardOutput) {
         ASSERT_EQ(run({command, "--help"}), 0) << err.text;
         EXPECT_NE(out.text.find(usage), std::string::npos) << out.text;
         EXPECT_TRUE(err.text.empty());
+        // The help ends with the command's exit codes.
+        const std::size_t last = out.text.rfind('\n', out.text.size() - 2);
+        EXPECT_EQ(out.text.substr(last + 1, 22), "Exit codes: 0 done, 1 ") << out.text;
+        EXPECT_TRUE(out.text.ends_with(", 2 bad arguments.\n")) << out.text;
     }
     EXPECT_NE(out.text.find("--force"), std::string::npos);
 
@@ -246,6 +260,166 @@ TEST_F(Companion, APathThatNamesNoFileIsAnErrorAndCreatesNothing) {
     }
     EXPECT_FALSE(exists(missing));
     EXPECT_FALSE(exists(pathOf("out.json")));
+}
+
+// A history that cannot be read: the message names the command and the file, says what is wrong
+// in words about files, and what to do.
+TEST_F(Companion, UnreadableHistoriesSayWhatIsWrongAndWhatToDo) {
+    const std::string empty = historyWith("");
+    const std::string folder = pathOf("a folder");
+    std::filesystem::create_directories(testing::fsPath(folder));
+    const std::string inFolder = folder + (folder.find('\\') != std::string::npos ? "\\" : "/") + "history.json";
+    const struct {
+        const char* label;
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {"an empty file", {"check", empty},
+         "lumbrel check: " + empty + " is empty: it holds no history. Check the name, or put a copy of the history "
+         "(a backup) in its place.\n"},
+        {"a folder", {"report", "hours", folder},
+         "lumbrel report: " + folder + " is a folder, not a history file. Name the file itself, such as " + inFolder +
+             ".\n"},
+        {"a folder to repair", {"repair", folder, pathOf("out.json")},
+         "lumbrel repair: " + folder + " is a folder, not a history file. Name the file itself, such as " + inFolder +
+             ".\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(run(c.args), 1);
+        EXPECT_EQ(err.text, c.said);
+        EXPECT_TRUE(out.text.empty());
+    }
+    EXPECT_FALSE(exists(pathOf("out.json")));
+}
+
+// What the system answers to a read without the rights for it.
+error accessDeniedError() {
+#ifdef _WIN32
+    return error{"read history.json: Access is denied.", 5};  // ERROR_ACCESS_DENIED
+#else
+    return error{"read history.json: Permission denied", EACCES};
+#endif
+}
+
+TEST(LoadFailure, AFileWithoutRightsAndOtherFailuresSayWhatToDo) {
+    const std::string path = "C:\\Users\\Ann\\history.json";
+    const labelledCase<std::pair<error, pathFacts>, std::string> cases[] = {
+        {"no rights", {accessDeniedError(), {}},
+         "lumbrel html: " + path + " may not be read: this user has no rights to it. Ask its owner for them, or copy "
+         "it into a folder of your own and name the copy.\n"},
+        {"a folder, whatever the system said", {accessDeniedError(), {.folder = true}},
+         "lumbrel html: " + path + " is a folder, not a history file. Name the file itself, such as " + path +
+             "\\history.json.\n"},
+        {"the history's own check", {error{"reading history: span 3: End is before Start"}, {}},
+         "lumbrel html: " + path + " is damaged (span 3: End is before Start). Run 'lumbrel repair " + path +
+             " recovered.json' to rescue what it holds.\n"},
+        {"a failing disk", {error{"read " + path + ": I/O error"}, {}},
+         "lumbrel html: " + path + " could not be read (read " + path + ": I/O error). Check the file and try again.\n"},
+    };
+    expectEach(cases, [&](const auto& c) { return loadFailure("html", path, c.first, c.second); });
+}
+
+#ifdef _WIN32
+void setVariable(const char* name, const std::string& value) {
+    _putenv_s(name, value.c_str());
+}
+#else
+void setVariable(const char* name, const std::string& value) {
+    if (value.empty()) {
+        ::unsetenv(name);
+    } else {
+        ::setenv(name, value.c_str(), 1);
+    }
+}
+#endif
+
+// LOCALAPPDATA and AppData as the test sets them, and as they were afterwards.
+class scopedAppData {
+public:
+    scopedAppData(const std::string& local, const std::string& roaming) {
+        for (const char* name : {"LOCALAPPDATA", "AppData"}) {
+            const char* old = std::getenv(name);
+            previous_.emplace_back(name, old ? old : "");
+        }
+        setVariable("LOCALAPPDATA", local);
+        setVariable("AppData", roaming);
+    }
+    ~scopedAppData() {
+        for (const auto& [name, value] : previous_) {
+            setVariable(name, value);
+        }
+    }
+    scopedAppData(const scopedAppData&) = delete;
+    scopedAppData& operator=(const scopedAppData&) = delete;
+
+private:
+    std::vector<std::pair<const char*, std::string>> previous_;
+};
+
+TEST_F(Companion, HistoryLeftOutIsTheTrackersOwn) {
+    const std::string base = pathOf("AppData Local");
+    std::filesystem::create_directories(testing::fsPath(base + "/Mirt/Orvane Lumbrel"));
+    testing::writeFile(base + "/Mirt/Orvane Lumbrel/history.json", twoSpans);
+    {
+        const scopedAppData appData(base, "");
+        EXPECT_EQ(run({"check"}), 0) << err.text;
+        EXPECT_EQ(out.text, "1 tasks, 2 spans, first day 2025-03-05, last day 2025-03-05\n");
+        EXPECT_EQ(run({"report", "hours", "--period", "week"}), 0) << err.text;
+        EXPECT_NE(out.text.find("Active time by day"), std::string::npos);
+    }
+    {
+        const scopedAppData appData("", base);  // AppData when LOCALAPPDATA is not set, as the tracker does
+        EXPECT_EQ(run({"export"}), 0) << err.text;
+        EXPECT_NE(out.text.find("Inbox"), std::string::npos);
+    }
+    {
+        // A user who never ran the tracker.
+        const scopedAppData appData(pathOf("nobody"), "");
+        EXPECT_EQ(run({"html"}), 1);
+        EXPECT_EQ(err.text.rfind("lumbrel html: no file at ", 0), 0u) << err.text;
+        EXPECT_NE(err.text.find("the tracker has saved no history for this user yet"), std::string::npos) << err.text;
+    }
+    {
+        const scopedAppData appData("", "");
+        EXPECT_EQ(run({"check"}), 2);
+        EXPECT_EQ(err.text.rfind("lumbrel check: name the history file", 0), 0u) << err.text;
+    }
+}
+
+TEST_F(Companion, AtTakesADateAloneAndFromRunsUntilToday) {
+    const std::string path = historyWith(twoSpans);
+    // Now (the fixed clock) is Wed 2025-03-05 12:00 UTC.
+    //   Mon 03   Tue 04   Wed 05 [Inbox 09:00-10:30 Active, 10:30-10:45:30 Idle]   Thu 06
+    const struct {
+        const char* label;
+        std::vector<std::string> args;
+        std::string same;  // the arguments that must give the same report
+    } cases[] = {
+        {"a date alone stands for the end of that day", {"--period", "week", "--at", "2025-03-05"},
+         "--period week --at 2025-03-05T23:59:59.999999999Z"},
+        {"--from alone runs until today", {"--from", "2025-03-03"}, "--from 2025-03-03 --to 2025-03-05"},
+        {"--from alone with --at runs until that day", {"--from", "2025-03-03", "--at", "2025-03-04"},
+         "--from 2025-03-03 --to 2025-03-04 --at 2025-03-04T23:59:59.999999999Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> args = {"report", "hours"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(path);
+        ASSERT_EQ(run(args), 0) << err.text;
+        const std::string report = out.text;
+        std::vector<std::string> same = {"report", "hours"};
+        std::istringstream words(c.same);
+        for (std::string word; words >> word;) {
+            same.push_back(word);
+        }
+        same.push_back(path);
+        ASSERT_EQ(run(same), 0) << err.text;
+        EXPECT_EQ(report, out.text);
+    }
+    EXPECT_EQ(run({"report", "hours", "--from", "2025-03-06", path}), 2) << "today is before the range";
+    EXPECT_EQ(err.text.rfind("lumbrel report: today, 2025-03-05, is before --from 2025-03-06", 0), 0u) << err.text;
 }
 
 // Two weeks: Inbox spans on Monday March 3 and across midnight into Tuesday March 11.

@@ -23,7 +23,7 @@ public:
         windowClass wc;
         wc.Style = win::csVRedraw | win::csHRedraw;
         wc.Instance = os.moduleHandle();
-        wc.Cursor = os.loadCursor(0, win::idcArrow);
+        wc.Cursor = os.loadCursor(instanceHandle{}, win::idcArrow);
         background = os.createSolidBrush(win::backgroundColour);
         wc.Background = background;
         wc.Name = className;
@@ -39,7 +39,7 @@ public:
         }
     }
 
-    handle topLevel(const std::u16string& title) {
+    windowHandle topLevel(const std::u16string& title) {
         windowSpec shape;
         shape.ClassName = className;
         shape.Title = title;
@@ -49,16 +49,16 @@ public:
         shape.Width = 400;
         shape.Height = 300;
         shape.Instance = os.moduleHandle();
-        const handle made = os.createWindow(shape);
-        if (made != 0) {
+        const windowHandle made = os.createWindow(shape);
+        if (made) {
             made_.push_back(made);
         }
         return made;
     }
 
     // A control of `parent` (the main window when 0), laid out as the tracker's are.
-    handle control(const char16_t* controlClass, const std::u16string& text, std::uint32_t style, int id,
-                   handle parent = 0) {
+    windowHandle control(const char16_t* controlClass, const std::u16string& text, std::uint32_t style, int id,
+                         windowHandle parent = windowHandle{}) {
         windowSpec shape;
         shape.ClassName = controlClass;
         shape.Title = text;
@@ -67,13 +67,13 @@ public:
         shape.Y = 10 + 30 * (id % 8);
         shape.Width = 200;
         shape.Height = 120;
-        shape.Parent = parent != 0 ? parent : main;
-        shape.MenuOrId = static_cast<handle>(id);
+        shape.Parent = parent ? parent : main;
+        shape.MenuOrId = static_cast<std::uintptr_t>(id);
         shape.Instance = os.moduleHandle();
         return os.createWindow(shape);  // destroyed with its parent
     }
 
-    std::u16string text(handle window) { return os.windowText(window, 256); }
+    std::u16string text(windowHandle window) { return os.windowText(window, 256); }
 
     // Runs the loop's steps, as the tracker's loop does, until `done` holds; false when the
     // desktop ran out of messages first.
@@ -93,11 +93,11 @@ public:
     recorder handler;
     std::u16string className;
     bool classRegistered = false;
-    handle background = 0;  // the class's, deleted with it
-    handle main = 0;
+    brushHandle background;  // the class's, deleted with it
+    windowHandle main;
 
 private:
-    std::vector<handle> made_;
+    std::vector<windowHandle> made_;
 };
 
 namespace {
@@ -105,7 +105,7 @@ namespace {
 constexpr std::uint32_t probe = win::wmApp + 5;
 constexpr std::uint32_t pushButton = win::wsTabStop | win::wsVisible;
 
-std::size_t firstIndexOf(const recorder& r, handle window, std::uint32_t number) {
+std::size_t firstIndexOf(const recorder& r, windowHandle window, std::uint32_t number) {
     const auto found = std::find_if(r.seen.begin(), r.seen.end(), [&](const seenMessage& m) {
         return m.window == window && m.message == number;
     });
@@ -116,18 +116,18 @@ std::size_t firstIndexOf(const recorder& r, handle window, std::uint32_t number)
 
 void windowsAreMadeWithTheirTextAndAncestry(contractScene& s) {
     EXPECT_EQ(s.text(s.main), u"Contract window");
-    const handle label = s.control(u"STATIC", u"Label \u00e9\U0001F600", win::ssLeft, 40);
-    ASSERT_NE(label, 0u);
+    const windowHandle label = s.control(u"STATIC", u"Label \u00e9\U0001F600", win::ssLeft, 40);
+    ASSERT_NE(label, windowHandle{});
     EXPECT_EQ(s.text(label), u"Label \u00e9\U0001F600");
     EXPECT_EQ(s.os.rootWindow(label), s.main);
     EXPECT_EQ(s.os.rootWindow(s.main), s.main);
-    EXPECT_EQ(s.os.rootWindow(0), 0u);
+    EXPECT_EQ(s.os.rootWindow(windowHandle{}), windowHandle{});
 
-    EXPECT_EQ(s.control(u"Lumbrel.NoSuchClass", u"", 0, 41), 0u) << "a class nobody registered";
-    const handle gone = s.topLevel(u"Gone");
-    ASSERT_NE(gone, 0u);
+    EXPECT_EQ(s.control(u"Lumbrel.NoSuchClass", u"", 0, 41), windowHandle{}) << "a class nobody registered";
+    const windowHandle gone = s.topLevel(u"Gone");
+    ASSERT_NE(gone, windowHandle{});
     ASSERT_TRUE(s.os.destroyWindow(gone));
-    EXPECT_EQ(s.control(u"STATIC", u"", 0, 42, gone), 0u) << "a parent that is destroyed";
+    EXPECT_EQ(s.control(u"STATIC", u"", 0, 42, gone), windowHandle{}) << "a parent that is destroyed";
 }
 
 void aClassNameIsRegisteredOnce(contractScene& s) {
@@ -156,10 +156,10 @@ void aFrameEnclosesTheClientArea(contractScene& s) {
 // ---- Showing, hiding, enabling -----------------------------------------------------------------
 
 void showingAnswersWhetherTheWindowWasVisible(contractScene& s) {
-    const handle button = s.control(u"BUTTON", u"Pause", win::wsTabStop, 40);
-    const handle shown = s.control(u"BUTTON", u"Stop", win::wsTabStop | win::wsVisible, 41);
-    ASSERT_NE(button, 0u);
-    ASSERT_NE(shown, 0u);
+    const windowHandle button = s.control(u"BUTTON", u"Pause", win::wsTabStop, 40);
+    const windowHandle shown = s.control(u"BUTTON", u"Stop", win::wsTabStop | win::wsVisible, 41);
+    ASSERT_NE(button, windowHandle{});
+    ASSERT_NE(shown, windowHandle{});
     EXPECT_FALSE(s.os.isWindowVisible(s.main)) << "created without WS_VISIBLE";
     EXPECT_FALSE(s.os.isWindowVisible(shown)) << "its parent is hidden";
 
@@ -182,8 +182,8 @@ void showingAnswersWhetherTheWindowWasVisible(contractScene& s) {
 }
 
 void enablingAnswersWhetherTheWindowWasDisabled(contractScene& s) {
-    const handle button = s.control(u"BUTTON", u"Pause", pushButton, 40);
-    ASSERT_NE(button, 0u);
+    const windowHandle button = s.control(u"BUTTON", u"Pause", pushButton, 40);
+    ASSERT_NE(button, windowHandle{});
     EXPECT_FALSE(s.os.enableWindow(button, false)) << "it was enabled";
     EXPECT_TRUE(s.os.enableWindow(button, false)) << "it was disabled";
     EXPECT_TRUE(s.os.enableWindow(button, true));
@@ -197,8 +197,8 @@ void textsCrossUnchangedAndAreCutToTheBuffer(contractScene& s) {
                                     u"Focus \U0001F600 time", u""};
     for (const char16_t* controlClass : {u"STATIC", u"BUTTON", u"EDIT"}) {
         const std::string label = utf16ToUtf8(controlClass);
-        const handle control = s.control(controlClass, u"Initial", 0, 40);
-        ASSERT_NE(control, 0u) << label;
+        const windowHandle control = s.control(controlClass, u"Initial", 0, 40);
+        ASSERT_NE(control, windowHandle{}) << label;
         for (const std::u16string& text : texts) {
             EXPECT_TRUE(s.os.setWindowText(control, text)) << label;
             EXPECT_EQ(s.text(control), text) << label;
@@ -234,8 +234,8 @@ void listsKeepRowsInOrderAndOneSelection(contractScene& s) {
     const std::u16string rows[] = {u"Zeta", u"alpha", u"\u00c4rger \U0001F600"};
     for (const auto& l : lists) {
         const std::string label = utf16ToUtf8(l.controlClass);
-        const handle list = s.control(l.controlClass, u"", l.style, 40);
-        ASSERT_NE(list, 0u) << label;
+        const windowHandle list = s.control(l.controlClass, u"", l.style, 40);
+        ASSERT_NE(list, windowHandle{}) << label;
         EXPECT_EQ(s.os.sendMessage(list, l.count, 0, 0), 0) << label;
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(s.os.sendTextMessage(list, l.add, 0, rows[i]), i) << label << ": rows are not sorted";
@@ -251,8 +251,8 @@ void listsKeepRowsInOrderAndOneSelection(contractScene& s) {
 }
 
 void aListSelectsNoRowBeyondItsEnd(contractScene& s) {
-    const handle list = s.control(u"LISTBOX", u"", win::wsBorder | win::wsVScroll | win::lbsNoIntegralHeight, 40);
-    ASSERT_NE(list, 0u);
+    const windowHandle list = s.control(u"LISTBOX", u"", win::wsBorder | win::wsVScroll | win::lbsNoIntegralHeight, 40);
+    ASSERT_NE(list, windowHandle{});
     for (const char16_t* row : {u"one", u"two"}) {
         s.os.sendTextMessage(list, win::lbAddString, 0, row);
     }
@@ -265,8 +265,8 @@ void aListSelectsNoRowBeyondItsEnd(contractScene& s) {
 }
 
 void aDropDownListShowsItsSelectionAsItsText(contractScene& s) {
-    const handle combo = s.control(u"COMBOBOX", u"", win::wsVScroll | win::wsTabStop | win::cbsDropDownList, 40);
-    ASSERT_NE(combo, 0u);
+    const windowHandle combo = s.control(u"COMBOBOX", u"", win::wsVScroll | win::wsTabStop | win::cbsDropDownList, 40);
+    ASSERT_NE(combo, windowHandle{});
     for (const char16_t* kind : {u"Day", u"Week", u"Month"}) {
         s.os.sendTextMessage(combo, win::cbAddString, 0, kind);
     }
@@ -280,8 +280,8 @@ void aDropDownListShowsItsSelectionAsItsText(contractScene& s) {
 }
 
 void aDropDownListSelectsNoRowBeyondItsEnd(contractScene& s) {
-    const handle combo = s.control(u"COMBOBOX", u"", win::wsVScroll | win::wsTabStop | win::cbsDropDownList, 40);
-    ASSERT_NE(combo, 0u);
+    const windowHandle combo = s.control(u"COMBOBOX", u"", win::wsVScroll | win::wsTabStop | win::cbsDropDownList, 40);
+    ASSERT_NE(combo, windowHandle{});
     for (const char16_t* kind : {u"Day", u"Week"}) {
         s.os.sendTextMessage(combo, win::cbAddString, 0, kind);
     }
@@ -292,8 +292,8 @@ void aDropDownListSelectsNoRowBeyondItsEnd(contractScene& s) {
 }
 
 void aCheckBoxKeepsItsCheck(contractScene& s) {
-    const handle box = s.control(u"BUTTON", u"Weekly", win::wsTabStop | win::bsAutoCheckBox, 40);
-    ASSERT_NE(box, 0u);
+    const windowHandle box = s.control(u"BUTTON", u"Weekly", win::wsTabStop | win::bsAutoCheckBox, 40);
+    ASSERT_NE(box, windowHandle{});
     EXPECT_EQ(s.os.sendMessage(box, win::bmGetCheck, 0, 0), 0);
     s.os.sendMessage(box, win::bmSetCheck, win::bstChecked, 0);
     EXPECT_EQ(s.os.sendMessage(box, win::bmGetCheck, 0, 0), win::bstChecked);
@@ -302,8 +302,8 @@ void aCheckBoxKeepsItsCheck(contractScene& s) {
 }
 
 void theNameFieldTakesACueBanner(contractScene& s) {
-    const handle edit = s.control(u"EDIT", u"", win::wsBorder | win::wsTabStop | win::esAutoHScroll, 40);
-    ASSERT_NE(edit, 0u);
+    const windowHandle edit = s.control(u"EDIT", u"", win::wsBorder | win::wsTabStop | win::esAutoHScroll, 40);
+    ASSERT_NE(edit, windowHandle{});
     EXPECT_EQ(s.os.sendTextMessage(edit, win::emSetCueBanner, 0, u"Name for a recurring task"), 1);
     EXPECT_EQ(s.text(edit), u"") << "the banner is not the field's text";
 }
@@ -336,14 +336,14 @@ void postedMessagesComeThroughTheLoopInOrder(contractScene& s) {
 }
 
 void aDestroyedWindowAnswersNothing(contractScene& s) {
-    const handle button = s.control(u"BUTTON", u"Pause", pushButton, 40);
-    ASSERT_NE(button, 0u);
+    const windowHandle button = s.control(u"BUTTON", u"Pause", pushButton, 40);
+    ASSERT_NE(button, windowHandle{});
     s.os.showWindow(s.main, win::swShowNoActivate);
     ASSERT_TRUE(s.os.destroyWindow(s.main));
     EXPECT_TRUE(s.handler.saw(s.main, win::wmDestroy));
     EXPECT_FALSE(s.os.destroyWindow(s.main)) << "once only";
 
-    for (const handle gone : {s.main, button}) {
+    for (const windowHandle gone : {s.main, button}) {
         const std::string label = gone == s.main ? "the window" : "its control";
         EXPECT_FALSE(s.os.isWindowVisible(gone)) << label;
         EXPECT_FALSE(s.os.setWindowText(gone, u"After")) << label;
@@ -351,7 +351,7 @@ void aDestroyedWindowAnswersNothing(contractScene& s) {
         EXPECT_FALSE(s.os.showWindow(gone, win::swShow)) << label;
         EXPECT_FALSE(s.os.isWindowVisible(gone)) << label;
         EXPECT_FALSE(s.os.destroyWindow(gone)) << label;
-        EXPECT_EQ(s.os.rootWindow(gone), 0u) << label;
+        EXPECT_EQ(s.os.rootWindow(gone), windowHandle{}) << label;
         EXPECT_FALSE(s.os.postMessage(gone, probe, 0, 0)) << label;
     }
     EXPECT_EQ(s.os.sendMessage(button, win::bmGetCheck, 0, 0), 0);
@@ -380,21 +380,21 @@ void theLoopEndsWithTheQuitCodeAfterThePostedMessages(contractScene& s) {
 // ---- Drawing resources --------------------------------------------------------------------------
 
 void aDrawingObjectIsDeletedOnce(contractScene& s) {
-    const handle brush = s.os.createSolidBrush(0x00336699);
-    const handle font =
+    const brushHandle brush = s.os.createSolidBrush(0x00336699);
+    const fontHandle font =
         s.os.createFont(fontSpec{-15, win::fwNormal, win::defaultCharset, win::cleartypeQuality, u"Segoe UI"});
-    ASSERT_NE(brush, 0u);
-    ASSERT_NE(font, 0u);
-    for (const handle made : {brush, font}) {
-        EXPECT_TRUE(s.os.deleteObject(made));
-        EXPECT_FALSE(s.os.deleteObject(made)) << "once only";
-    }
-    EXPECT_FALSE(s.os.deleteObject(0)) << "no object";
+    ASSERT_NE(brush, brushHandle{});
+    ASSERT_NE(font, fontHandle{});
+    EXPECT_TRUE(s.os.deleteObject(brush));
+    EXPECT_FALSE(s.os.deleteObject(brush)) << "once only";
+    EXPECT_TRUE(s.os.deleteObject(font));
+    EXPECT_FALSE(s.os.deleteObject(font)) << "once only";
+    EXPECT_FALSE(s.os.deleteObject(fontHandle{})) << "no object";
 }
 
 void aClassGoesOnlyWithoutWindowsAndTakesItsBrush(contractScene& s) {
-    const handle instance = s.os.moduleHandle();
-    ASSERT_NE(s.background, 0u);
+    const instanceHandle instance = s.os.moduleHandle();
+    ASSERT_NE(s.background, brushHandle{});
     EXPECT_FALSE(s.os.unregisterClass(s.className, instance)) << "while a window of it is there";
     ASSERT_TRUE(s.os.destroyWindow(s.main));
     EXPECT_TRUE(s.os.unregisterClass(s.className, instance));
@@ -417,15 +417,15 @@ void aTimerTicksThroughTheLoopAfterPostedMessages(contractScene& s) {
 void aTimerIsSetOnlyForAWindowThatIsThere(contractScene& s) {
     EXPECT_EQ(s.os.setTimer(s.main, 7, 60000), 7u) << "a window's timer answers its own id";
     EXPECT_EQ(s.os.setTimer(s.main, 7, 60000), 7u) << "and again when it replaces it";
-    const handle gone = s.topLevel(u"Gone");
-    ASSERT_NE(gone, 0u);
+    const windowHandle gone = s.topLevel(u"Gone");
+    ASSERT_NE(gone, windowHandle{});
     ASSERT_TRUE(s.os.destroyWindow(gone));
     EXPECT_EQ(s.os.setTimer(gone, 7, 60000), 0u);
 }
 
 void aDestroyedWindowsTimerStops(contractScene& s) {
-    const handle other = s.topLevel(u"Other");
-    ASSERT_NE(other, 0u);
+    const windowHandle other = s.topLevel(u"Other");
+    ASSERT_NE(other, windowHandle{});
     s.os.setTimer(other, 1, 10);
     s.os.setTimer(s.main, 2, 10);
     ASSERT_TRUE(s.os.destroyWindow(other));
@@ -437,8 +437,8 @@ void aDestroyedWindowsTimerStops(contractScene& s) {
 // ---- Menus ---------------------------------------------------------------------------------------
 
 void aMenuTakesEntriesAndIsDestroyedOnce(contractScene& s) {
-    const handle menu = s.os.createPopupMenu();
-    ASSERT_NE(menu, 0u);
+    const menuHandle menu = s.os.createPopupMenu();
+    ASSERT_NE(menu, menuHandle{});
     EXPECT_TRUE(s.os.appendMenu(menu, win::mfString, 40, u"Open Lumbrel"));
     EXPECT_TRUE(s.os.appendMenu(menu, win::mfString, 41, u"Pause \u2713"));
     EXPECT_TRUE(s.os.destroyMenu(menu));
@@ -452,14 +452,14 @@ void theWindowBroughtForwardIsInFrontAndOurs(contractScene& s) {
     EXPECT_TRUE(s.os.setForegroundWindow(s.main));
     EXPECT_EQ(s.os.foregroundWindow(), s.main);
     EXPECT_EQ(s.os.windowProcessId(s.main), s.os.currentProcessId());
-    EXPECT_EQ(s.os.windowProcessId(0), 0u) << "no window, no process";
+    EXPECT_EQ(s.os.windowProcessId(windowHandle{}), 0u) << "no window, no process";
     ASSERT_TRUE(s.os.destroyWindow(s.main));
     EXPECT_EQ(s.os.windowProcessId(s.main), 0u) << "nor a destroyed one";
 }
 
 void aLockedForegroundStaysWhereItIs(contractScene& s) {
-    const handle other = s.topLevel(u"Other");
-    ASSERT_NE(other, 0u);
+    const windowHandle other = s.topLevel(u"Other");
+    ASSERT_NE(other, windowHandle{});
     s.os.showWindow(s.main, win::swShow);
     s.os.showWindow(other, win::swShow);
     ASSERT_TRUE(s.os.setForegroundWindow(s.main));
@@ -472,8 +472,8 @@ void aLockedForegroundStaysWhereItIs(contractScene& s) {
 // ---- Focus and dialog navigation ---------------------------------------------------------------
 
 void theFocusIsOnAControlUntilItIsDestroyed(contractScene& s) {
-    const handle button = s.control(u"BUTTON", u"Pause", pushButton, 40);
-    ASSERT_NE(button, 0u);
+    const windowHandle button = s.control(u"BUTTON", u"Pause", pushButton, 40);
+    ASSERT_NE(button, windowHandle{});
     s.os.showWindow(s.main, win::swShow);
     s.under.setFocus(button);
     EXPECT_EQ(s.os.focusWindow(), button);
@@ -483,13 +483,13 @@ void theFocusIsOnAControlUntilItIsDestroyed(contractScene& s) {
 }
 
 void dialogNavigationTakesOnlyItsOwnWindowsMessages(contractScene& s) {
-    const handle other = s.topLevel(u"Other");
-    ASSERT_NE(other, 0u);
-    const handle otherButton = s.control(u"BUTTON", u"Elsewhere", pushButton, 40, other);
-    ASSERT_NE(otherButton, 0u);
+    const windowHandle other = s.topLevel(u"Other");
+    ASSERT_NE(other, windowHandle{});
+    const windowHandle otherButton = s.control(u"BUTTON", u"Elsewhere", pushButton, 40, other);
+    ASSERT_NE(otherButton, windowHandle{});
     s.os.showWindow(other, win::swShow);
     s.under.setFocus(otherButton);
-    for (const handle target : {other, otherButton, handle{0}}) {
+    for (const windowHandle target : {other, otherButton, windowHandle{}}) {
         for (const wparam key : {win::vkTab, win::vkReturn}) {
             winMessage keyDown = queued(target, win::wmKeyDown, key);
             EXPECT_FALSE(s.os.isDialogMessage(s.main, keyDown)) << "key " << key << " for another window";
@@ -503,8 +503,8 @@ void dialogNavigationTakesOnlyItsOwnWindowsMessages(contractScene& s) {
 }
 
 void dialogNavigationDispatchesTheOtherMessagesOfItsWindows(contractScene& s) {
-    const handle button = s.control(u"BUTTON", u"Pause", pushButton, 40);
-    ASSERT_NE(button, 0u);
+    const windowHandle button = s.control(u"BUTTON", u"Pause", pushButton, 40);
+    ASSERT_NE(button, windowHandle{});
     winMessage forWindow = queued(s.main, probe, 3, 4);
     EXPECT_TRUE(s.os.isDialogMessage(s.main, forWindow));
     EXPECT_EQ(s.handler.count(s.main, probe), 1u) << "it dispatched the message itself";
@@ -513,11 +513,11 @@ void dialogNavigationDispatchesTheOtherMessagesOfItsWindows(contractScene& s) {
 }
 
 void tabMovesTheFocusToTheNextEnabledVisibleTabStop(contractScene& s) {
-    const handle first = s.control(u"BUTTON", u"First", pushButton, 40);
-    const handle label = s.control(u"STATIC", u"Label", win::wsVisible, 41);
-    const handle disabled = s.control(u"BUTTON", u"Disabled", pushButton, 42);
-    const handle hidden = s.control(u"BUTTON", u"Hidden", win::wsTabStop, 43);
-    const handle last = s.control(u"BUTTON", u"Last", pushButton, 44);
+    const windowHandle first = s.control(u"BUTTON", u"First", pushButton, 40);
+    const windowHandle label = s.control(u"STATIC", u"Label", win::wsVisible, 41);
+    const windowHandle disabled = s.control(u"BUTTON", u"Disabled", pushButton, 42);
+    const windowHandle hidden = s.control(u"BUTTON", u"Hidden", win::wsTabStop, 43);
+    const windowHandle last = s.control(u"BUTTON", u"Last", pushButton, 44);
     ASSERT_TRUE(first && label && disabled && hidden && last);
     s.os.enableWindow(disabled, false);
     s.os.showWindow(s.main, win::swShow);
@@ -536,8 +536,8 @@ void tabMovesTheFocusToTheNextEnabledVisibleTabStop(contractScene& s) {
 void enterPressesTheButtonTheWindowNames(contractScene& s) {
     constexpr int named = 40;
     constexpr int greyed = 41;
-    const handle button = s.control(u"BUTTON", u"Named", pushButton, named);
-    const handle disabled = s.control(u"BUTTON", u"Greyed", pushButton, greyed);
+    const windowHandle button = s.control(u"BUTTON", u"Named", pushButton, named);
+    const windowHandle disabled = s.control(u"BUTTON", u"Greyed", pushButton, greyed);
     ASSERT_TRUE(button && disabled);
     s.os.enableWindow(disabled, false);
     s.os.showWindow(s.main, win::swShow);
@@ -627,7 +627,7 @@ TEST_P(desktopContract, holds) {
         GTEST_SKIP() << "Windows only: " << c.windowsOnly;
     }
     contractScene scene(*under);
-    if (scene.main == 0) {
+    if (!scene.main) {
         GTEST_SKIP() << "no window could be created: these cases need a display";
     }
     c.run(scene);

@@ -22,7 +22,7 @@ public:
     // Wine, whose desktop is laxer than Windows in places the cases name.
     virtual bool isWine() const = 0;
     // SetFocus: the seam only reads the focus, the user or Windows moves it.
-    virtual void setFocus(handle window) = 0;
+    virtual void setFocus(windowHandle window) = 0;
     // LockSetForegroundWindow of the process in front: while locked, no window is brought forward.
     virtual void lockForeground(bool locked) = 0;
     // Waits until getMessage has a message to hand out; false when none comes within seconds.

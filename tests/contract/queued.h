@@ -7,7 +7,7 @@
 
 namespace lumbrel::testing {
 
-inline winMessage queued(handle window, std::uint32_t message, wparam w = 0, lparam l = 0) {
+inline winMessage queued(windowHandle window, std::uint32_t message, wparam w = 0, lparam l = 0) {
     winMessage m;
     m.Window = window;
     m.Message = message;

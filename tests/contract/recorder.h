@@ -12,7 +12,7 @@
 namespace lumbrel::testing {
 
 struct seenMessage {
-    handle window = 0;
+    windowHandle window;
     std::uint32_t message = 0;
     wparam w = 0;
     lparam l = 0;
@@ -23,7 +23,7 @@ class recorder final : public messageHandler {
 public:
     explicit recorder(desktop& os) : os_(os) {}
 
-    lresult windowProc(handle window, std::uint32_t message, wparam w, lparam l) override {
+    lresult windowProc(windowHandle window, std::uint32_t message, wparam w, lparam l) override {
         seen.push_back({window, message, w, l});
         if (reply) {
             if (auto answer = reply(message)) {
@@ -33,11 +33,11 @@ public:
         return os_.defWindowProc(window, message, w, l);
     }
 
-    bool saw(handle window, std::uint32_t message) const {
+    bool saw(windowHandle window, std::uint32_t message) const {
         return count(window, message) > 0;
     }
 
-    std::size_t count(handle window, std::uint32_t message) const {
+    std::size_t count(windowHandle window, std::uint32_t message) const {
         std::size_t n = 0;
         for (const auto& m : seen) {
             n += m.window == window && m.message == message ? 1 : 0;

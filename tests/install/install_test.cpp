@@ -21,6 +21,7 @@
 #include "tests/e2e/driver/windows_of.h"
 #include "tests/e2e/ledger_checks.h"
 #include "tests/install/installed.h"
+#include "tests/install/wizard.h"
 
 namespace lumbrel::install {
 namespace {
@@ -220,6 +221,71 @@ TEST_F(installer, SetupCarriesTheProductVersion) {
     EXPECT_EQ(fs::path{setupExecutable()}.filename(), L"OrvaneLumbrel-" LUMBREL_VERSION_WIDE L"-setup.exe");
 }
 
+// One version wherever a person reads it: the installed programs' records, Add/Remove Programs
+// (checked with the silent install below) and the companion's --version.
+TEST_F(installer, TheInstalledCompanionSaysTheSameVersion) {
+    ASSERT_TRUE(runSetup(L"/S"));
+    const lumbrel::result<std::string> printed = outputOf(inQuotes(paths.companion) + L" --version", setupTimeout);
+    ASSERT_TRUE(printed) << printed.err().text;
+    EXPECT_EQ(printed.value(), "lumbrel " + e2e::narrow(LUMBREL_PRODUCT_VERSION) + "\n");
+    ASSERT_TRUE(uninstallQuietly());
+}
+
+// The wizards as a person goes through them: the installer's welcome and finish pages and the
+// uninstaller's first and last pages show the product's picture and its version, and say where
+// the history is; the uninstaller says that it stays, and it does.
+TEST_F(installer, WizardsShowThePictureTheVersionAndWhereTheHistoryStays) {
+    const std::string product = "Orvane Lumbrel by Mirt";
+    const std::string version = e2e::narrow(LUMBREL_PRODUCT_VERSION);
+    const std::string historyFolder = e2e::narrow(paths.historyFolder.wstring());
+    const std::string historyBefore = historyBytes();
+
+    lumbrel::result<e2e::process> setup = e2e::launch(setupExecutable(), {});
+    ASSERT_TRUE(setup) << setup.err().text;
+    const HWND wizard = e2e::waitForTopLevel(setup.value().id, e2e::messageBoxClass, {}, setupTimeout);
+    ASSERT_NE(wizard, nullptr) << "no wizard";
+    ASSERT_TRUE(waitForText(wizard, "Welcome to " + product + " " + version, setupTimeout));
+    EXPECT_TRUE(waitForText(wizard, historyFolder, 0ms)) << "the welcome page says where the history is";
+    EXPECT_TRUE(showsPicture(wizard)) << "the welcome page shows the picture";
+    // Next through the components and the folder, then Install.
+    for (const char* page : {"Choose Components", "Choose Install Location"}) {
+        e2e::click(e2e::waitForControl(wizard, wizardNext));
+        ASSERT_TRUE(waitForText(wizard, page, setupTimeout)) << page;
+    }
+    e2e::click(e2e::waitForControl(wizard, wizardNext));
+    ASSERT_TRUE(waitForText(wizard, product + " " + version + " is installed", setupTimeout));
+    EXPECT_TRUE(waitForText(wizard, historyFolder, 0ms)) << "the finish page says where the history is";
+    EXPECT_TRUE(showsPicture(wizard)) << "the finish page shows the picture";
+    // Finish without starting the tracker.
+    const HWND start = buttonNamed(wizard, "Start " + product);
+    ASSERT_NE(start, nullptr);
+    EXPECT_TRUE(e2e::setChecked(start, false));
+    e2e::click(e2e::waitForControl(wizard, wizardNext));
+    ASSERT_EQ(e2e::waitForExit(setup.value(), setupTimeout), DWORD{0});
+    EXPECT_EQ(registryString(HKEY_CURRENT_USER, uninstallKey, L"DisplayVersion"), LUMBREL_PRODUCT_VERSION);
+
+    // The uninstaller hands over to a copy of itself: its wizard belongs to another process.
+    lumbrel::result<e2e::process> uninstall = e2e::launch(paths.uninstaller.wstring(), {});
+    ASSERT_TRUE(uninstall) << uninstall.err().text;
+    const std::wstring uninstallTitle = e2e::widen(product + " Uninstall");
+    const HWND remover = e2e::waitForTopLevel(0, e2e::messageBoxClass, uninstallTitle, setupTimeout);
+    ASSERT_NE(remover, nullptr) << "no uninstall wizard";
+    ASSERT_TRUE(waitForText(remover, "Remove " + product + " " + version, setupTimeout));
+    EXPECT_TRUE(waitForText(remover, "Your tracking history stays", 0ms));
+    EXPECT_TRUE(waitForText(remover, historyFolder, 0ms)) << "the uninstaller says where the history is";
+    EXPECT_TRUE(showsPicture(remover)) << "the uninstaller's first page shows the picture";
+    e2e::click(e2e::waitForControl(remover, wizardNext));
+    ASSERT_TRUE(waitForText(remover, "Your tracking history is not in it and stays", setupTimeout));
+    e2e::click(e2e::waitForControl(remover, wizardNext));
+    ASSERT_TRUE(waitForText(remover, product + " is removed", setupTimeout));
+    EXPECT_TRUE(waitForText(remover, historyFolder, 0ms)) << "the last page says where the history is";
+    EXPECT_TRUE(showsPicture(remover)) << "the uninstaller's last page shows the picture";
+    e2e::click(e2e::waitForControl(remover, wizardNext));
+    EXPECT_TRUE(e2e::waitUntilGone(remover, setupTimeout));
+    e2e::pollUntil([&] { return !present(paths.uninstaller); }, setupTimeout);
+    expectOnlyTheHistoryLeft(historyBefore);
+}
+
 TEST_F(installer, SilentInstallPutsProgramShortcutsAndUninstallEntryInPlaceAndUninstallTakesThemAway) {
     const struct {
         const wchar_t* switches;
@@ -252,7 +318,8 @@ TEST_F(installer, SilentInstallPutsProgramShortcutsAndUninstallEntryInPlaceAndUn
             std::wstring value;
         } strings[] = {
             {L"DisplayName", L"Orvane Lumbrel by Mirt"},
-            {L"DisplayVersion", LUMBREL_VERSION_WIDE},
+            // The one version people read, as the installer's pages and `lumbrel --version` show it.
+            {L"DisplayVersion", LUMBREL_PRODUCT_VERSION},
             {L"Publisher", L"Mirt"},
             {L"InstallLocation", paths.programFolder.wstring()},
             {L"DisplayIcon", paths.tracker.wstring() + L",0"},

@@ -232,4 +232,51 @@ lumbrel::result<DWORD> runAndWait(const std::wstring& commandLine, milliseconds 
     return exitCodeOf(process.get());
 }
 
+lumbrel::result<std::string> outputOf(const std::wstring& commandLine, milliseconds timeout) {
+    wchar_t folder[MAX_PATH] = {};
+    wchar_t file[MAX_PATH] = {};
+    if (GetTempPathW(MAX_PATH, folder) == 0 || GetTempFileNameW(folder, L"out", 0, file) == 0) {
+        return e2e::systemError("naming a file for the output");
+    }
+    {
+        // Closed before the file is read back: the child's copy of it is gone with the child.
+        SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+        const ownedHandle out = e2e::ownFile(CreateFileW(file, GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                                                         CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr));
+        if (!out.get()) {
+            return e2e::systemError("creating the output file");
+        }
+        std::wstring line = commandLine;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = out.get();
+        startup.hStdError = out.get();
+        PROCESS_INFORMATION info{};
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
+            return e2e::systemError("starting " + e2e::narrow(commandLine));
+        }
+        const ownedHandle process{info.hProcess};
+        const ownedHandle thread{info.hThread};
+        if (WaitForSingleObject(process.get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+            return lumbrel::error{"still running after the timeout: " + e2e::narrow(commandLine)};
+        }
+    }
+    std::string text;
+    {
+        const ownedHandle in = e2e::ownFile(
+            CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!in.get()) {
+            return e2e::systemError("reading the output file");
+        }
+        char buffer[4096];
+        DWORD read = 0;
+        while (ReadFile(in.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
+            text.append(buffer, read);
+        }
+    }
+    DeleteFileW(file);
+    return text;
+}
+
 }  // namespace lumbrel::install

@@ -41,6 +41,9 @@ std::optional<std::wstring> fixedFileVersion(const std::filesystem::path& exe);
 // Gives the exit code of the first process, or an error when it could not start or did not
 // end in time.
 lumbrel::result<DWORD> runToTheEnd(const std::wstring& commandLine, milliseconds timeout);
+// Runs `commandLine` with its standard output going to a file, waits for it, and gives what it
+// wrote there.
+lumbrel::result<std::string> outputOf(const std::wstring& commandLine, milliseconds timeout);
 // Runs `commandLine` and waits for that process alone; what it starts may go on running.
 lumbrel::result<DWORD> runAndWait(const std::wstring& commandLine, milliseconds timeout);
 

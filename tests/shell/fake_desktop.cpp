@@ -35,6 +35,10 @@ void put(std::ostringstream& out, std::string_view s) {
 void put(std::ostringstream& out, const std::u16string& s) {
     out << ' ' << utf8(s);
 }
+template <class Kind>
+void put(std::ostringstream& out, handleOf<Kind> h) {
+    out << ' ' << h.word();
+}
 template <class Number>
 void put(std::ostringstream& out, Number n) {
     out << ' ' << +n;
@@ -55,42 +59,42 @@ void fakeDesktop::record(std::string_view name, const Args&... args) {
 
 // ---- Reading the simulation ---------------------------------------------------------------------
 
-handle fakeDesktop::mainWindow() const {
+windowHandle fakeDesktop::mainWindow() const {
     for (const auto& [h, w] : windows) {
-        if (w.shape.Parent == 0 && w.shape.Title == u"Orvane Lumbrel by Mirt") {
+        if (!w.shape.Parent && w.shape.Title == u"Orvane Lumbrel by Mirt") {
             return h;
         }
     }
-    return 0;
+    return windowHandle{};
 }
 
-handle fakeDesktop::miniWindow() const {
+windowHandle fakeDesktop::miniWindow() const {
     for (const auto& [h, w] : windows) {
-        if (w.shape.Parent == 0 && w.shape.Title == u"Lumbrel") {
+        if (!w.shape.Parent && w.shape.Title == u"Lumbrel") {
             return h;
         }
     }
-    return 0;
+    return windowHandle{};
 }
 
-handle fakeDesktop::control(int id) const {
+windowHandle fakeDesktop::control(int id) const {
     for (const auto& [h, w] : windows) {
-        if (w.shape.Parent != 0 && w.shape.MenuOrId == static_cast<handle>(id)) {
+        if (w.shape.Parent && w.shape.MenuOrId == static_cast<std::uintptr_t>(id)) {
             return h;
         }
     }
-    return 0;
+    return windowHandle{};
 }
 
-fakeWindow& fakeDesktop::at(handle h) {
+fakeWindow& fakeDesktop::at(windowHandle h) {
     return windows.at(h);
 }
 
-std::string fakeDesktop::textOf(handle h) const {
+std::string fakeDesktop::textOf(windowHandle h) const {
     return utf8(windows.at(h).text);
 }
 
-std::vector<std::string> fakeDesktop::rowsOf(handle h) const {
+std::vector<std::string> fakeDesktop::rowsOf(windowHandle h) const {
     std::vector<std::string> out;
     for (const std::u16string& row : windows.at(h).rows) {
         out.push_back(utf8(row));
@@ -115,23 +119,23 @@ std::vector<std::string> fakeDesktop::calls(std::initializer_list<std::string_vi
     return out;
 }
 
-std::string fakeDesktop::nameOf(handle h) const {
-    if (h == 0) {
+std::string fakeDesktop::nameOf(windowHandle h) const {
+    if (!h) {
         return "0";
     }
     const auto found = windows.find(h);
     if (found == windows.end()) {
         std::ostringstream out;
-        out << "h" << h;
+        out << "h" << h.word();
         return out.str();
     }
-    if (found->second.shape.Parent != 0) {
+    if (found->second.shape.Parent) {
         return "#" + std::to_string(found->second.shape.MenuOrId);
     }
-    return h == miniWindow() ? "mini" : h == mainWindow() ? "main" : "top" + std::to_string(h);
+    return h == miniWindow() ? "mini" : h == mainWindow() ? "main" : "top" + std::to_string(h.word());
 }
 
-std::string fakeDesktop::logName(handle h) const {
+std::string fakeDesktop::logName(windowHandle h) const {
     return recording ? nameOf(h) : std::string();
 }
 
@@ -139,16 +143,16 @@ bool fakeDesktop::messageWaiting() const {
     return !queue.empty() || (quitPosted && endsGiven_ == 0) || (timersTick && !timers.empty());
 }
 
-void fakeDesktop::type(handle h, std::u16string_view typed) {
+void fakeDesktop::type(windowHandle h, std::u16string_view typed) {
     windows.at(h).text = std::u16string(typed);
 }
 
-bool fakeDesktop::ourClass(handle h) const {
+bool fakeDesktop::ourClass(windowHandle h) const {
     const auto found = windows.find(h);
     return found != windows.end() && registeredClass && found->second.shape.ClassName == registeredClass->Name;
 }
 
-fakeWindow* fakeDesktop::live(handle h) {
+fakeWindow* fakeDesktop::live(windowHandle h) {
     const auto found = windows.find(h);
     return found == windows.end() || found->second.destroyed ? nullptr : &found->second;
 }
@@ -172,21 +176,21 @@ bool fakeDesktop::isDropDownList(const fakeWindow& w) {
 
 // The next control after `from` that Tab reaches in `dialog`: visible, enabled, with WS_TABSTOP,
 // in the order the controls were made, round to the first; 0 when there is none.
-handle fakeDesktop::nextTabStop(handle dialog, handle from) const {
-    std::vector<handle> stops;
+windowHandle fakeDesktop::nextTabStop(windowHandle dialog, windowHandle from) const {
+    std::vector<windowHandle> stops;
     for (const auto& [h, w] : windows) {
         if (w.shape.Parent == dialog && !w.destroyed && w.visible && w.enabled && (w.shape.Style & win::wsTabStop)) {
             stops.push_back(h);  // handles grow: the map's order is the order of creation
         }
     }
     if (stops.empty()) {
-        return 0;
+        return windowHandle{};
     }
     const auto at = std::find(stops.begin(), stops.end(), from);
     return at == stops.end() || at + 1 == stops.end() ? stops.front() : *(at + 1);
 }
 
-popupMenu* fakeDesktop::menuOf(handle h) {
+popupMenu* fakeDesktop::menuOf(menuHandle h) {
     for (popupMenu& m : menus) {
         if (m.menu == h) {
             return &m;
@@ -203,7 +207,7 @@ std::string fakeDesktop::environmentVariable(std::string_view name) {
     return found == environment.end() ? std::string() : found->second;
 }
 
-handle fakeDesktop::moduleHandle() {
+instanceHandle fakeDesktop::moduleHandle() {
     record("moduleHandle");
     return module;
 }
@@ -212,21 +216,21 @@ std::uint32_t fakeDesktop::currentProcessId() {
     return processId;
 }
 
-handle fakeDesktop::createMutex(const std::u16string& name, std::uint32_t& lastError) {
+kernelObjectHandle fakeDesktop::createMutex(const std::u16string& name, std::uint32_t& lastError) {
     record("createMutex", name);
     if (mutexFails) {
-        return 0;
+        return kernelObjectHandle{};
     }
     lastError = mutexLastError;
-    return 0x77;
+    return kernelObjectHandle{0x77};
 }
 
-bool fakeDesktop::closeHandle(handle h) {
+bool fakeDesktop::closeHandle(kernelObjectHandle h) {
     record("closeHandle", h);
-    return h != 0;
+    return static_cast<bool>(h);
 }
 
-handle fakeDesktop::findWindow(const std::u16string& className) {
+windowHandle fakeDesktop::findWindow(const std::u16string& className) {
     record("findWindow", className);
     return otherInstanceWindow;
 }
@@ -236,9 +240,9 @@ bool fakeDesktop::allowSetForegroundWindow(std::uint32_t pid) {
     return true;
 }
 
-bool fakeDesktop::postMessage(handle window, std::uint32_t message, wparam w, lparam l) {
+bool fakeDesktop::postMessage(windowHandle window, std::uint32_t message, wparam w, lparam l) {
     record("postMessage", logName(window), message, w, l);
-    if (window == 0 || live(window)) {
+    if (!window || live(window)) {
         queue.push_back(queued(window, message, w, l));
         return true;
     }
@@ -257,38 +261,47 @@ std::uint32_t fakeDesktop::dpiForSystem() {
     return systemDpi;
 }
 
-handle fakeDesktop::loadIcon(handle instance, std::uintptr_t resource) {
+iconHandle fakeDesktop::loadIcon(instanceHandle instance, std::uintptr_t resource) {
     record("loadIcon", instance, resource);
-    if (instance == 0) {
-        return 0x1C0;  // the stock icon
+    if (!instance) {
+        return iconHandle{0x1C0};  // the stock icon
     }
-    return iconResourceLoads ? 0x1C1 : 0;
+    return iconResourceLoads ? iconHandle{0x1C1} : iconHandle{};
 }
 
-handle fakeDesktop::loadCursor(handle instance, std::uintptr_t resource) {
+cursorHandle fakeDesktop::loadCursor(instanceHandle instance, std::uintptr_t resource) {
     record("loadCursor", instance, resource);
-    return 0xC0;
+    return cursorHandle{0xC0};
 }
 
-handle fakeDesktop::createSolidBrush(std::uint32_t colorref) {
+brushHandle fakeDesktop::createSolidBrush(std::uint32_t colorref) {
     record("createSolidBrush", colorref);
-    const handle made = brushesMade_++ == 0 ? 0xB0 : newHandle();
-    gdiObjects.insert(made);
+    const brushHandle made = brushesMade_++ == 0 ? brushHandle{0xB0} : newHandle<brushHandle>();
+    gdiObjects.insert(made.word());
     return made;
 }
 
-handle fakeDesktop::createFont(const fontSpec& font) {
+fontHandle fakeDesktop::createFont(const fontSpec& font) {
     record("createFont", font.Height, font.Weight, font.CharSet, font.Quality, font.Face);
     fonts.push_back(font);
-    const handle made = 0xF0 + fonts.size();
-    gdiObjects.insert(made);
+    const fontHandle made{0xF0 + fonts.size()};
+    gdiObjects.insert(made.word());
     return made;
 }
 
-bool fakeDesktop::deleteObject(handle object) {
-    record("deleteObject", object);
+bool fakeDesktop::deleteObject(fontHandle font) {
+    record("deleteObject", font);
+    return deleteGdiObject(font.word());
+}
+
+bool fakeDesktop::deleteObject(brushHandle brush) {
+    record("deleteObject", brush);
+    return deleteGdiObject(brush.word());
+}
+
+bool fakeDesktop::deleteGdiObject(std::uintptr_t word) {
     // An unknown handle, or one deleted already, is refused.
-    return gdiObjects.erase(object) == 1;
+    return gdiObjects.erase(word) == 1;
 }
 
 std::uint32_t fakeDesktop::registerWindowMessage(const std::u16string& name) {
@@ -309,7 +322,7 @@ bool fakeDesktop::registerClass(const windowClass& wc) {
     return true;
 }
 
-bool fakeDesktop::unregisterClass(const std::u16string& name, handle instance) {
+bool fakeDesktop::unregisterClass(const std::u16string& name, instanceHandle instance) {
     record("unregisterClass", name, instance);
     if (!registeredClass || classUnregistered || !sameClassName(registeredClass->Name, name) ||
         registeredClass->Instance != instance) {
@@ -321,7 +334,7 @@ bool fakeDesktop::unregisterClass(const std::u16string& name, handle instance) {
         }
     }
     // The class's background brush goes with it.
-    gdiObjects.erase(registeredClass->Background);
+    gdiObjects.erase(registeredClass->Background.word());
     classUnregistered = true;
     return true;
 }
@@ -345,15 +358,15 @@ bool fakeDesktop::workArea(rect& r) {
     return true;
 }
 
-handle fakeDesktop::createWindow(const windowSpec& shape) {
-    record("createWindow", shape.Parent == 0 ? shape.Title : u"#" + utf8ToUtf16(std::to_string(shape.MenuOrId)));
+windowHandle fakeDesktop::createWindow(const windowSpec& shape) {
+    record("createWindow", !shape.Parent ? shape.Title : u"#" + utf8ToUtf16(std::to_string(shape.MenuOrId)));
     if (refuseWindow && refuseWindow(shape)) {
-        return 0;
+        return windowHandle{};
     }
-    if (!classExists(shape.ClassName) || (shape.Parent != 0 && !live(shape.Parent))) {
-        return 0;
+    if (!classExists(shape.ClassName) || (shape.Parent && !live(shape.Parent))) {
+        return windowHandle{};
     }
-    const handle h = newHandle();
+    const windowHandle h = newHandle<windowHandle>();
     fakeWindow& w = windows[h];
     w.shape = shape;
     w.text = shape.Title;
@@ -361,7 +374,7 @@ handle fakeDesktop::createWindow(const windowSpec& shape) {
     return h;
 }
 
-lresult fakeDesktop::sendMessage(handle window, std::uint32_t message, wparam w, lparam l) {
+lresult fakeDesktop::sendMessage(windowHandle window, std::uint32_t message, wparam w, lparam l) {
     record("sendMessage", logName(window), message, w, l);
     fakeWindow* found = live(window);
     if (found == nullptr) {
@@ -373,7 +386,7 @@ lresult fakeDesktop::sendMessage(handle window, std::uint32_t message, wparam w,
     fakeWindow& target = *found;
     switch (message) {
     case win::wmSetFont:
-        target.font = w;
+        target.font = fontHandle{w};
         return 0;
     case win::bmGetCheck:
         return target.check;
@@ -399,7 +412,7 @@ lresult fakeDesktop::sendMessage(handle window, std::uint32_t message, wparam w,
     }
 }
 
-lresult fakeDesktop::sendTextMessage(handle window, std::uint32_t message, wparam w, const std::u16string& text) {
+lresult fakeDesktop::sendTextMessage(windowHandle window, std::uint32_t message, wparam w, const std::u16string& text) {
     record("sendTextMessage", logName(window), message, w, text);
     fakeWindow* found = live(window);
     if (found == nullptr) {
@@ -419,7 +432,7 @@ lresult fakeDesktop::sendTextMessage(handle window, std::uint32_t message, wpara
     }
 }
 
-bool fakeDesktop::setWindowText(handle window, const std::u16string& text) {
+bool fakeDesktop::setWindowText(windowHandle window, const std::u16string& text) {
     record("setWindowText", logName(window), text);
     fakeWindow* found = live(window);
     if (found == nullptr) {
@@ -429,7 +442,7 @@ bool fakeDesktop::setWindowText(handle window, const std::u16string& text) {
     return true;
 }
 
-std::u16string fakeDesktop::windowText(handle window, int capacity) {
+std::u16string fakeDesktop::windowText(windowHandle window, int capacity) {
     record("windowText", logName(window), capacity);
     const fakeWindow* found = live(window);
     if (found == nullptr || capacity <= 0) {
@@ -448,7 +461,7 @@ std::u16string fakeDesktop::windowText(handle window, int capacity) {
     return copied.substr(0, copied.find(u'\0'));
 }
 
-bool fakeDesktop::showWindow(handle window, int command) {
+bool fakeDesktop::showWindow(windowHandle window, int command) {
     record("showWindow", logName(window), command);
     fakeWindow* found = live(window);
     if (found == nullptr) {
@@ -459,7 +472,7 @@ bool fakeDesktop::showWindow(handle window, int command) {
     return wasVisible;
 }
 
-bool fakeDesktop::enableWindow(handle window, bool enable) {
+bool fakeDesktop::enableWindow(windowHandle window, bool enable) {
     record("enableWindow", logName(window), enable ? 1 : 0);
     fakeWindow* found = live(window);
     if (found == nullptr) {
@@ -470,16 +483,16 @@ bool fakeDesktop::enableWindow(handle window, bool enable) {
     return wasDisabled;
 }
 
-bool fakeDesktop::isWindowVisible(handle window) {
+bool fakeDesktop::isWindowVisible(windowHandle window) {
     record("isWindowVisible", logName(window));
     const auto found = windows.find(window);
     if (found == windows.end() || found->second.destroyed || !found->second.visible) {
         return false;
     }
-    return found->second.shape.Parent == 0 || isWindowVisible(found->second.shape.Parent);
+    return !found->second.shape.Parent || isWindowVisible(found->second.shape.Parent);
 }
 
-bool fakeDesktop::setForegroundWindow(handle window) {
+bool fakeDesktop::setForegroundWindow(windowHandle window) {
     record("setForegroundWindow", logName(window));
     // While the foreground is locked (LockSetForegroundWindow) no call brings a window forward.
     if (foregroundLocked || !live(window)) {
@@ -489,15 +502,15 @@ bool fakeDesktop::setForegroundWindow(handle window) {
     return true;
 }
 
-bool fakeDesktop::destroyWindow(handle window) {
+bool fakeDesktop::destroyWindow(windowHandle window) {
     record("destroyWindow", logName(window));
     fakeWindow* found = live(window);
     if (found == nullptr) {
         return false;
     }
     // The window and all its descendants go, with their timers; the focus leaves them.
-    const handle parent = found->shape.Parent;
-    std::set<handle> gone{window};
+    const windowHandle parent = found->shape.Parent;
+    std::set<windowHandle> gone{window};
     for (auto& [h, w] : windows) {  // parents were made before their children
         if (gone.contains(h) || gone.contains(w.shape.Parent)) {
             gone.insert(h);
@@ -516,27 +529,27 @@ bool fakeDesktop::destroyWindow(handle window) {
     return true;
 }
 
-lresult fakeDesktop::defWindowProc(handle window, std::uint32_t message, wparam w, lparam l) {
+lresult fakeDesktop::defWindowProc(windowHandle window, std::uint32_t message, wparam w, lparam l) {
     record("defWindowProc", logName(window), message, w, l);
     return defaultResult;
 }
 
-std::uint32_t fakeDesktop::setTextColor(handle dc, std::uint32_t colorref) {
+std::uint32_t fakeDesktop::setTextColor(dcHandle dc, std::uint32_t colorref) {
     record("setTextColor", dc, colorref);
     return 0;  // a fresh device context's black
 }
 
-bool fakeDesktop::setWindowTheme(handle window, const std::u16string& subAppName, const std::u16string& subIdList) {
+bool fakeDesktop::setWindowTheme(windowHandle window, const std::u16string& subAppName, const std::u16string& subIdList) {
     record("setWindowTheme", logName(window), u"\"" + subAppName + u"\"", u"\"" + subIdList + u"\"");
     return windows.contains(window);
 }
 
-std::uint32_t fakeDesktop::setBkColor(handle dc, std::uint32_t colorref) {
+std::uint32_t fakeDesktop::setBkColor(dcHandle dc, std::uint32_t colorref) {
     record("setBkColor", dc, colorref);
     return 0xFFFFFF;  // a fresh device context's white
 }
 
-std::uintptr_t fakeDesktop::setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) {
+std::uintptr_t fakeDesktop::setTimer(windowHandle window, std::uintptr_t id, std::uint32_t milliseconds) {
     record("setTimer", logName(window), id, milliseconds);
     if (!live(window)) {
         return 0;  // SetTimer fails for a window that is not there
@@ -577,7 +590,7 @@ int fakeDesktop::getMessage(winMessage& msg) {
         }
         if (quitPosted) {
             // WM_QUIT comes once the posted messages are handed out, with the code it was given.
-            msg = queued(0, win::wmQuit, static_cast<wparam>(quitCode_), 0);
+            msg = queued(windowHandle{}, win::wmQuit, static_cast<wparam>(quitCode_), 0);
             return 0;
         }
         return endOfQueue;
@@ -587,10 +600,10 @@ int fakeDesktop::getMessage(winMessage& msg) {
     return 1;
 }
 
-bool fakeDesktop::isDialogMessage(handle dialog, winMessage& msg) {
+bool fakeDesktop::isDialogMessage(windowHandle dialog, winMessage& msg) {
     record("isDialogMessage", logName(dialog), msg.Message);
     // Only messages for the dialog itself or one of its descendants are the dialog's.
-    if (msg.Window == 0 || !live(dialog) || rootWindow(msg.Window) != dialog) {
+    if (!msg.Window || !live(dialog) || rootWindow(msg.Window) != dialog) {
         return false;
     }
     const bool navigationKey =
@@ -602,7 +615,7 @@ bool fakeDesktop::isDialogMessage(handle dialog, winMessage& msg) {
         return true;
     }
     if (msg.Message == win::wmKeyDown && msg.WParam == win::vkTab) {
-        if (const handle next = nextTabStop(dialog, focused)) {
+        if (const windowHandle next = nextTabStop(dialog, focused)) {
             focused = next;
         }
     }
@@ -611,26 +624,26 @@ bool fakeDesktop::isDialogMessage(handle dialog, winMessage& msg) {
         const bool named = (answer >> 16) == win::dcHasDefId;
         const int pressed = named ? static_cast<int>(answer & 0xFFFF) : win::idOk;
         // A disabled button is not pressed.
-        handle button = 0;
+        windowHandle button;
         for (const auto& [h, w] : windows) {
-            if (!w.destroyed && w.shape.Parent == dialog && w.shape.MenuOrId == static_cast<handle>(pressed)) {
+            if (!w.destroyed && w.shape.Parent == dialog && w.shape.MenuOrId == static_cast<std::uintptr_t>(pressed)) {
                 button = h;
             }
         }
-        if (button == 0 || windows.at(button).enabled) {
-            handler->windowProc(dialog, win::wmCommand, static_cast<wparam>(pressed), static_cast<lparam>(button));
+        if (!button || windows.at(button).enabled) {
+            handler->windowProc(dialog, win::wmCommand, static_cast<wparam>(pressed), static_cast<lparam>(button.word()));
         }
     }
     return true;
 }
 
-handle fakeDesktop::rootWindow(handle window) {
+windowHandle fakeDesktop::rootWindow(windowHandle window) {
     auto found = windows.find(window);
     if (found == windows.end() || found->second.destroyed) {
-        return 0;
+        return windowHandle{};
     }
-    while (found->second.shape.Parent != 0) {
-        const handle parent = found->second.shape.Parent;
+    while (found->second.shape.Parent) {
+        const windowHandle parent = found->second.shape.Parent;
         found = windows.find(parent);
         if (found == windows.end()) {
             return parent;
@@ -639,7 +652,7 @@ handle fakeDesktop::rootWindow(handle window) {
     return found->first;
 }
 
-handle fakeDesktop::focusWindow() {
+windowHandle fakeDesktop::focusWindow() {
     return focused;
 }
 
@@ -655,17 +668,17 @@ void fakeDesktop::translateAndDispatch(winMessage& msg) {
     }
 }
 
-sessionNotifications fakeDesktop::registerSessionNotification(handle window) {
+sessionNotifications fakeDesktop::registerSessionNotification(windowHandle window) {
     record("registerSessionNotification", logName(window));
     return sessionAnswer;
 }
 
-bool fakeDesktop::unregisterSessionNotification(handle window) {
+bool fakeDesktop::unregisterSessionNotification(windowHandle window) {
     record("unregisterSessionNotification", logName(window));
     return windows.contains(window);
 }
 
-int fakeDesktop::messageBox(handle owner, const std::u16string& text, const std::u16string& caption,
+int fakeDesktop::messageBox(windowHandle owner, const std::u16string& text, const std::u16string& caption,
                             std::uint32_t flags) {
     const messageBoxCall call{owner, utf8(text), utf8(caption), flags};
     record("messageBox", logName(owner), flags, call.text);
@@ -700,18 +713,18 @@ bool fakeDesktop::notifyIcon(std::uint32_t command, const trayIcon& icon) {
     return command != 0 || trayAddSucceeds;
 }
 
-handle fakeDesktop::createPopupMenu() {
+menuHandle fakeDesktop::createPopupMenu() {
     record("createPopupMenu");
     if (!popupMenuCreates) {
-        return 0;
+        return menuHandle{};
     }
     popupMenu m;
-    m.menu = newHandle();
+    m.menu = newHandle<menuHandle>();
     menus.push_back(m);
     return m.menu;
 }
 
-bool fakeDesktop::appendMenu(handle menu, std::uint32_t flags, std::uintptr_t id, const std::u16string& text) {
+bool fakeDesktop::appendMenu(menuHandle menu, std::uint32_t flags, std::uintptr_t id, const std::u16string& text) {
     record("appendMenu", flags, id, text);
     popupMenu* m = menuOf(menu);
     if (m == nullptr || m->destroyed) {
@@ -727,7 +740,7 @@ point fakeDesktop::cursorPos() {
     return cursor;
 }
 
-int fakeDesktop::trackPopupMenu(handle menu, std::uint32_t flags, std::int32_t x, std::int32_t y, handle owner) {
+int fakeDesktop::trackPopupMenu(menuHandle menu, std::uint32_t flags, std::int32_t x, std::int32_t y, windowHandle owner) {
     record("trackPopupMenu", flags, x, y, logName(owner));
     if (whileMenuOpen) {
         const popupMenu shown = *menuOf(menu);
@@ -740,7 +753,7 @@ int fakeDesktop::trackPopupMenu(handle menu, std::uint32_t flags, std::int32_t x
     return menuChoice;
 }
 
-bool fakeDesktop::destroyMenu(handle menu) {
+bool fakeDesktop::destroyMenu(menuHandle menu) {
     record("destroyMenu");
     popupMenu* m = menuOf(menu);
     if (m == nullptr || m->destroyed) {
@@ -761,12 +774,12 @@ std::uint64_t fakeDesktop::tickCount64() {
     return tick;
 }
 
-handle fakeDesktop::foregroundWindow() {
+windowHandle fakeDesktop::foregroundWindow() {
     record("foregroundWindow");
     return foreground;
 }
 
-std::uint32_t fakeDesktop::windowProcessId(handle window) {
+std::uint32_t fakeDesktop::windowProcessId(windowHandle window) {
     const auto found = windowPids.find(window);
     if (found != windowPids.end()) {
         return found->second;

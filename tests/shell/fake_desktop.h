@@ -27,7 +27,7 @@ struct fakeWindow {
     bool visible = false;
     bool enabled = true;
     bool destroyed = false;
-    handle font = 0;
+    fontHandle font;
     std::vector<std::u16string> rows;  // list box and combo box rows
     std::intptr_t selection = -1;      // LB_ERR / CB_ERR when nothing is selected
     std::intptr_t check = 0;           // BM_GETCHECK
@@ -35,7 +35,7 @@ struct fakeWindow {
 };
 
 struct messageBoxCall {
-    handle owner = 0;
+    windowHandle owner;
     std::string text;     // UTF-8
     std::string caption;  // UTF-8
     std::uint32_t flags = 0;
@@ -47,7 +47,7 @@ struct trayCall {
 };
 
 struct popupMenu {
-    handle menu = 0;
+    menuHandle menu;
     std::vector<std::pair<std::uintptr_t, std::string>> entries;  // id, UTF-8 text
     std::uint32_t entryFlags = 0;  // OR of every AppendMenuW flag
     bool destroyed = false;
@@ -60,10 +60,10 @@ public:
     // ---- Script -------------------------------------------------------------------------------
     std::map<std::string, std::string, std::less<>> environment;
     std::uint32_t processId = 4242;
-    handle module = 0x400000;
+    instanceHandle module{0x400000};
     bool mutexFails = false;
     std::uint32_t mutexLastError = 0;
-    handle otherInstanceWindow = 0;  // what FindWindowW finds
+    windowHandle otherInstanceWindow;  // what FindWindowW finds
     std::uint32_t systemDpi = 96;
     bool iconResourceLoads = true;
     bool classRegisters = true;
@@ -83,9 +83,9 @@ public:
     bool lastInputReadable = true;
     std::uint32_t lastInput = 0;
     std::uint64_t tick = 0;
-    handle foreground = 0;         // what GetForegroundWindow gives; SetForegroundWindow moves it
+    windowHandle foreground;       // what GetForegroundWindow gives; SetForegroundWindow moves it
     bool foregroundLocked = false;  // LockSetForegroundWindow(LSFW_LOCK) of the process in front
-    std::map<handle, std::uint32_t> windowPids;
+    std::map<windowHandle, std::uint32_t> windowPids;
     std::map<std::uint32_t, processImage> images;
     std::deque<winMessage> queue;  // what GetMessageW hands out
     int endOfQueue = 0;            // GetMessageW's result once the queue is empty: 0 (WM_QUIT) or -1
@@ -95,7 +95,7 @@ public:
     // the next tab stop and Enter presses the button that DM_GETDEFID names, else IDOK. Every other
     // message for the dialog or its descendants it dispatches itself; others it leaves alone.
     std::set<std::uint32_t> dialogMessages;
-    handle focused = 0;  // what GetFocus gives
+    windowHandle focused;// what GetFocus gives
     // Whether time passes for timers: then GetMessageW, finding the queue empty, hands out the
     // WM_TIMER of the live timers in turn, as the real one does once their intervals have passed.
     bool timersTick = false;
@@ -104,7 +104,7 @@ public:
     // Whether calls go to `log`: a benchmark turns it off to measure the tracker, not the log.
     bool recording = true;
     std::vector<std::string> log;
-    std::map<handle, fakeWindow> windows;
+    std::map<windowHandle, fakeWindow> windows;
     std::vector<messageBoxCall> boxes;
     int openBoxes = 0;
     int mostOpenBoxes = 0;
@@ -113,13 +113,13 @@ public:
     std::vector<fontSpec> fonts;
     // The GDI objects (brushes, fonts) made and not yet deleted, by DeleteObject or with the class
     // whose background brush they are.
-    std::set<handle> gdiObjects;
+    std::set<std::uintptr_t> gdiObjects;  // by their words
     std::optional<windowClass> registeredClass;  // kept once the class is unregistered
     bool classUnregistered = false;
     messageHandler* handler = nullptr;
     bool quitPosted = false;
     struct timer {
-        handle window = 0;
+        windowHandle window;
         std::uintptr_t id = 0;
         std::uint32_t milliseconds = 0;
     };
@@ -127,80 +127,81 @@ public:
 
     // ---- Reading the simulation ---------------------------------------------------------------
     // The top-level windows by the names the log uses; 0 when not created.
-    handle mainWindow() const;
-    handle miniWindow() const;
+    windowHandle mainWindow() const;
+    windowHandle miniWindow() const;
     // The control with that id (in either window); 0 when none.
-    handle control(int id) const;
-    fakeWindow& at(handle h);
-    std::string textOf(handle h) const;  // UTF-8
-    std::vector<std::string> rowsOf(handle h) const;
+    windowHandle control(int id) const;
+    fakeWindow& at(windowHandle h);
+    std::string textOf(windowHandle h) const;  // UTF-8
+    std::vector<std::string> rowsOf(windowHandle h) const;
     // Log entries whose name is `name`, in order.
     std::vector<std::string> calls(std::string_view name) const;
     // Log entries whose name is one of `names`, in order.
     std::vector<std::string> calls(std::initializer_list<std::string_view> names) const;
-    std::string nameOf(handle h) const;
+    std::string nameOf(windowHandle h) const;
     // Whether GetMessageW has a message to hand out rather than its end.
     bool messageWaiting() const;
     // The user types into a control (no notification is sent).
-    void type(handle h, std::u16string_view typed);
+    void type(windowHandle h, std::u16string_view typed);
 
     // ---- desktop ------------------------------------------------------------------------------
     std::string environmentVariable(std::string_view name) override;
-    handle moduleHandle() override;
+    instanceHandle moduleHandle() override;
     std::uint32_t currentProcessId() override;
-    handle createMutex(const std::u16string& name, std::uint32_t& lastError) override;
-    bool closeHandle(handle h) override;
-    handle findWindow(const std::u16string& className) override;
+    kernelObjectHandle createMutex(const std::u16string& name, std::uint32_t& lastError) override;
+    bool closeHandle(kernelObjectHandle h) override;
+    windowHandle findWindow(const std::u16string& className) override;
     bool allowSetForegroundWindow(std::uint32_t processId) override;
-    bool postMessage(handle window, std::uint32_t message, wparam w, lparam l) override;
+    bool postMessage(windowHandle window, std::uint32_t message, wparam w, lparam l) override;
     bool setProcessDpiAware() override;
     std::uint32_t dpiForSystem() override;
-    handle loadIcon(handle instance, std::uintptr_t resource) override;
-    handle loadCursor(handle instance, std::uintptr_t resource) override;
-    handle createSolidBrush(std::uint32_t colorref) override;
-    handle createFont(const fontSpec& font) override;
-    bool deleteObject(handle object) override;
+    iconHandle loadIcon(instanceHandle instance, std::uintptr_t resource) override;
+    cursorHandle loadCursor(instanceHandle instance, std::uintptr_t resource) override;
+    brushHandle createSolidBrush(std::uint32_t colorref) override;
+    fontHandle createFont(const fontSpec& font) override;
+    bool deleteObject(fontHandle font) override;
+    bool deleteObject(brushHandle brush) override;
     std::uint32_t registerWindowMessage(const std::u16string& name) override;
     bool registerClass(const windowClass& wc) override;
-    bool unregisterClass(const std::u16string& name, handle instance) override;
+    bool unregisterClass(const std::u16string& name, instanceHandle instance) override;
     bool adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) override;
     bool workArea(rect& r) override;
-    handle createWindow(const windowSpec& shape) override;
-    lresult sendMessage(handle window, std::uint32_t message, wparam w, lparam l) override;
-    lresult sendTextMessage(handle window, std::uint32_t message, wparam w, const std::u16string& text) override;
-    bool setWindowText(handle window, const std::u16string& text) override;
-    std::u16string windowText(handle window, int capacity) override;
-    bool showWindow(handle window, int command) override;
-    bool enableWindow(handle window, bool enable) override;
-    bool isWindowVisible(handle window) override;
-    bool setForegroundWindow(handle window) override;
-    bool destroyWindow(handle window) override;
-    lresult defWindowProc(handle window, std::uint32_t message, wparam w, lparam l) override;
-    std::uint32_t setTextColor(handle dc, std::uint32_t colorref) override;
-    bool setWindowTheme(handle window, const std::u16string& subAppName, const std::u16string& subIdList) override;
-    std::uint32_t setBkColor(handle dc, std::uint32_t colorref) override;
-    std::uintptr_t setTimer(handle window, std::uintptr_t id, std::uint32_t milliseconds) override;
+    windowHandle createWindow(const windowSpec& shape) override;
+    lresult sendMessage(windowHandle window, std::uint32_t message, wparam w, lparam l) override;
+    lresult sendTextMessage(windowHandle window, std::uint32_t message, wparam w, const std::u16string& text) override;
+    bool setWindowText(windowHandle window, const std::u16string& text) override;
+    std::u16string windowText(windowHandle window, int capacity) override;
+    bool showWindow(windowHandle window, int command) override;
+    bool enableWindow(windowHandle window, bool enable) override;
+    bool isWindowVisible(windowHandle window) override;
+    bool setForegroundWindow(windowHandle window) override;
+    bool destroyWindow(windowHandle window) override;
+    lresult defWindowProc(windowHandle window, std::uint32_t message, wparam w, lparam l) override;
+    std::uint32_t setTextColor(dcHandle dc, std::uint32_t colorref) override;
+    bool setWindowTheme(windowHandle window, const std::u16string& subAppName, const std::u16string& subIdList) override;
+    std::uint32_t setBkColor(dcHandle dc, std::uint32_t colorref) override;
+    std::uintptr_t setTimer(windowHandle window, std::uintptr_t id, std::uint32_t milliseconds) override;
     void postQuitMessage(int code) override;
     int getMessage(winMessage& msg) override;
-    bool isDialogMessage(handle dialog, winMessage& msg) override;
+    bool isDialogMessage(windowHandle dialog, winMessage& msg) override;
     void translateAndDispatch(winMessage& msg) override;
-    handle rootWindow(handle window) override;
-    handle focusWindow() override;
-    sessionNotifications registerSessionNotification(handle window) override;
-    bool unregisterSessionNotification(handle window) override;
-    int messageBox(handle owner, const std::u16string& text, const std::u16string& caption,
+    windowHandle rootWindow(windowHandle window) override;
+    windowHandle focusWindow() override;
+    sessionNotifications registerSessionNotification(windowHandle window) override;
+    bool unregisterSessionNotification(windowHandle window) override;
+    int messageBox(windowHandle owner, const std::u16string& text, const std::u16string& caption,
                    std::uint32_t flags) override;
     std::intptr_t shellExecuteOpen(const std::u16string& target) override;
     bool notifyIcon(std::uint32_t command, const trayIcon& icon) override;
-    handle createPopupMenu() override;
-    bool appendMenu(handle menu, std::uint32_t flags, std::uintptr_t id, const std::u16string& text) override;
+    menuHandle createPopupMenu() override;
+    bool appendMenu(menuHandle menu, std::uint32_t flags, std::uintptr_t id, const std::u16string& text) override;
     point cursorPos() override;
-    int trackPopupMenu(handle menu, std::uint32_t flags, std::int32_t x, std::int32_t y, handle owner) override;
-    bool destroyMenu(handle menu) override;
+    int trackPopupMenu(menuHandle menu, std::uint32_t flags, std::int32_t x, std::int32_t y, windowHandle owner) override;
+    bool destroyMenu(menuHandle menu) override;
     bool lastInputTick(std::uint32_t& tick) override;
     std::uint64_t tickCount64() override;
-    handle foregroundWindow() override;
-    std::uint32_t windowProcessId(handle window) override;
+    windowHandle foregroundWindow() override;
+    std::uint32_t windowProcessId(windowHandle window) override;
     processImage processImagePath(std::uint32_t pid) override;
 
     // Handles of what DefWindowProcW gives, so tests can tell it from the procedure's own results.
@@ -209,17 +210,21 @@ public:
 private:
     template <class... Args>
     void record(std::string_view name, const Args&... args);
-    handle newHandle() { return nextHandle_ += 4; }
-    std::string logName(handle h) const;  // `nameOf` while recording; nothing to name otherwise
-    bool ourClass(handle h) const;
+    template <class Handle>
+    Handle newHandle() {
+        return Handle{nextHandle_ += 4};
+    }
+    bool deleteGdiObject(std::uintptr_t word);
+    std::string logName(windowHandle h) const;  // `nameOf` while recording; nothing to name otherwise
+    bool ourClass(windowHandle h) const;
     // The window when it exists and is not destroyed; null otherwise.
-    fakeWindow* live(handle h);
+    fakeWindow* live(windowHandle h);
     bool classExists(std::u16string_view name) const;
     static bool isDropDownList(const fakeWindow& w);
-    handle nextTabStop(handle dialog, handle from) const;
-    popupMenu* menuOf(handle h);
+    windowHandle nextTabStop(windowHandle dialog, windowHandle from) const;
+    popupMenu* menuOf(menuHandle h);
 
-    handle nextHandle_ = 0x1000;
+    std::uintptr_t nextHandle_ = 0x1000;
     int brushesMade_ = 0;
     int getMessageCalls_ = 0;
     int endsGiven_ = 0;

@@ -15,7 +15,7 @@ public:
     }
     desktop& os() override { return desk; }
     bool isWine() const override { return false; }
-    void setFocus(handle window) override { desk.focused = window; }
+    void setFocus(windowHandle window) override { desk.focused = window; }
     void lockForeground(bool locked) override { desk.foregroundLocked = locked; }
     bool awaitMessage() override { return desk.messageWaiting(); }
 

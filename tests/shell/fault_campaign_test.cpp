@@ -240,7 +240,7 @@ private:
 
     void front(std::size_t app) {
         const std::uint32_t pid = 1000 + static_cast<std::uint32_t>(app);
-        os_->foreground = 0x9000 + pid;
+        os_->foreground = windowHandle{0x9000 + pid};
         os_->windowPids[os_->foreground] = pid;
         os_->images[pid] = processImage{processImage::outcome::ok, apps[app]};
     }
@@ -304,7 +304,7 @@ private:
         }
         if (chance(1.0 / 6000)) {
             ++counts_[noWindow];
-            os_->foreground = 0;
+            os_->foreground = windowHandle{};
         }
         if (chance(1.0 / 1500)) {
             ++counts_[idleStretch];

@@ -27,14 +27,14 @@ class helpers : public shellTest {};
 
 TEST_F(helpers, everyMessageBoxCarriesTheProductCaptionAndGivesTheAnswer) {
     os.boxAnswers = {win::idYes, win::idNo};
-    EXPECT_EQ(alert(os, 0, "Delete?", win::mbYesNoWarning), win::idYes);
-    EXPECT_EQ(alert(os, 0x55, "Again?", win::mbYesNoWarning), win::idNo);
+    EXPECT_EQ(alert(os, windowHandle{}, "Delete?", win::mbYesNoWarning), win::idYes);
+    EXPECT_EQ(alert(os, windowHandle{0x55}, "Again?", win::mbYesNoWarning), win::idNo);
     ASSERT_EQ(os.boxes.size(), 2u);
     for (const messageBoxCall& box : os.boxes) {
         EXPECT_EQ(box.caption, "Orvane Lumbrel by Mirt");
         EXPECT_EQ(box.flags, win::mbYesNoWarning);
     }
-    EXPECT_EQ(os.boxes[1].owner, 0x55u);
+    EXPECT_EQ(os.boxes[1].owner, windowHandle{0x55});
     EXPECT_EQ(os.boxes[1].text, "Again?");
 }
 
@@ -68,7 +68,7 @@ TEST_F(helpers, user32VisibleFollowsTheWindow) {
     EXPECT_TRUE(user32Visible(os, w.windows().mini()));
     os.showWindow(w.windows().mini(), 0);
     EXPECT_FALSE(user32Visible(os, w.windows().mini()));
-    EXPECT_FALSE(user32Visible(os, 0x12345)) << "not a window";
+    EXPECT_FALSE(user32Visible(os, windowHandle{0x12345})) << "not a window";
 }
 
 TEST_F(helpers, pxRoundsHalvesUp) {

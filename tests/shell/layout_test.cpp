@@ -42,7 +42,7 @@ class layout : public shellTest {};
 
 TEST_F(layout, setupCreatesEveryControlInOrderAtItsPlace) {
     setUpWindow(false);
-    std::vector<handle> children;
+    std::vector<windowHandle> children;
     for (const placed& p : mainLayout) {
         expectPlaced(os, w.windows(), p, w.windows().hwnd());
         children.push_back(ctl(p.id));
@@ -79,10 +79,10 @@ TEST_F(layout, periodListNameHintAndTitleFont) {
 TEST_F(layout, elementCreatesSetsTheFontAndShows) {
     setUpWindow(false);
     w.windows().element(w.windows().hwnd(), 900, "BUTTON", "Extra", 1, 2, 3, 4, win::wsTabStop);
-    const handle h = ctl(900);
+    const windowHandle h = ctl(900);
     EXPECT_EQ(os.log, (std::vector<std::string>{
                           "createWindow #900",
-                          "sendMessage #900 " + std::to_string(win::wmSetFont) + " " + std::to_string(w.windows().font()) + " 1",
+                          "sendMessage #900 " + std::to_string(win::wmSetFont) + " " + std::to_string(w.windows().font().word()) + " 1",
                           "showWindow #900 " + std::to_string(win::swShow)}));
     EXPECT_EQ(w.windows().controls().at(900).HWND, h);
     EXPECT_EQ(w.windows().controls().at(900).Last, "Extra");
@@ -93,14 +93,14 @@ TEST_F(layout, aControlThatCouldNotBeCreatedIsEnteredWithAZeroHandle) {
     os.refuseWindow = [](const windowSpec& s) { return s.MenuOrId == 901; };
     w.windows().element(w.windows().hwnd(), 901, "STATIC", "", 0, 0, 1, 1, 0);
     ASSERT_EQ(w.windows().controls().count(901), 1u);
-    EXPECT_EQ(w.windows().controls().at(901).HWND, 0u);
+    EXPECT_EQ(w.windows().controls().at(901).HWND, windowHandle{});
     w.windows().text(901, "ignored by the desktop");
     EXPECT_EQ(w.windows().controls().at(901).Last, "ignored by the desktop") << "remembered whatever SetWindowTextW gave";
 }
 
 TEST_F(layout, aLaterElementWithTheSameIdReplacesTheEntry) {
     setUpWindow(false);
-    const handle first = ctl(ids::status);
+    const windowHandle first = ctl(ids::status);
     w.windows().element(w.windows().hwnd(), ids::status, "STATIC", "again", 0, 0, 1, 1, 0);
     EXPECT_NE(w.windows().controls().at(ids::status).HWND, first);
     EXPECT_EQ(w.windows().controls().at(ids::status).Last, "again");

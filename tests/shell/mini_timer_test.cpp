@@ -42,7 +42,7 @@ TEST_F(miniTimer, isAToolWindowWithFiveControls) {
     EXPECT_EQ(miniSpec().ClassName, u"Mirt.OrvaneLumbrel.2");
     EXPECT_EQ(miniSpec().Title, u"Lumbrel");
     EXPECT_EQ(miniSpec().Style, win::wsCaption | win::wsSysMenu) << "not visible when created";
-    EXPECT_EQ(miniSpec().Parent, 0u);
+    EXPECT_EQ(miniSpec().Parent, windowHandle{});
     EXPECT_EQ(miniSpec().MenuOrId, 0u);
     EXPECT_EQ(miniSpec().Instance, w.windows().instance());
 
@@ -81,11 +81,11 @@ TEST_F(miniTimer, isCreatedOnceAndOnlyShownWhenHidden) {
 TEST_F(miniTimer, aFailedCreationIsTriedAgainLater) {
     os.refuseWindow = [](const windowSpec& s) { return s.Title == u"Lumbrel"; };
     EXPECT_FALSE(w.windows().showMini());
-    EXPECT_EQ(w.windows().mini(), 0u);
-    EXPECT_EQ(ctl(ids::miniStart), 0u);
+    EXPECT_EQ(w.windows().mini(), windowHandle{});
+    EXPECT_EQ(ctl(ids::miniStart), windowHandle{});
     os.refuseWindow = nullptr;
     EXPECT_TRUE(w.windows().showMini());
-    EXPECT_NE(w.windows().mini(), 0u);
+    EXPECT_NE(w.windows().mini(), windowHandle{});
 }
 
 TEST_F(miniTimer, collapseHidesTheMainWindowAndRenders) {

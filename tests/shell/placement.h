@@ -21,10 +21,10 @@ struct placed {
 
 // The control exists with exactly these creation arguments as a visible child of `parent`, in
 // the regular font, and the window set remembers its initial text.
-inline void expectPlaced(fakeDesktop& os, const windowSet& w, const placed& p, handle parent) {
+inline void expectPlaced(fakeDesktop& os, const windowSet& w, const placed& p, windowHandle parent) {
     constexpr std::uint32_t wsChild = 0x40000000;
-    const handle h = os.control(p.id);
-    ASSERT_NE(h, 0u) << p.id;
+    const windowHandle h = os.control(p.id);
+    ASSERT_NE(h, windowHandle{}) << p.id;
     const windowSpec& shape = os.at(h).shape;
     EXPECT_EQ(shape.ClassName, p.className) << p.id;
     EXPECT_EQ(shape.Title, p.text) << p.id;

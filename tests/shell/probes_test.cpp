@@ -44,7 +44,7 @@ TEST(foreground, namesTheApplicationInFront) {
     using outcome = processImage::outcome;
     const struct {
         const char* label;
-        handle window;
+        std::uintptr_t window;
         std::uint32_t pid;
         outcome result;
         std::u16string path;
@@ -67,8 +67,8 @@ TEST(foreground, namesTheApplicationInFront) {
     for (const auto& c : cases) {
         fakeDesktop os;
         os.processId = ownPid;
-        os.foreground = c.window;
-        os.windowPids[c.window] = c.pid;
+        os.foreground = windowHandle{c.window};
+        os.windowPids[os.foreground] = c.pid;
         os.images[c.pid] = processImage{c.result, c.path};
         EXPECT_EQ(foreground(os), c.name) << c.label;
     }

@@ -107,7 +107,7 @@ TEST_F(session, operationsOnTimelines) {
 TEST_F(session, beginFromOurOwnWindowThenTheNextSampleSplits) {
     // 09:00 begin (our window in front)   09:00:01 sample (notepad in front)
     // [Active Orvane Lumbrel-------------)[Active notepad ...
-    const handle ours = 0x77;
+    const windowHandle ours{0x77};
     os.foreground = ours;
     os.windowPids[ours] = os.processId;
     begin(w, task{});
@@ -221,7 +221,7 @@ TEST_F(session, appKeepsTheLastKnownName) {
     };
     for (const auto& s : steps) {
         if (s.image.empty()) {
-            os.foreground = 0;
+            os.foreground = windowHandle{};
         } else {
             inFront(3000, s.image);
         }

@@ -51,7 +51,7 @@ void shellTest::setUpWindow(bool withMini) {
 }
 
 void shellTest::inFront(std::uint32_t pid, std::u16string image) {
-    const handle front = 0x9000 + pid;
+    const windowHandle front{0x9000 + pid};
     os.foreground = front;
     os.windowPids[front] = pid;
     os.images[pid] = processImage{processImage::outcome::ok, std::move(image)};

@@ -45,12 +45,12 @@ protected:
     // the log is cleared afterwards.
     void setUpWindow(bool withMini = true);
 
-    handle ctl(int id) const { return os.control(id); }
+    windowHandle ctl(int id) const { return os.control(id); }
     std::string shown(int id) const { return os.textOf(os.control(id)); }
     bool enabled(int id) { return os.at(os.control(id)).enabled; }
     bool visible(int id) { return os.at(os.control(id)).visible; }
 
-    handle mainWindow() const { return w.windows().hwnd(); }
+    windowHandle mainWindow() const { return w.windows().hwnd(); }
 
     // One timer tick at the clock's current time, as the window procedure receives it.
     void tick() { w.windowProc(mainWindow(), wmTimer, 1, 0); }

@@ -38,7 +38,7 @@ protected:
     void atLoopStart(std::function<void(tracker&)> check) {
         os.whenLoopStarts = [this, check] { check(record()); };
     }
-    void post(handle target, std::uint32_t message, wparam w = 0, lparam l = 0) {
+    void post(windowHandle target, std::uint32_t message, wparam w = 0, lparam l = 0) {
         os.queue.push_back(queued(target, message, w, l));
     }
 };
@@ -122,10 +122,10 @@ TEST_F(startup, theMainWindowAndItsClass) {
     const windowClass& wc = *os.registeredClass;
     EXPECT_EQ(wc.Style, 3u);
     EXPECT_EQ(wc.Instance, os.module);
-    EXPECT_EQ(wc.Icon, 0x1C1u);
-    EXPECT_EQ(wc.SmallIcon, 0x1C1u);
-    EXPECT_EQ(wc.Cursor, 0xC0u);
-    EXPECT_EQ(wc.Background, 0xB0u);
+    EXPECT_EQ(wc.Icon, iconHandle{0x1C1});
+    EXPECT_EQ(wc.SmallIcon, iconHandle{0x1C1});
+    EXPECT_EQ(wc.Cursor, cursorHandle{0xC0});
+    EXPECT_EQ(wc.Background, brushHandle{0xB0});
     EXPECT_NE(wc.Handler, nullptr);
 
     const windowSpec& main = os.at(os.mainWindow()).shape;
@@ -134,7 +134,7 @@ TEST_F(startup, theMainWindowAndItsClass) {
     EXPECT_EQ(main.Style, 0xCA0000u);
     EXPECT_EQ(main.X, INT32_MIN) << "CW_USEDEFAULT";
     EXPECT_EQ(main.Y, INT32_MIN);
-    EXPECT_EQ(main.Parent, 0u);
+    EXPECT_EQ(main.Parent, windowHandle{});
     EXPECT_EQ(main.MenuOrId, 0u);
     EXPECT_EQ(main.Instance, os.module);
 }
@@ -172,8 +172,8 @@ TEST_F(startup, withoutItsOwnIconTheStockIconServes) {
     run();
     EXPECT_EQ(os.calls("loadIcon"),
               (std::vector<std::string>{"loadIcon 4194304 1", "loadIcon 0 " + std::to_string(win::idiApplication)}));
-    EXPECT_EQ(os.registeredClass->Icon, 0x1C0u);
-    EXPECT_EQ(os.tray.at(0).icon.Icon, 0x1C0u);
+    EXPECT_EQ(os.registeredClass->Icon, iconHandle{0x1C0});
+    EXPECT_EQ(os.tray.at(0).icon.Icon, iconHandle{0x1C0});
 }
 
 TEST_F(startup, everyFailureShowsItsBoxAndEnds) {
@@ -205,7 +205,7 @@ TEST_F(startup, everyFailureShowsItsBoxAndEnds) {
         {"the class cannot be registered", [](fakeDesktop& d, testFiles&) { d.classRegisters = false; },
          "Could not register the Lumbrel window.", true},
         {"the main window cannot be made",
-         [](fakeDesktop& d, testFiles&) { d.refuseWindow = [](const windowSpec& s) { return s.Parent == 0; }; },
+         [](fakeDesktop& d, testFiles&) { d.refuseWindow = [](const windowSpec& s) { return !s.Parent; }; },
          "Could not open the Lumbrel window.", true},
     };
     for (const auto& c : cases) {
@@ -217,14 +217,14 @@ TEST_F(startup, everyFailureShowsItsBoxAndEnds) {
         EXPECT_EQ(runTracker(desk, clock, disk), 0) << c.label;
         ASSERT_EQ(desk.boxes.size(), 1u) << c.label;
         EXPECT_TRUE(desk.boxes[0].text.starts_with(c.message)) << c.label << ": " << desk.boxes[0].text;
-        EXPECT_EQ(desk.boxes[0].owner, 0u) << c.label;
+        EXPECT_EQ(desk.boxes[0].owner, windowHandle{}) << c.label;
         EXPECT_EQ(desk.boxes[0].flags, win::mbIconError) << c.label;
         EXPECT_EQ(desk.boxes[0].caption, "Orvane Lumbrel by Mirt") << c.label;
         EXPECT_EQ(desk.calls("closeHandle").size(), c.mutexClosed ? 1u : 0u) << c.label;
         if (c.mutexClosed) {
             EXPECT_EQ(desk.log.back(), "closeHandle 119") << c.label << ": closed after the box";
         }
-        EXPECT_EQ(desk.mainWindow(), 0u) << c.label;
+        EXPECT_EQ(desk.mainWindow(), windowHandle{}) << c.label;
         EXPECT_TRUE(desk.calls("getMessage").empty()) << c.label;
         EXPECT_EQ(disk.exists(historyFile) ? disk.read(historyFile) : "", historyBefore) << c.label << ": file untouched";
         EXPECT_FALSE(disk.exists("E:\\")) << c.label << ": nothing made";
@@ -243,7 +243,7 @@ TEST_F(startup, aSecondInstancePostsAShowRequestAndEndsSilently) {
     // allows it before asking.
     const struct {
         const char* label;
-        handle firstInstance;
+        std::uintptr_t firstInstance;
         std::uint32_t itsProcess;
         std::vector<std::string> calls;
     } cases[] = {
@@ -262,9 +262,9 @@ TEST_F(startup, aSecondInstancePostsAShowRequestAndEndsSilently) {
         fakeDesktop desk;
         desk.environment = os.environment;
         desk.mutexLastError = win::errorAlreadyExists;
-        desk.otherInstanceWindow = c.firstInstance;
+        desk.otherInstanceWindow = windowHandle{c.firstInstance};
         if (c.itsProcess != 0) {
-            desk.windowPids[c.firstInstance] = c.itsProcess;
+            desk.windowPids[desk.otherInstanceWindow] = c.itsProcess;
         }
         files.write(historyFile, "not read by a second instance");
         EXPECT_EQ(runTracker(desk, clock, files), 0) << c.label;
@@ -351,7 +351,7 @@ TEST_F(startup, dialogKeysActInTheWindowTheyAreFor) {
     // and act there.
     const struct {
         const char* label;
-        std::function<handle(fakeDesktop&)> target;
+        std::function<windowHandle(fakeDesktop&)> target;
         bool miniHidden;
         std::vector<std::string> dialogCalls;
         bool dispatched;
@@ -364,8 +364,8 @@ TEST_F(startup, dialogKeysActInTheWindowTheyAreFor) {
          {"isDialogMessage mini 256"}, false},
         {"a control of the main window, the mini timer hidden",
          [](fakeDesktop& d) { return d.control(ids::taskName); }, true, {"isDialogMessage main 256"}, false},
-        {"a window that is not the tracker's", [](fakeDesktop&) { return handle{0x7777}; }, false, {}, true},
-        {"no window", [](fakeDesktop&) { return handle{0}; }, false, {}, true},
+        {"a window that is not the tracker's", [](fakeDesktop&) { return windowHandle{0x7777}; }, false, {}, true},
+        {"no window", [](fakeDesktop&) { return windowHandle{}; }, false, {}, true},
     };
     for (const auto& c : cases) {
         fakeDesktop desk;
@@ -455,7 +455,7 @@ TEST_F(startup, theWindowsBrushAndFontsAreGivenBackBeforeTheMutex) {
         bool inTheLoop;  // `arrange` runs once the loop has begun, else before the start
         std::function<void(fakeDesktop&)> arrange;
         std::string ending;  // the deletions, the unregistration and the mutex, in order
-        std::set<handle> left;
+        std::set<std::uintptr_t> left;
     } cases[] = {
         {"quit", true, [](fakeDesktop& d) { d.queue.push_back(queued(d.mainWindow(), wmCommand, ids::quit)); },
          fonts + unregister + "closeHandle 119", {}},

@@ -136,7 +136,7 @@ TEST_F(tray, quitEndsTheSessionSavesAndDestroysBothWindows) {
     const trayIcon& removal = os.tray.back().icon;
     EXPECT_EQ(removal.Flags, 0u);
     EXPECT_EQ(removal.Callback, 0u);
-    EXPECT_EQ(removal.Icon, 0u);
+    EXPECT_EQ(removal.Icon, iconHandle{});
     EXPECT_TRUE(removal.Tip.empty());
 }
 

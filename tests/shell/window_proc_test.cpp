@@ -30,12 +30,12 @@ protected:
 };
 
 TEST_F(windowProc, destroyingTheMainWindowEndsTheLoop) {
-    const handle destroyedMini = w.windows().mini();
+    const windowHandle destroyedMini = w.windows().mini();
     EXPECT_EQ(sendToMini(wmDestroy), 0);
     EXPECT_FALSE(os.quitPosted) << "the mini timer's destruction does not end the program";
-    EXPECT_EQ(w.windows().mini(), 0u) << "the record kept a destroyed window";
+    EXPECT_EQ(w.windows().mini(), windowHandle{}) << "the record kept a destroyed window";
     w.open(clock.now());
-    EXPECT_NE(w.windows().mini(), 0u);
+    EXPECT_NE(w.windows().mini(), windowHandle{});
     EXPECT_NE(w.windows().mini(), destroyedMini) << "a new mini timer is made";
     EXPECT_TRUE(os.at(w.windows().mini()).visible);
     EXPECT_EQ(send(wmDestroy), 0);
@@ -72,7 +72,7 @@ TEST_F(windowProc, closingCollapsesOpensOrQuits) {
         EXPECT_TRUE(desk.calls("defWindowProc").empty()) << c.label << ": closing never destroys by itself";
         EXPECT_EQ(desk.at(record.windows().hwnd()).visible, c.mainVisible && !c.quits) << c.label;
         EXPECT_EQ(desk.at(record.windows().hwnd()).destroyed, c.quits) << c.label;
-        if (record.windows().mini() != 0) {
+        if (record.windows().mini()) {
             EXPECT_TRUE(desk.at(record.windows().mini()).visible) << c.label << ": the mini timer stays";
         }
         EXPECT_EQ(disk.created.empty(), !c.quits) << c.label << ": only quitting saves";
@@ -130,7 +130,8 @@ TEST_F(windowProc, aTickSamplesSavesWhenDueAndRenders) {
 }
 
 TEST_F(windowProc, staticTextsGetTheTrackersColours) {
-    EXPECT_EQ(send(wmCtlColorStatic, 0xDC, static_cast<lparam>(ctl(ids::status))), static_cast<lresult>(w.windows().brush()));
+    EXPECT_EQ(send(wmCtlColorStatic, 0xDC, static_cast<lparam>(ctl(ids::status).word())),
+              static_cast<lresult>(w.windows().brush().word()));
     EXPECT_EQ(os.log, (std::vector<std::string>{"setTextColor 220 " + std::to_string(win::staticTextColour),
                                                 "setBkColor 220 " + std::to_string(win::backgroundColour)}));
 }

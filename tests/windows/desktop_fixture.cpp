@@ -22,11 +22,11 @@ void realDesktop::SetUp() {
     wc.Style = win::csVRedraw | win::csHRedraw;
     wc.Handler = &handler;
     wc.Instance = os.moduleHandle();
-    wc.Cursor = os.loadCursor(0, win::idcArrow);
+    wc.Cursor = os.loadCursor(instanceHandle{}, win::idcArrow);
     wc.Name = className;
     ASSERT_TRUE(os.registerClass(wc));
     main = topLevel(win::mainWindowStyle, 400, 300);
-    if (main == 0) {
+    if (!main) {
         GTEST_SKIP() << "no window could be created: these tests need a display (run them under "
                         "xvfb-run -a, or with DISPLAY set to a running X server)";
     }
@@ -36,10 +36,10 @@ void realDesktop::TearDown() {
     for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
         os.destroyWindow(*it);
     }
-    UnregisterClassW(apiText(className), reinterpret_cast<HINSTANCE>(os.moduleHandle()));
+    UnregisterClassW(apiText(className), nativeOf<HINSTANCE>(os.moduleHandle()));
 }
 
-handle realDesktop::topLevel(std::uint32_t style, int width, int height, std::uint32_t exStyle) {
+windowHandle realDesktop::topLevel(std::uint32_t style, int width, int height, std::uint32_t exStyle) {
     windowSpec shape;
     shape.ExStyle = exStyle;
     shape.ClassName = className;
@@ -50,14 +50,14 @@ handle realDesktop::topLevel(std::uint32_t style, int width, int height, std::ui
     shape.Width = width;
     shape.Height = height;
     shape.Instance = os.moduleHandle();
-    const handle made = os.createWindow(shape);
-    if (made != 0) {
+    const windowHandle made = os.createWindow(shape);
+    if (made) {
         windows_.push_back(made);
     }
     return made;
 }
 
-handle realDesktop::child(const std::u16string& childClass, const std::u16string& text, std::uint32_t style, int id) {
+windowHandle realDesktop::child(const std::u16string& childClass, const std::u16string& text, std::uint32_t style, int id) {
     windowSpec shape;
     shape.ClassName = childClass;
     shape.Title = text;
@@ -67,12 +67,12 @@ handle realDesktop::child(const std::u16string& childClass, const std::u16string
     shape.Width = 200;
     shape.Height = 120;
     shape.Parent = main;
-    shape.MenuOrId = static_cast<handle>(id);
+    shape.MenuOrId = static_cast<std::uintptr_t>(id);
     shape.Instance = os.moduleHandle();
     return os.createWindow(shape);  // destroyed with `main`
 }
 
-void realDesktop::pumpUntil(handle window, std::uint32_t message) {
+void realDesktop::pumpUntil(windowHandle window, std::uint32_t message) {
     winMessage msg;
     while (!handler.saw(window, message) && os.getMessage(msg) > 0) {
         os.translateAndDispatch(msg);

@@ -68,7 +68,7 @@ TEST_F(realDesktop, AnExceptionFromAHandlerComesOutOfTheMessageLoopAndAClosesDes
 
     // The default handling of a close would destroy the window.
     os.sendMessage(main, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(IsWindow(reinterpret_cast<HWND>(main)));
+    EXPECT_TRUE(IsWindow(nativeOf<HWND>(main)));
     os.postMessage(main, WM_NULL, 0, 0);
     EXPECT_THROW(os.getMessage(msg), std::runtime_error);
 
@@ -106,31 +106,31 @@ TEST_F(realDesktop, TheClassRecordCarriesTheGivenValues) {
     wc.Style = CS_VREDRAW | CS_HREDRAW;
     wc.Handler = &handler;
     wc.Instance = os.moduleHandle();
-    wc.Icon = os.loadIcon(0, win::idiApplication);
-    wc.Cursor = os.loadCursor(0, win::idcArrow);
+    wc.Icon = os.loadIcon(instanceHandle{}, win::idiApplication);
+    wc.Cursor = os.loadCursor(instanceHandle{}, win::idcArrow);
     wc.Background = os.createSolidBrush(win::backgroundColour);
     wc.Name = className + u".record";
-    wc.SmallIcon = os.loadIcon(0, 32516);  // IDI_INFORMATION: told apart from the large icon
+    wc.SmallIcon = os.loadIcon(instanceHandle{}, 32516);  // IDI_INFORMATION: told apart from the large icon
     ASSERT_TRUE(os.registerClass(wc));
 
     WNDCLASSEXW got{};
     got.cbSize = sizeof got;
-    ASSERT_TRUE(GetClassInfoExW(reinterpret_cast<HINSTANCE>(wc.Instance), apiText(wc.Name), &got));
+    ASSERT_TRUE(GetClassInfoExW(nativeOf<HINSTANCE>(wc.Instance), apiText(wc.Name), &got));
     EXPECT_EQ(got.style, 3u);
     EXPECT_EQ(got.cbClsExtra, 0);
     EXPECT_EQ(got.cbWndExtra, 0);
-    EXPECT_EQ(reinterpret_cast<handle>(got.hIcon), wc.Icon);
-    EXPECT_EQ(reinterpret_cast<handle>(got.hCursor), wc.Cursor);
-    EXPECT_EQ(reinterpret_cast<handle>(got.hbrBackground), wc.Background);
-    EXPECT_EQ(reinterpret_cast<handle>(got.hIconSm), wc.SmallIcon);
+    EXPECT_EQ(seamOf<iconHandle>(got.hIcon), wc.Icon);
+    EXPECT_EQ(seamOf<cursorHandle>(got.hCursor), wc.Cursor);
+    EXPECT_EQ(seamOf<brushHandle>(got.hbrBackground), wc.Background);
+    EXPECT_EQ(seamOf<iconHandle>(got.hIconSm), wc.SmallIcon);
     EXPECT_EQ(got.lpszMenuName, nullptr);
-    UnregisterClassW(apiText(wc.Name), reinterpret_cast<HINSTANCE>(wc.Instance));
-    DeleteObject(reinterpret_cast<HGDIOBJ>(wc.Background));
+    UnregisterClassW(apiText(wc.Name), nativeOf<HINSTANCE>(wc.Instance));
+    DeleteObject(nativeOf<HGDIOBJ>(wc.Background));
 }
 
 TEST_F(realDesktop, PostedMessagesReachTheHandlerThroughTheLoop) {
-    const handle other = topLevel(win::mainWindowStyle, 200, 100);
-    ASSERT_NE(other, 0u);
+    const windowHandle other = topLevel(win::mainWindowStyle, 200, 100);
+    ASSERT_NE(other, windowHandle{});
 
     ASSERT_TRUE(os.postMessage(main, probe, 11, 22));
     winMessage msg;
@@ -162,8 +162,8 @@ TEST_F(realDesktop, PostedMessagesReachTheHandlerThroughTheLoop) {
 
 TEST_F(realDesktop, TextsCrossToControlsAndBackUnchanged) {
     for (const char16_t* cls : {u"STATIC", u"BUTTON", u"EDIT"}) {
-        const handle control = child(cls, u"Initial \u00e9\U0001F600", 0, 40);
-        ASSERT_NE(control, 0u) << utf16ToUtf8(cls);
+        const windowHandle control = child(cls, u"Initial \u00e9\U0001F600", 0, 40);
+        ASSERT_NE(control, windowHandle{}) << utf16ToUtf8(cls);
         EXPECT_EQ(os.windowText(control, 256), u"Initial \u00e9\U0001F600") << utf16ToUtf8(cls);
         for (const auto& c : texts) {
             EXPECT_TRUE(os.setWindowText(control, c.text)) << utf16ToUtf8(cls) << ": " << c.label;
@@ -198,8 +198,8 @@ TEST_F(realDesktop, ListsKeepRowsInTheOrderTheyWereAdded) {
     const std::u16string rows[] = {u"Zeta", u"alpha", u"\u00c4rger \U0001F600"};
     for (const auto& l : lists) {
         const std::string label = utf16ToUtf8(l.className);
-        const handle list = child(l.className, u"", l.style, l.id);
-        ASSERT_NE(list, 0u) << label;
+        const windowHandle list = child(l.className, u"", l.style, l.id);
+        ASSERT_NE(list, windowHandle{}) << label;
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(os.sendTextMessage(list, l.add, 0, rows[i]), i) << label;
         }
@@ -217,9 +217,9 @@ TEST_F(realDesktop, ListsKeepRowsInTheOrderTheyWereAdded) {
 }
 
 TEST_F(realDesktop, PeriodListShowsItsSelection) {
-    const handle combo =
+    const windowHandle combo =
         child(u"COMBOBOX", u"", win::wsVScroll | win::wsTabStop | win::cbsDropDownList, ids::periodList);
-    ASSERT_NE(combo, 0u);
+    ASSERT_NE(combo, windowHandle{});
     for (const char16_t* kind : {u"Day", u"Week", u"Month"}) {
         os.sendTextMessage(combo, CB_ADDSTRING, 0, kind);
     }
@@ -231,8 +231,8 @@ TEST_F(realDesktop, PeriodListShowsItsSelection) {
 
 // The cue banner exists only in version 6 of the common controls, which the manifest asks for.
 TEST_F(realDesktop, NameFieldTakesTheCueBannerOfCommonControls6) {
-    const handle edit = child(u"EDIT", u"", win::wsBorder | win::wsTabStop | win::esAutoHScroll, ids::taskName);
-    ASSERT_NE(edit, 0u);
+    const windowHandle edit = child(u"EDIT", u"", win::wsBorder | win::wsTabStop | win::esAutoHScroll, ids::taskName);
+    ASSERT_NE(edit, windowHandle{});
     EXPECT_EQ(os.sendTextMessage(edit, EM_SETCUEBANNER, 0, u"Name for a recurring task"), TRUE);
     std::u16string banner(64, u'\0');
     os.sendMessage(edit, EM_GETCUEBANNER, reinterpret_cast<wparam>(banner.data()), 64);
@@ -240,8 +240,8 @@ TEST_F(realDesktop, NameFieldTakesTheCueBannerOfCommonControls6) {
 }
 
 TEST_F(realDesktop, ShowingHidingAndEnabling) {
-    const handle button = child(u"BUTTON", u"Pause", win::wsTabStop, ids::pause);
-    ASSERT_NE(button, 0u);
+    const windowHandle button = child(u"BUTTON", u"Pause", win::wsTabStop, ids::pause);
+    ASSERT_NE(button, windowHandle{});
     EXPECT_FALSE(os.isWindowVisible(main));
     os.showWindow(main, SW_SHOW);
     EXPECT_TRUE(os.isWindowVisible(main));
@@ -256,9 +256,9 @@ TEST_F(realDesktop, ShowingHidingAndEnabling) {
     EXPECT_FALSE(os.isWindowVisible(button));  // a hidden parent hides its children
 
     EXPECT_FALSE(os.enableWindow(button, false));  // was enabled
-    EXPECT_FALSE(IsWindowEnabled(reinterpret_cast<HWND>(button)));
+    EXPECT_FALSE(IsWindowEnabled(nativeOf<HWND>(button)));
     EXPECT_TRUE(os.enableWindow(button, true));  // was disabled
-    EXPECT_TRUE(IsWindowEnabled(reinterpret_cast<HWND>(button)));
+    EXPECT_TRUE(IsWindowEnabled(nativeOf<HWND>(button)));
 }
 
 TEST_F(realDesktop, MainWindowOuterSizeGivesA690By478ClientArea) {
@@ -268,10 +268,10 @@ TEST_F(realDesktop, MainWindowOuterSizeGivesA690By478ClientArea) {
     EXPECT_GT(r.Bottom - r.Top, 478);
     EXPECT_LT(r.Top, 0);  // the caption lies above the client area
 
-    const handle sized = topLevel(win::mainWindowStyle, r.Right - r.Left, r.Bottom - r.Top);
-    ASSERT_NE(sized, 0u);
+    const windowHandle sized = topLevel(win::mainWindowStyle, r.Right - r.Left, r.Bottom - r.Top);
+    ASSERT_NE(sized, windowHandle{});
     RECT client{};
-    ASSERT_TRUE(GetClientRect(reinterpret_cast<HWND>(sized), &client));
+    ASSERT_TRUE(GetClientRect(nativeOf<HWND>(sized), &client));
     EXPECT_EQ(client.right - client.left, 690);
     EXPECT_EQ(client.bottom - client.top, 478);
 }
@@ -279,12 +279,12 @@ TEST_F(realDesktop, MainWindowOuterSizeGivesA690By478ClientArea) {
 TEST_F(realDesktop, ForegroundWindowOfOurOwnProcess) {
     os.showWindow(main, SW_SHOW);
     os.setForegroundWindow(main);
-    const handle foreground = os.foregroundWindow();
-    ASSERT_NE(foreground, 0u);
+    const windowHandle foreground = os.foregroundWindow();
+    ASSERT_NE(foreground, windowHandle{});
     EXPECT_EQ(foreground, main);
     EXPECT_EQ(os.windowProcessId(foreground), os.currentProcessId());
     EXPECT_EQ(os.currentProcessId(), GetCurrentProcessId());
-    EXPECT_EQ(os.windowProcessId(0), 0u);  // no window, no process
+    EXPECT_EQ(os.windowProcessId(windowHandle{}), 0u);  // no window, no process
     // The process in front may hand its right to the foreground on, as a second start does.
     EXPECT_TRUE(os.allowSetForegroundWindow(os.windowProcessId(foreground)));
 }
@@ -295,7 +295,7 @@ TEST_F(realDesktop, TrayIconCanBeAddedAndRemoved) {
     icon.ID = 1;
     icon.Flags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     icon.Callback = messages::trayCallback;
-    icon.Icon = os.loadIcon(0, win::idiApplication);
+    icon.Icon = os.loadIcon(instanceHandle{}, win::idiApplication);
     icon.Tip = u"Orvane Lumbrel by Mirt";
     ASSERT_TRUE(os.notifyIcon(NIM_ADD, icon));
 
@@ -323,19 +323,19 @@ TEST(win32Desktop, TrayRecordHoldsTheIconFieldsAndANulTerminatedTip) {
     };
     for (const auto& c : cases) {
         trayIcon icon;
-        icon.Window = 0x1234;
+        icon.Window = windowHandle{0x1234};
         icon.ID = 1;
         icon.Flags = 7;
         icon.Callback = messages::trayCallback;
-        icon.Icon = 0x5678;
+        icon.Icon = iconHandle{0x5678};
         icon.Tip.assign(c.tipUnits, u'x');
         const NOTIFYICONDATAW d = notifyIconData(icon);
         EXPECT_EQ(d.cbSize, 976u) << c.label;
-        EXPECT_EQ(reinterpret_cast<handle>(d.hWnd), 0x1234u) << c.label;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(d.hWnd), 0x1234u) << c.label;
         EXPECT_EQ(d.uID, 1u) << c.label;
         EXPECT_EQ(d.uFlags, 7u) << c.label;
         EXPECT_EQ(d.uCallbackMessage, 32769u) << c.label;
-        EXPECT_EQ(reinterpret_cast<handle>(d.hIcon), 0x5678u) << c.label;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(d.hIcon), 0x5678u) << c.label;
         EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(d.szTip)), std::u16string(c.kept, u'x'))
             << c.label;
         EXPECT_EQ(d.szTip[127], L'\0') << c.label;
@@ -388,17 +388,17 @@ TEST(win32Desktop, SecondMutexOfTheSameNameReportsThatItExists) {
     const std::u16string wideName(name.begin(), name.end());
     std::uint32_t firstError = 0;
     std::uint32_t secondError = 0;
-    const handle first = os.createMutex(wideName, firstError);
-    const handle second = os.createMutex(wideName, secondError);
-    ASSERT_NE(first, 0u);
-    ASSERT_NE(second, 0u);
+    const kernelObjectHandle first = os.createMutex(wideName, firstError);
+    const kernelObjectHandle second = os.createMutex(wideName, secondError);
+    ASSERT_NE(first, kernelObjectHandle{});
+    ASSERT_NE(second, kernelObjectHandle{});
     EXPECT_NE(firstError, 183u);
     EXPECT_EQ(secondError, 183u);  // ERROR_ALREADY_EXISTS
     os.closeHandle(second);
     os.closeHandle(first);
 
     std::uint32_t afterError = 0;
-    const handle after = os.createMutex(wideName, afterError);
+    const kernelObjectHandle after = os.createMutex(wideName, afterError);
     EXPECT_NE(afterError, 183u);  // closing both handles let the name go
     os.closeHandle(after);
 }
@@ -429,21 +429,21 @@ TEST(win32Desktop, EnvironmentVariablesComeBackAsUtf8) {
 
 TEST(win32Desktop, DrawingResourcesCarryTheirValues) {
     win32Desktop os;
-    EXPECT_EQ(os.moduleHandle(), reinterpret_cast<handle>(GetModuleHandleW(nullptr)));
-    EXPECT_NE(os.loadIcon(0, win::idiApplication), 0u);
-    EXPECT_NE(os.loadCursor(0, win::idcArrow), 0u);
+    EXPECT_EQ(os.moduleHandle(), seamOf<instanceHandle>(GetModuleHandleW(nullptr)));
+    EXPECT_NE(os.loadIcon(instanceHandle{}, win::idiApplication), iconHandle{});
+    EXPECT_NE(os.loadCursor(instanceHandle{}, win::idcArrow), cursorHandle{});
     os.setProcessDpiAware();
     EXPECT_GE(os.dpiForSystem(), 96u);
 
-    const handle brush = os.createSolidBrush(win::backgroundColour);
+    const brushHandle brush = os.createSolidBrush(win::backgroundColour);
     LOGBRUSH lb{};
-    ASSERT_EQ(GetObjectW(reinterpret_cast<HGDIOBJ>(brush), sizeof lb, &lb), static_cast<int>(sizeof lb));
+    ASSERT_EQ(GetObjectW(nativeOf<HGDIOBJ>(brush), sizeof lb, &lb), static_cast<int>(sizeof lb));
     EXPECT_EQ(lb.lbColor, win::backgroundColour);
-    DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
+    DeleteObject(nativeOf<HGDIOBJ>(brush));
 
-    const handle font = os.createFont(fontSpec{-23, 700, DEFAULT_CHARSET, CLEARTYPE_QUALITY, u"Segoe UI"});
+    const fontHandle font = os.createFont(fontSpec{-23, 700, DEFAULT_CHARSET, CLEARTYPE_QUALITY, u"Segoe UI"});
     LOGFONTW lf{};
-    ASSERT_EQ(GetObjectW(reinterpret_cast<HGDIOBJ>(font), sizeof lf, &lf), static_cast<int>(sizeof lf));
+    ASSERT_EQ(GetObjectW(nativeOf<HGDIOBJ>(font), sizeof lf, &lf), static_cast<int>(sizeof lf));
     EXPECT_EQ(lf.lfHeight, -23);
     EXPECT_EQ(lf.lfWidth, 0);
     EXPECT_EQ(lf.lfWeight, 700);
@@ -451,11 +451,11 @@ TEST(win32Desktop, DrawingResourcesCarryTheirValues) {
     EXPECT_EQ(lf.lfCharSet, DEFAULT_CHARSET);
     EXPECT_EQ(lf.lfQuality, CLEARTYPE_QUALITY);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(lf.lfFaceName)), u"Segoe UI");
-    DeleteObject(reinterpret_cast<HGDIOBJ>(font));
+    DeleteObject(nativeOf<HGDIOBJ>(font));
 
     const HDC dc = CreateCompatibleDC(nullptr);
-    os.setTextColor(reinterpret_cast<handle>(dc), win::staticTextColour);
-    os.setBkColor(reinterpret_cast<handle>(dc), win::backgroundColour);
+    os.setTextColor(seamOf<dcHandle>(dc), win::staticTextColour);
+    os.setBkColor(seamOf<dcHandle>(dc), win::backgroundColour);
     EXPECT_EQ(GetTextColor(dc), win::staticTextColour);
     EXPECT_EQ(GetBkColor(dc), win::backgroundColour);
     DeleteDC(dc);
@@ -472,9 +472,9 @@ TEST(win32Desktop, DrawingResourcesCarryTheirValues) {
 
 TEST(win32Desktop, PopupMenuEntriesKeepTheirIdsAndTexts) {
     win32Desktop os;
-    const menuHandle menu{reinterpret_cast<HMENU>(os.createPopupMenu())};
+    const ownedMenu menu{nativeOf<HMENU>(os.createPopupMenu())};
     ASSERT_TRUE(menu);
-    const handle h = reinterpret_cast<handle>(menu.get());
+    const menuHandle h = seamOf<menuHandle>(menu.get());
     os.appendMenu(h, MF_STRING, ids::openMain, u"Open Lumbrel");
     os.appendMenu(h, MF_STRING, ids::pause, u"Pause \u2713\U0001F600");
     ASSERT_EQ(GetMenuItemCount(menu.get()), 2);
@@ -485,7 +485,7 @@ TEST(win32Desktop, PopupMenuEntriesKeepTheirIdsAndTexts) {
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text)), u"Pause \u2713\U0001F600");
 
     const HMENU raw = CreatePopupMenu();
-    os.destroyMenu(reinterpret_cast<handle>(raw));
+    os.destroyMenu(seamOf<menuHandle>(raw));
     EXPECT_FALSE(IsMenu(raw));
 }
 

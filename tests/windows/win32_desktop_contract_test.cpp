@@ -16,7 +16,7 @@ public:
         return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
     }
 
-    void setFocus(handle window) override { SetFocus(reinterpret_cast<HWND>(window)); }
+    void setFocus(windowHandle window) override { SetFocus(reinterpret_cast<HWND>(window.word())); }
 
     void lockForeground(bool locked) override { LockSetForegroundWindow(locked ? LSFW_LOCK : LSFW_UNLOCK); }
 
