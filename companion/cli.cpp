@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "companion/correct_command.h"
 #include "companion/html_report.h"
 #include "companion/load_failure.h"
 #include "companion/merge_command.h"
@@ -51,19 +52,22 @@ struct options {
     std::string out;
     bool force = false;
     std::vector<std::string> inputs;
+    correctOptions correction;
 };
 
 void describe(CLI::App& app, options& o) {
     app.description(
         "Reads an Orvane Lumbrel history file: checks it, prints its reports and CSV, and rescues a "
-        "damaged one, and joins several into a new one. It writes no file but the one named by normalize "
-        "--out, repair's OUT or merge's --out.");
+        "damaged one, joins several into a new one, and corrects what a range of time counts as. It writes\n"
+        "no file but the one named by normalize --out, repair's OUT or merge's --out, and the history that\n"
+        "correct changes after keeping a copy of it.");
     app.set_version_flag("--version", "lumbrel " LUMBREL_VERSION, "Print the version and exit");
     app.set_help_flag("-h,--help", "Print this help, or a command's help after its name, and exit");
     app.require_subcommand(1);
     // On Windows CLI11 would also read "/name" as an option; paths may begin with a slash.
     app.allow_windows_style_options(false);
-    app.footer("Exit codes: 0 done, 1 the history could not be read or nothing was recovered, 2 bad arguments.\n"
+    app.footer("Exit codes: 0 done, 1 the history could not be read, nothing was recovered or a correction was refused,\n"
+               "2 bad arguments.\n"
                "Run 'lumbrel COMMAND --help' for a command's options.");
 
     CLI::App* check = app.add_subcommand("check", "Load HISTORY as the tracker does and print a one-line summary");
@@ -144,6 +148,24 @@ void describe(CLI::App& app, options& o) {
         "back byte for byte as 'lumbrel normalize' prints it. The inputs are never written; OUT must not\n"
         "be one of them, by any spelling. It prints what it did with each file's spans and tasks.\n"
         "Example: lumbrel merge history.json \"history (conflicted copy 2025-03-04 101010).json\" --out merged.json");
+
+    CLI::App* correct =
+        app.add_subcommand("correct", "Change what a range of tracked time counts as, in HISTORY itself");
+    correct->add_option("HISTORY", o.history, "the history file")->required();
+    correct->add_option("--from", o.correction.from, "start of the range, local time: \"YYYY-MM-DD HH:MM[:SS]\"")
+        ->required();
+    correct->add_option("--to", o.correction.to, "end of the range, local time, not included")->required();
+    correct->add_option("--as", o.correction.as, "task:NAME, general, paused, idle, away or remove")->required();
+    correct->footer(
+        "Every span that overlaps the range is cut at its ends, and only the time inside changes:\n"
+        "  task:NAME, general  Active time of that task (or of no task); application kept where it was Active\n"
+        "  paused, idle, away  that kind of time, of the same task\n"
+        "  remove              no longer tracked\n"
+        "First the file is kept as it stood in the Backups folder beside it, as\n"
+        "\"history YYYY-MM-DD HHMMSS.json\"; to undo, quit the tracker and put that copy back in place of\n"
+        "the history. Refused while the tracker runs on HISTORY: quit it first. A refusal leaves the file\n"
+        "as it was.\n"
+        "Example: lumbrel correct history.json --from \"2025-03-05 12:00\" --to \"2025-03-05 13:00\" --as away");
 }
 
 // Every command's help ends with its exit codes, and HISTORY, wherever a command reads one, may be
@@ -153,6 +175,7 @@ void finishCommands(CLI::App& app) {
         const std::string name = command->get_name();
         const std::string failed = name == "repair"      ? "nothing could be recovered or OUT could not be written"
                                    : name == "normalize" ? "the history could not be read or FILE not written"
+                                   : name == "correct"   ? "the history could not be read or the correction was refused"
                                                          : "the history could not be read";
         const std::string footer = command->get_footer();
         command->footer(footer + (footer.empty() ? "" : "\n") + "Exit codes: 0 done, 1 " + failed + ", 2 bad arguments.");
@@ -166,7 +189,7 @@ void finishCommands(CLI::App& app) {
 }  // namespace
 
 int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& err, clockSource& clock,
-                 fileOps& files) {
+                 fileOps& files, bool (*trackerRunning)(std::string_view historyPath)) {
     CLI::App app{"", "lumbrel"};
     options o;
     describe(app, o);
@@ -206,6 +229,10 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
         o.history = *own;
     }
 
+    if (verb == "correct") {
+        o.correction.history = o.history;
+        return correctHistory(o.correction, out, err, clock, files, trackerRunning);
+    }
     if (verb == "repair") {
         return repairHistory(o.history, o.out, o.force, out, err, files);
     }

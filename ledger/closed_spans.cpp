@@ -1,5 +1,6 @@
 #include "ledger/closed_spans.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -74,6 +75,45 @@ void closedSpans::push_back(const entry& e) {
     }
     spans_.push_back({pack(e.Start), pack(e.End), intern(e)});
     everHeld = true;
+}
+
+void closedSpans::splice(std::size_t first, std::size_t last, std::span<const entry> with) {
+    last = std::min(last, spans_.size());
+    first = std::min(first, last);
+    const bool timed = std::any_of(with.begin(), with.end(), [](const entry& e) { return e.Start.hasMono || e.End.hasMono; });
+    if (monos_.empty() && !timed) {
+        // No monotonic readings to keep in step: the packed spans move as they are.
+        std::vector<span> packed;
+        packed.reserve(with.size());
+        for (const entry& e : with) {
+            packed.push_back({pack(e.Start), pack(e.End), intern(e)});
+        }
+        spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(first), spans_.begin() + static_cast<std::ptrdiff_t>(last));
+        spans_.insert(spans_.begin() + static_cast<std::ptrdiff_t>(first), packed.begin(), packed.end());
+    } else {
+        std::vector<entry> after;
+        after.reserve(spans_.size() - last);
+        for (std::size_t i = last; i < spans_.size(); ++i) {
+            after.push_back((*this)[i]);
+        }
+        truncate(first);
+        for (const entry& e : with) {
+            push_back(e);
+        }
+        for (const entry& e : after) {
+            push_back(e);
+        }
+    }
+    everHeld = everHeld || !with.empty();
+    editedFrom_.push_back(first);
+}
+
+std::size_t closedSpans::firstEditedSince(std::uint64_t seen) const {
+    std::size_t first = noEdit;
+    for (std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(seen, editedFrom_.size())); k < editedFrom_.size(); ++k) {
+        first = std::min(first, editedFrom_[k]);
+    }
+    return first;
 }
 
 void closedSpans::truncate(std::size_t n) {

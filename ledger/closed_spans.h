@@ -6,10 +6,17 @@
 // readings, which only spans timed by this run's clock carry, lie in a side list that covers
 // the spans at the end from the first such span on: a history read from the file has none.
 // Reading a span gives back the `entry` that was appended, field for field.
+//
+// Spans are appended as they close and otherwise stay as they are, except where the user corrects
+// a range of time: splice() replaces a run of spans, and every copy of a span's text or figure
+// made before (the saved file's bytes, the time order, running totals) asks firstEditedSince() for
+// the first span that is no longer the one it saw.
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
+#include <span>
 #include <vector>
 
 #include "ledger/entry.h"
@@ -39,6 +46,14 @@ public:
     // One instant of span `i`, for the searches that need no more.
     instant startOf(std::size_t i) const;
     instant endOf(std::size_t i) const;
+
+    // Replaces spans [first, last) by `with`, in order, and counts one edit.
+    void splice(std::size_t first, std::size_t last, std::span<const entry> with);
+    // How many splices this list has seen; a reader keeps the figure with what it derived.
+    std::uint64_t edits() const { return editedFrom_.size(); }
+    // The lowest index that a splice after the first `seen` ones replaced; noEdit when none did.
+    static constexpr std::size_t noEdit = std::numeric_limits<std::size_t>::max();
+    std::size_t firstEditedSince(std::uint64_t seen) const;
 
     // Keeps the first `n` spans (every span when there are fewer); everHeld stays as it is.
     void truncate(std::size_t n);
@@ -88,6 +103,7 @@ private:
     std::vector<span> spans_;
     std::vector<monoReadings> monos_;  // for spans [monoFrom_, size()) once one had a reading
     std::size_t monoFrom_ = 0;
+    std::vector<std::size_t> editedFrom_;  // the first index each splice replaced, in order
 };
 
 // Inline: the searches and sums over a history read spans in tight loops.

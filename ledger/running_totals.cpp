@@ -34,7 +34,7 @@ bool runningTotals::continues(const spanView& spans, const instant& start, const
         return false;
     }
     const closedSpans& closed = spans.closed();
-    if (closed.size() < folded_) {
+    if (closed.size() < folded_ || closed.edits() != edits_) {
         return false;
     }
     return folded_ == 0 ||
@@ -104,6 +104,7 @@ activeIdle runningTotals::compute(const spanView& spans, const instant& start, c
             return true;
         });
     }
+    edits_ = closed.edits();
     if (folded_ > 0) {
         lastStart_ = closed.startOf(folded_ - 1);
         lastEnd_ = closed.endOf(folded_ - 1);

@@ -1,9 +1,9 @@
 #pragma once
 // The Active and Idle totals of one period, kept from one call to the next for the figures shown
-// every second. Closed spans never change, so a call visits only the spans closed since the last
-// one, the open span, and the few closed spans whose share can still grow while the period's end
-// follows the clock. A new period or task, or a history that is not the one seen before, starts
-// over, and that too visits only the period's spans when they lie in time order. Every figure is
+// every second. Closed spans change only where the user corrects them, so a call visits only the
+// spans closed since the last one, the open span, and the few closed spans whose share can still
+// grow while the period's end follows the clock. A new period or task, a correction, or a history
+// that is not the one seen before, starts over, and that too visits only the period's spans when they lie in time order. Every figure is
 // the one `totals` gives for the same spans.
 
 #include <cstddef>
@@ -38,6 +38,7 @@ private:
     instant end_;
     std::int64_t taskId_ = 0;
     std::size_t folded_ = 0;    // closed spans seen
+    std::uint64_t edits_ = 0;   // the closed spans' splices when they were seen
     instant lastStart_;         // the last of them, to notice a replaced history
     instant lastEnd_;
     activeIdle settled_;        // shares that can no longer change

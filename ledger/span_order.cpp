@@ -62,7 +62,7 @@ std::size_t firstEndingFrom(const closedSpans& closed, std::size_t first, std::s
 }  // namespace
 
 void spanOrder::update(const closedSpans& closed) {
-    const bool replaced = closed.size() < checked_ ||
+    const bool replaced = closed.edits() != edits_ || closed.size() < checked_ ||
                           (checked_ > 0 && !(sameReading(closed.startOf(checked_ - 1), lastStart_) &&
                                              sameReading(closed.endOf(checked_ - 1), lastEnd_)));
     if (replaced) {
@@ -102,6 +102,7 @@ void spanOrder::update(const closedSpans& closed) {
         previousEnd = end;
     }
     checked_ = closed.size();
+    edits_ = closed.edits();
     if (checked_ > 0) {
         lastStart_ = closed.startOf(checked_ - 1);
         lastEnd_ = closed.endOf(checked_ - 1);

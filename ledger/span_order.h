@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "ledger/time/instant.h"
@@ -47,9 +48,9 @@ struct spanRanges {
 
 class spanOrder {
 public:
-    // Checks the spans appended since the last call. Closed spans never change; a list that
-    // shrank, or whose last checked span is no longer the one seen, is checked again from the
-    // start (a history replaced by another).
+    // Checks the spans appended since the last call. A list that shrank, was corrected since, or
+    // whose last checked span is no longer the one seen, is checked again from the start (a
+    // history replaced by another).
     void update(const closedSpans& closed);
 
     // Every closed span whose overlap with [start, end) can be non-empty lies in these ranges.
@@ -75,6 +76,7 @@ private:
     bool monoOrdered_ = true;   // Start and End never go back from monoFrom_ on
     std::size_t monoFrom_ = 0;  // first of the trailing spans timed with monotonic readings
     std::size_t checked_ = 0;
+    std::uint64_t edits_ = 0;  // the list's splices when it was checked
     instant lastStart_;
     instant lastEnd_;
 };

@@ -3,7 +3,6 @@
 #include <exception>
 #include <optional>
 
-#include "ledger/text/sha256.h"
 #include "ledger/history/store.h"
 #include "ledger/text/unicode.h"
 #include "shell/ids.h"
@@ -86,10 +85,6 @@ void tracker::showWindows(const instant& now) {
     windows_.showMini();
     renderTimer(now);
     os_.setTimer(windows_.hwnd(), tickTimer, tickMilliseconds);
-}
-
-std::string mutexName(std::string_view historyPath) {
-    return "Global\\Mirt.Lumbrel." + sha256Hex(toLowerSimple(historyPath));
 }
 
 int runTracker(desktop& os, clockSource& clock, fileOps& files, settings s) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ledger/base/byte_sink.h"
 #include "ledger/history/file_ops.h"
@@ -20,15 +21,17 @@ namespace lumbrel {
 // The whole text of `l`. Cannot fail.
 std::string encodeHistory(const ledger& l);
 
-// Encodes like encodeHistory, keeping the text between calls: a closed span never changes, so
-// each save serialises only the spans closed since the previous one and rewrites the short tail
-// after them in place. One buffer holds the whole text, so a save hands it to the file as it is:
-// no second copy of the text, and no allocation unless the text outgrows its room. Relies on
-// History being append-only; a shorter History than last time starts the text afresh.
+// Encodes like encodeHistory, keeping the text between calls: closed spans are appended, so each
+// save serialises only the spans closed since the previous one and rewrites the short tail after
+// them in place. One buffer holds the whole text, so a save hands it to the file as it is: no
+// second copy of the text, and no allocation unless the text outgrows its room. A shorter History
+// than last time, or a corrected one, starts the text afresh.
 //
 // The tracker's saves use write() instead, which keeps no text: closed spans already in the file
 // that the last kept write produced are copied from that file, so the history is not held twice
-// in memory and a save does not encode years of spans again.
+// in memory and a save does not encode years of spans again. After a correction only the spans
+// before the first one it changed are copied (from the nearest point where the written text's
+// offset was noted), never bytes of a span that is no longer as it was written.
 class historyEncoder {
 public:
     const std::string& encode(const ledger& l);  // valid until the next call
@@ -38,8 +41,10 @@ public:
     public:
         virtual ~writtenFile() = default;
         // Hands bytes [from, from + size) of that file to `out`, read through `block`; an error when
-        // the file cannot give them as they were written.
-        virtual status copy(std::uint64_t from, std::uint64_t size, byteSink& out, std::span<char> block) = 0;
+        // the file cannot give them as they were written. `next` is the byte written right after
+        // them: ']' after the last span, ',' before another.
+        virtual status copy(std::uint64_t from, std::uint64_t size, char next, byteSink& out,
+                            std::span<char> block) = 0;
     };
     // Writes the whole text of `l` (as encodeHistory gives it) to `out` in blocks. With `previous`,
     // the closed spans of the last kept write are copied from it; `copyFailed` then tells a
@@ -64,6 +69,9 @@ private:
         std::uint64_t headSize = 0;
         std::uint64_t closedSize = 0;
         std::size_t closedCount = 0;
+        std::uint64_t edits = 0;  // History's splices when it was written
+        // Where the text of every checkpointEvery-th span begins, after the head.
+        std::vector<std::uint64_t> checkpoints;
     };
     layout kept_;
     layout pending_;
@@ -76,6 +84,7 @@ private:
     std::size_t headSize_ = 0;     // through History's opening bracket, or its null or []
     std::size_t closedSize_ = 0;   // the text of History[0, closedCount_) after the head
     std::size_t closedCount_ = 0;
+    std::uint64_t edits_ = 0;      // History's splices when the text was made
     bool historyOpen_ = false;     // History is written as an array with elements
     std::string head_;             // the head as it should be now, kept for its capacity
 };

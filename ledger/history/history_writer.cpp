@@ -1,6 +1,7 @@
 // The history file's text, byte for byte. Written by hand rather than through a JSON library:
 // the escaping table, the key order and the null-versus-[] rule are fixed exactly, and no
 // library's serializer produces them.
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -120,6 +121,11 @@ void appendTail(std::string& out, const ledger& l, bool historyOpen) {
     out += "}\n";
 }
 
+// How often write() notes where a span's text begins, so that a save after a correction copies
+// the spans before it from the file: at most this many unchanged spans are encoded again, and the
+// notes of a heavy year's history take 2 KB.
+constexpr std::size_t checkpointEvery = 1024;
+
 // Room left in a block of text for the next span, so that the block's buffer rarely grows.
 constexpr std::size_t blockSlack = 16 * 1024;
 
@@ -208,25 +214,40 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
     std::size_t from = 0;
     std::uint64_t closedSize = 0;
     const std::size_t count = l.History.size();
-    if (previous && historyOpen && kept_.valid && kept_.historyOpen && kept_.closedCount > 0 &&
-        kept_.closedCount <= count) {
+    std::vector<std::uint64_t> checkpoints;
+    // The spans of the file that are still as written: all of them, or, after a correction, those
+    // before the nearest checkpoint at or before the first span it changed.
+    std::size_t copyCount = kept_.closedCount;
+    std::uint64_t copySize = kept_.closedSize;
+    if (const std::size_t edited = l.History.firstEditedSince(kept_.edits); edited < copyCount) {
+        const std::size_t checkpoint = std::min(edited / checkpointEvery, kept_.checkpoints.size());
+        copyCount = checkpoint < kept_.checkpoints.size() ? checkpoint * checkpointEvery : 0;
+        copySize = checkpoint < kept_.checkpoints.size() ? kept_.checkpoints[checkpoint] : 0;
+    }
+    if (previous && historyOpen && kept_.valid && kept_.historyOpen && copyCount > 0 && copyCount <= count) {
         if (status failed = flush(true); !failed.ok()) {
             return failed;
         }
-        // A closed span never changes: the file holds its text already.
+        // The file holds the text of these spans already.
         if (!copyBlock_) {
             copyBlock_ = std::make_unique_for_overwrite<char[]>(partBlockSize);
         }
-        if (status failed = previous->copy(kept_.headSize, kept_.closedSize, out, {copyBlock_.get(), partBlockSize});
+        const char next = copyCount == kept_.closedCount ? ']' : ',';
+        if (status failed = previous->copy(kept_.headSize, copySize, next, out, {copyBlock_.get(), partBlockSize});
             !failed.ok()) {
             copyFailed = true;
             return failed;
         }
-        from = kept_.closedCount;
-        closedSize = kept_.closedSize;
+        from = copyCount;
+        closedSize = copySize;
+        const std::size_t noted = (copyCount + checkpointEvery - 1) / checkpointEvery;
+        checkpoints.assign(kept_.checkpoints.begin(), kept_.checkpoints.begin() + static_cast<std::ptrdiff_t>(noted));
     }
     if (historyOpen) {
         for (std::size_t i = from; i < count; ++i) {
+            if (i % checkpointEvery == 0) {
+                checkpoints.push_back(closedSize);
+            }
             const std::size_t before = block_.size();
             appendEntries(block_, l.History, i, i + 1);
             closedSize += block_.size() - before;
@@ -239,14 +260,15 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
     if (status failed = flush(true); !failed.ok()) {
         return failed;
     }
-    pending_ = {true, historyOpen, headSize, closedSize, count};
+    pending_ = {true, historyOpen, headSize, closedSize, count, l.History.edits(), std::move(checkpoints)};
     return {};
 }
 
 const std::string& historyEncoder::encode(const ledger& l) {
     head_.clear();
     const bool historyOpen = appendHead(head_, l);
-    if (text_.empty() || l.History.size() < closedCount_ || historyOpen != historyOpen_) {
+    if (text_.empty() || l.History.size() < closedCount_ || historyOpen != historyOpen_ ||
+        l.History.firstEditedSince(edits_) < closedCount_) {
         text_.clear();
         text_.reserve(estimatedSize(l, estimatedHistorySize(l)));
         text_ = head_;
@@ -264,6 +286,7 @@ const std::string& historyEncoder::encode(const ledger& l) {
         appendEntries(text_, l.History, closedCount_, l.History.size());
     }
     closedCount_ = l.History.size();
+    edits_ = l.History.edits();
     closedSize_ = text_.size() - headSize_;
     appendTail(text_, l, historyOpen);
     return text_;

@@ -343,14 +343,14 @@ namespace {
 // The history file as this run last wrote it, while it is still that file: the closed spans it
 // holds are copied from it instead of being kept in memory or encoded again. The file's identity
 // is checked first, and the bytes must begin with a span's opening brace and be followed by the
-// list's closing bracket; a copy that fails makes the save write the whole text afresh, and the
+// list's closing bracket (or the comma before the first span not copied); a copy that fails makes the save write the whole text afresh, and the
 // identity is checked again before the replacement, so a file changed meanwhile is never replaced.
 class historyAsWritten final : public historyEncoder::writtenFile {
 public:
     historyAsWritten(fileOps& files, const std::string& path, const fileIdentity& known)
         : files_(files), path_(path), known_(known) {}
 
-    status copy(std::uint64_t from, std::uint64_t size, byteSink& out, std::span<char> block) override {
+    status copy(std::uint64_t from, std::uint64_t size, char next, byteSink& out, std::span<char> block) override {
         const auto onDisk = files_.identify(path_);
         if (!onDisk) {
             return onDisk.err();
@@ -358,7 +358,7 @@ public:
         if (onDisk.value() != known_ || from + size >= known_.size) {
             return error{path_ + " is not the file last written"};
         }
-        checkedCopy checked(out, size);
+        checkedCopy checked(out, size, next);
         if (status failed = files_.readPart(path_, from, size + 1, checked, block); !failed.ok()) {
             return failed;
         }
@@ -372,7 +372,7 @@ private:
     // Passes on the first `size` bytes and keeps the bytes that tell whether they are the spans.
     class checkedCopy final : public byteSink {
     public:
-        checkedCopy(byteSink& out, std::uint64_t size) : out_(out), left_(size) {}
+        checkedCopy(byteSink& out, std::uint64_t size, char next) : out_(out), left_(size), next_(next) {}
         status write(std::string_view bytes) override {
             if (!bytes.empty() && !started_) {
                 started_ = true;
@@ -386,11 +386,12 @@ private:
             }
             return passed == 0 ? status() : out_.write(bytes.substr(0, passed));
         }
-        bool sound() const { return left_ == 0 && first_ == '{' && afterSeen_ && after_ == ']'; }
+        bool sound() const { return left_ == 0 && first_ == '{' && afterSeen_ && after_ == next_; }
 
     private:
         byteSink& out_;
         std::uint64_t left_;
+        char next_;
         bool started_ = false;
         bool afterSeen_ = false;
         char first_ = 0;

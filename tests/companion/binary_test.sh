@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The lumbrel executable itself, as a user runs it: exit codes, help and version, a path with
-# non-ASCII letters, output bytes, reports, repair, and a gigabyte of noise refused without a
+# non-ASCII letters, output bytes, reports, repair, correct, and a gigabyte of noise refused without a
 # crash or a change to the file.
 #   LUMBREL_EXPECTED_VERSION=x.y.z binary_test.sh LUMBREL [EMULATOR...]
 set -uo pipefail
@@ -65,7 +65,7 @@ grep -q "^lumbrel check: .*cut.json is damaged (at line 1, column .*). Run 'lumb
 # Help for the program and for every command, on standard output with exit code 0.
 "${lumbrel[@]}" --help >"$work/out" 2>"$work/err"
 check "--help" 0 $?
-for command in check normalize report export repair merge; do
+for command in check normalize report export repair merge correct; do
   grep -q "^  $command " "$work/out" || fail "--help does not list $command"
   "${lumbrel[@]}" "$command" --help >"$work/help" 2>"$work/err"
   check "$command --help" 0 $?
@@ -170,6 +170,30 @@ grep -q "^lumbrel merge: .*cut.json is damaged" "$work/err" || fail "damaged inp
 [ ! -e "$folder/never.json" ] || fail "a failed merge wrote its OUT"
 "${lumbrel[@]}" merge "$history" --out "$folder/never.json" >/dev/null 2>&1
 check "merge of one file is a usage error" 2 $?
+
+# A correction changes the file in place after keeping it in Backups beside it; a refusal and a
+# usage error leave it as it was. The range is in local time: these run in UTC.
+cp "$history" "$folder/corrected.json"
+TZ=UTC "${lumbrel[@]}" correct "$folder/corrected.json" --from "2025-03-05 09:15" --to "2025-03-05 09:30" \
+  --as away >"$work/out" 2>"$work/err"
+check "correct" 0 $?
+grep -q '^0:15:00 of Active time in 1 span becomes Away\.$' "$work/out" || fail "correct said: $(cat "$work/out" "$work/err")"
+kept=("$folder"/Backups/history\ ????-??-??\ ??????.json)
+[ -f "${kept[0]}" ] && cmp -s "$history" "${kept[0]}" || fail "no backup of the history as it stood: ${kept[*]}"
+grep -q '"End":"2025-03-05T09:15:00Z","TaskID":0,"TaskName":"","App":"code","Kind":"Active"},{"Start":"2025-03-05T09:15:00Z","End":"2025-03-05T09:30:00Z","TaskID":0,"TaskName":"","App":"","Kind":"Away"},{"Start":"2025-03-05T09:30:00Z"' \
+  "$folder/corrected.json" || fail "corrected history: $(cat "$folder/corrected.json")"
+"${lumbrel[@]}" check "$folder/corrected.json" >"$work/out" 2>&1
+check "the corrected history loads" 0 $?
+before=$(md5sum <"$folder/corrected.json")
+TZ=UTC "${lumbrel[@]}" correct "$folder/corrected.json" --from "2025-03-05 09:30" --to "2025-03-05 09:15" \
+  --as remove >/dev/null 2>"$work/err"
+check "correct refuses a reversed range" 1 $?
+grep -q "^lumbrel correct: The range ends before it begins\.$" "$work/err" || fail "reversed range: $(cat "$work/err")"
+TZ=UTC "${lumbrel[@]}" correct "$folder/corrected.json" --from "2025-03-05 09:30" --to "2025-03-05 09:45" \
+  --as lunch >/dev/null 2>&1
+check "correct with an unknown --as is a usage error" 2 $?
+[ "$before" = "$(md5sum <"$folder/corrected.json")" ] || fail "a refused correction changed the file"
+[ "$(ls "$folder/Backups" | wc -l)" = 1 ] || fail "a refused correction kept a backup: $(ls "$folder/Backups")"
 
 if [ "${LUMBREL_SKIP_GIGABYTE:-}" != 1 ]; then
   head -c 1G /dev/urandom >"$work/noise.json"

@@ -44,6 +44,13 @@ std::wstring trackerExecutable() {
     return windowsPath(LUMBREL_E2E_TRACKER);
 }
 
+std::wstring companionExecutable() {
+    if (const std::optional<std::string> exe = environment("LUMBREL_E2E_COMPANION")) {
+        return windowsPath(*exe);
+    }
+    return windowsPath(LUMBREL_E2E_COMPANION);
+}
+
 std::filesystem::path artifactsFolder() {
     return windowsPath(environment("LUMBREL_E2E_ARTIFACTS").value_or("e2e-artifacts"));
 }

@@ -25,6 +25,8 @@ inline constexpr std::string_view noSessionStart = "0001-01-01T00:00:00Z";
 
 // The executable under test: LUMBREL_E2E_EXE when set, else the one this build made.
 std::wstring trackerExecutable();
+// The companion beside it: LUMBREL_E2E_COMPANION when set, else the one this build made.
+std::wstring companionExecutable();
 // Where screenshots go: LUMBREL_E2E_ARTIFACTS when set, else e2e-artifacts in the working folder.
 std::filesystem::path artifactsFolder();
 

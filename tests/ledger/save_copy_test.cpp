@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "ledger/correction.h"
 #include "ledger/history/store.h"
 #include "tests/ledger/forwarding_files.h"
 #include "tests/ledger/history_samples.h"
@@ -134,6 +135,82 @@ TEST_F(SaveCopy, NoCopyFromAFileThisEncoderDidNotWrite) {
     l.switchTo(l.Current->End + std::chrono::seconds(5), kind::idle, "");
     saveAndCompare(l, "after another encoder's save");
     EXPECT_EQ(files.partReads, 0);
+}
+
+
+// A correction changes spans the file holds: the save after it copies only the spans before the
+// first one changed (from the nearest noted offset) and encodes the rest, never a changed span's
+// old bytes; an undo is a correction too.
+TEST_F(SaveCopy, AfterACorrectionOnlyTheSpansBeforeItAreCopied) {
+    ledger l;
+    ASSERT_TRUE(l.addTask("Write report", false).ok());
+    const instant first = instant::utc(1741075200);  // 2025-03-04T08:00:00Z
+    constexpr int spanCount = 3000;
+    for (int i = 0; i < spanCount; ++i) {
+        entry e;
+        e.Start = first + std::chrono::minutes(i);
+        e.End = first + std::chrono::minutes(i + 1);
+        e.App = i % 2 == 0 ? "code" : "mail";
+        e.Kind = kind::active;
+        l.History.push_back(e);
+    }
+    std::vector<std::uint64_t> copied;
+    files.spoiled = [&](const std::string& p, std::uint64_t from, std::uint64_t size, byteSink& out,
+                        std::span<char> block) {
+        copied.push_back(size);
+        return systemFiles().readPart(p, from, size, out, block);
+    };
+    saveAndCompare(l, "first save");
+    const std::string whole = readFile(path);
+    // Where span i's text begins (with its comma) in the file as it stands, after the list's bracket.
+    const auto offsetOfSpan = [&](int i) {
+        const std::string text = readFile(path);
+        const std::size_t spans = text.find(R"("History":[)") + 11;
+        std::size_t at = spans;
+        for (int k = 0; k < i; ++k) {
+            at = text.find("},{", at) + 1;
+        }
+        return static_cast<std::uint64_t>(at - spans);
+    };
+
+    const auto at = [&](int minute) { return first + std::chrono::minutes(minute); };
+    const struct {
+        const char* label;
+        int from;
+        int to;
+        correctionTarget target;
+        std::int64_t copiedUpTo;  // span whose offset the copy ends at; -1: no copy
+    } steps[] = {
+        {"in the middle: the spans before the checkpoint below it", 1500 , 1510, {correctAs::task, 1}, 1024},
+        {"at a checkpoint", 2048, 2049, {correctAs::idle}, 2048},
+        {"near the start: nothing is copied", 10, 20, {correctAs::remove}, -1},
+        {"then everything again", spanCount, spanCount, {correctAs::away}, 0},
+    };
+    std::vector<correctionUndo> undos;
+    for (const auto& s : steps) {
+        const std::string label = s.label;
+        const std::uint64_t expectedCopy = s.copiedUpTo < 0 ? 0 : offsetOfSpan(static_cast<int>(s.copiedUpTo));
+        if (s.from < spanCount) {
+            auto undo = correct(l, at(s.from), at(s.to), s.target);
+            ASSERT_TRUE(undo) << label;
+            undos.push_back(undo.value());
+        }
+        copied.clear();
+        saveAndCompare(l, label);
+        if (s.copiedUpTo < 0) {
+            EXPECT_TRUE(copied.empty()) << label;
+        } else if (s.from < spanCount) {
+            ASSERT_EQ(copied.size(), 1U) << label;
+            EXPECT_EQ(copied[0], expectedCopy + 1) << label << " (with the byte after, which is checked)";
+        } else {
+            ASSERT_EQ(copied.size(), 1U) << label;
+        }
+    }
+    for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo) {
+        undoCorrection(l, *undo);
+        saveAndCompare(l, "undone");
+    }
+    EXPECT_EQ(readFile(path), whole);
 }
 
 }  // namespace

@@ -52,9 +52,13 @@ process::~process() {
     }
 }
 
-lumbrel::result<process> launch(const std::wstring& exe, const std::vector<environmentVariable>& variables) {
+lumbrel::result<process> launch(const std::wstring& exe, const std::vector<environmentVariable>& variables,
+                                const std::wstring& arguments) {
     std::wstring block = environmentBlock(variables);
     std::wstring commandLine = L"\"" + exe + L"\"";
+    if (!arguments.empty()) {
+        commandLine += L" " + arguments;
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};

@@ -30,9 +30,11 @@ struct environmentVariable {
     std::wstring value;
 };
 
-// Starts `exe` (no arguments) with the driver's own environment, in which the variables given
-// replace those of the same name, compared without regard to case as Windows does.
-lumbrel::result<process> launch(const std::wstring& exe, const std::vector<environmentVariable>& variables);
+// Starts `exe` with the driver's own environment, in which the variables given replace those of
+// the same name, compared without regard to case as Windows does. `arguments` follow the quoted
+// executable on the command line as they are.
+lumbrel::result<process> launch(const std::wstring& exe, const std::vector<environmentVariable>& variables,
+                                const std::wstring& arguments = {});
 
 // The exit code once the process has ended; none while it still runs at the deadline.
 std::optional<DWORD> waitForExit(const process& p, milliseconds timeout = defaultTimeout);

@@ -1,0 +1,32 @@
+#pragma once
+// `lumbrel correct`: changes what a range of tracked time counts as, in the history file itself,
+// after keeping the file as it stood in the Backups folder beside it.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ledger/base/byte_sink.h"
+#include "ledger/history/file_ops.h"
+#include "ledger/time/clock.h"
+#include "ledger/time/instant.h"
+
+namespace lumbrel {
+
+struct correctOptions {
+    std::string history;
+    std::string from;  // "YYYY-MM-DD HH:MM[:SS]", local time
+    std::string to;
+    std::string as;    // task:NAME, general, paused, idle, away or remove
+};
+
+// A local date and time "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS" (a T instead of the space
+// too); none unless it is a real date and time of day.
+std::optional<instant> parseLocalMoment(std::string_view text);
+
+// Exit codes: 0 done (also when nothing lay in the range: the file is then untouched), 1 refused
+// or failed with the history file as it was, 2 bad arguments.
+int correctHistory(const correctOptions& o, byteSink& out, byteSink& err, clockSource& clock, fileOps& files,
+                   bool (*trackerRunning)(std::string_view historyPath));
+
+}  // namespace lumbrel

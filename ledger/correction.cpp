@@ -1,0 +1,242 @@
+#include "ledger/correction.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+#include "ledger/span_order.h"
+
+namespace lumbrel {
+
+namespace {
+
+// The range's ends come from the user's calendar, not from this run's clock; the cuts compare
+// with every span by the wall clock, as the range does.
+instant wallOnly(instant t) {
+    t.hasMono = false;
+    t.mono = 0;
+    return t;
+}
+
+const instant& later(const instant& a, const instant& b) {
+    return wallBefore(a, b) ? b : a;
+}
+
+const instant& earlier(const instant& a, const instant& b) {
+    return wallBefore(b, a) ? b : a;
+}
+
+// The range as it applies, and what the pieces inside become.
+struct plan {
+    instant from;
+    instant to;  // at the open span's start when the range reaches it
+    correctionTarget target;
+    internedText taskName;  // of the target task
+};
+
+result<plan> planOf(const ledger& l, const instant& from, const instant& to, const correctionTarget& target) {
+    if (wallBefore(to, from)) {
+        return error{"The range ends before it begins."};
+    }
+    if (!wallBefore(from, to)) {
+        return error{"The range is empty: From and To are the same."};
+    }
+    plan p{wallOnly(from), wallOnly(to), target, {}};
+    if (target.as == correctAs::task) {
+        const auto named = std::find_if(l.Tasks.begin(), l.Tasks.end(), [&](const task& t) { return t.ID == target.taskId; });
+        if (target.taskId <= 0 || named == l.Tasks.end()) {
+            return error{"There is no such task to count the time as."};
+        }
+        p.taskName = internedText(named->Name);
+    }
+    if (l.Current && wallBefore(l.Current->Start, p.to)) {
+        p.to = wallOnly(l.Current->Start);
+    }
+    return p;
+}
+
+// The part of `e` inside the range; none when it has no length there.
+std::optional<entry> inside(const entry& e, const plan& p) {
+    const instant& start = later(e.Start, p.from);
+    const instant& end = earlier(e.End, p.to);
+    if (!wallBefore(start, end)) {
+        return std::nullopt;
+    }
+    entry piece = e;
+    piece.Start = start;
+    piece.End = end;
+    return piece;
+}
+
+// What a piece inside the range becomes; none when it is removed.
+std::optional<entry> corrected(entry piece, const plan& p) {
+    const auto activeFor = [&](std::int64_t id, internedText name) {
+        piece.App = piece.Kind == spanKind::active ? piece.App : internedText();
+        piece.Kind = spanKind::active;
+        piece.TaskID = id;
+        piece.TaskName = name;
+        return piece;
+    };
+    const auto kindOnly = [&](spanKind k) {
+        piece.Kind = k;
+        piece.App = internedText();
+        return piece;
+    };
+    switch (p.target.as) {
+        case correctAs::task: return activeFor(p.target.taskId, p.taskName);
+        case correctAs::general: return activeFor(0, internedText());
+        case correctAs::paused: return kindOnly(spanKind::paused);
+        case correctAs::idle: return kindOnly(spanKind::idle);
+        case correctAs::away: return kindOnly(spanKind::away);
+        case correctAs::remove: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Calls `each(index, piece)` for every closed span that has time inside the range, in index order.
+template <class Each>
+void eachOverlap(const ledger& l, const plan& p, Each each) {
+    if (!wallBefore(p.from, p.to)) {
+        return;
+    }
+    const spanView spans = l.entries();
+    const closedSpans& closed = l.History;
+    for (const spanRange& range : spans.overlapping(p.from, p.to)) {
+        for (std::size_t i = range.first; i < std::min(range.last, closed.size()); ++i) {
+            if (auto piece = inside(closed[i], p)) {
+                each(i, *piece);
+            }
+        }
+    }
+}
+
+std::string spansText(std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " span" : " spans");
+}
+
+std::string targetText(const plan& p) {
+    switch (p.target.as) {
+        case correctAs::task: return "becomes " + p.taskName.str();
+        case correctAs::general: return "becomes General tracking";
+        case correctAs::paused: return "becomes Paused";
+        case correctAs::idle: return "becomes Idle";
+        case correctAs::away: return "becomes Away";
+        case correctAs::remove: return "is removed";
+    }
+    return {};
+}
+
+int kindRank(spanKind k) {
+    switch (k) {
+        case spanKind::active: return 0;
+        case spanKind::idle: return 1;
+        case spanKind::away: return 2;
+        case spanKind::paused: return 3;
+        case spanKind::none: return 4;
+    }
+    return 5;  // a kind read from a file that the tracker does not write
+}
+
+}  // namespace
+
+result<correctionUndo> correct(ledger& l, const instant& from, const instant& to, const correctionTarget& target) {
+    auto planned = planOf(l, from, to, target);
+    if (!planned) {
+        return planned.err();
+    }
+    const plan& p = planned.value();
+    std::size_t first = closedSpans::noEdit;
+    std::size_t last = 0;
+    eachOverlap(l, p, [&](std::size_t i, const entry&) {
+        first = std::min(first, i);
+        last = i + 1;
+    });
+    correctionUndo undo;
+    if (first == closedSpans::noEdit) {
+        undo.first = l.History.size();
+        return undo;
+    }
+    std::vector<entry> pieces;
+    pieces.reserve((last - first) + 2);
+    undo.first = first;
+    undo.replaced.reserve(last - first);
+    for (std::size_t i = first; i < last; ++i) {
+        const entry e = l.History[i];
+        undo.replaced.push_back(e);
+        const std::optional<entry> in = inside(e, p);
+        if (!in) {
+            pieces.push_back(e);
+            continue;
+        }
+        // Neighbours are not joined: each span keeps its own pieces before and after the range.
+        if (wallBefore(e.Start, in->Start)) {
+            entry before = e;
+            before.End = in->Start;
+            pieces.push_back(before);
+        }
+        if (std::optional<entry> changed = corrected(*in, p)) {
+            pieces.push_back(*changed);
+        }
+        if (wallBefore(in->End, e.End)) {
+            entry after = e;
+            after.Start = in->End;
+            pieces.push_back(after);
+        }
+    }
+    undo.count = pieces.size();
+    l.History.splice(first, last, pieces);
+    return undo;
+}
+
+void undoCorrection(ledger& l, const correctionUndo& undo) {
+    if (undo.replaced.empty() && undo.count == 0) {
+        return;
+    }
+    l.History.splice(undo.first, undo.first + undo.count, undo.replaced);
+}
+
+result<std::string> describeCorrection(const ledger& l, const instant& from, const instant& to,
+                                       const correctionTarget& target) {
+    auto planned = planOf(l, from, to, target);
+    if (!planned) {
+        return planned.err();
+    }
+    const plan& p = planned.value();
+    std::vector<std::pair<spanKind, duration>> byKind;
+    std::size_t spans = 0;
+    eachOverlap(l, p, [&](std::size_t, const entry& piece) {
+        ++spans;
+        const auto found = std::find_if(byKind.begin(), byKind.end(), [&](const auto& k) { return k.first == piece.Kind; });
+        if (found == byKind.end()) {
+            byKind.emplace_back(piece.Kind, piece.End - piece.Start);
+        } else {
+            found->second += piece.End - piece.Start;
+        }
+    });
+    if (spans == 0) {
+        return std::string("Nothing is tracked in that range.");
+    }
+    std::stable_sort(byKind.begin(), byKind.end(),
+                     [](const auto& a, const auto& b) { return kindRank(a.first) < kindRank(b.first); });
+    std::string line;
+    for (std::size_t k = 0; k < byKind.size(); ++k) {
+        if (k > 0) {
+            line += k + 1 == byKind.size() ? " and " : ", ";
+        }
+        const std::string_view name = kindText(byKind[k].first);
+        line += hoursMinutesSeconds(byKind[k].second) + " of " + (name.empty() ? std::string("unmarked") : std::string(name)) +
+                " time";
+    }
+    return line + " in " + spansText(spans) + " " + targetText(p);
+}
+
+std::string hoursMinutesSeconds(duration d) {
+    const std::int64_t total = std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(d).count());
+    char text[40];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(total / 3600),
+                  static_cast<long long>(total / 60 % 60), static_cast<long long>(total % 60));
+    return text;
+}
+
+}  // namespace lumbrel

@@ -1,0 +1,60 @@
+#pragma once
+// Correcting tracked time: what a range of closed spans counts as, changed after the fact (time
+// tracked for the wrong task, a meeting recorded as Away, a lunch that the idle rule counted as
+// Active). The spans that overlap the range are cut at its two ends and only the pieces inside
+// change; everything else stays as recorded, in its order. The open span is never changed: it is
+// still being recorded.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ledger/base/result.h"
+#include "ledger/entry.h"
+#include "ledger/ledger.h"
+#include "ledger/time/instant.h"
+
+namespace lumbrel {
+
+// What the pieces inside the range become.
+enum class correctAs {
+    task,     // Active for a task, keeping the application where the piece was Active
+    general,  // Active for general tracking, likewise
+    paused,   // these three keep the task and drop the application
+    idle,
+    away,
+    remove,   // the piece is dropped: the time is no longer tracked
+};
+
+struct correctionTarget {
+    correctAs as = correctAs::general;
+    std::int64_t taskId = 0;  // for correctAs::task
+};
+
+// What a correction replaced, to put it back.
+struct correctionUndo {
+    std::size_t first = 0;        // where the replaced spans began
+    std::size_t count = 0;        // how many spans took their place
+    std::vector<entry> replaced;  // the spans as they were
+};
+
+// Changes the closed spans of [from, to) to `target`. A range that reaches the open span stops at
+// its start. Refused, changing nothing: "The range ends before it begins.", "The range is empty:
+// From and To are the same.", "There is no such task to count the time as."
+result<correctionUndo> correct(ledger& l, const instant& from, const instant& to, const correctionTarget& target);
+
+// Puts back what `undo` replaced. Only the newest correction not yet undone can be undone: later
+// spans may have been appended since, but no other correction may lie between.
+void undoCorrection(ledger& l, const correctionUndo& undo);
+
+// What correct() would change, in one line: "1:14:05 of Active time in 6 spans becomes Write
+// report", "0:42:00 of Away time in 1 span is removed", "Nothing is tracked in that range."; the
+// refusal's text when correct() would refuse.
+result<std::string> describeCorrection(const ledger& l, const instant& from, const instant& to,
+                                       const correctionTarget& target);
+
+// "1:14:05": whole hours, minutes and seconds; hours do not wrap.
+std::string hoursMinutesSeconds(duration d);
+
+}  // namespace lumbrel
