@@ -9,8 +9,31 @@
 namespace lumbrel::bench {
 namespace {
 
-void BM_Correct(benchmark::State& state) {
+// With a third argument of 1, the last tenth of the spans carry monotonic readings, as the spans
+// that the running tracker closed do: their side list is rebuilt by a correction before them.
+ledger historyFor(const benchmark::State& state) {
     ledger l = generatedHistory(static_cast<std::size_t>(state.range(0)), benchNow());
+    if (state.range(2) == 0) {
+        return l;
+    }
+    ledger timed;
+    timed.Tasks = l.Tasks;
+    timed.NextTaskID = l.NextTaskID;
+    const std::size_t from = l.History.size() - l.History.size() / 10;
+    for (std::size_t i = 0; i < l.History.size(); ++i) {
+        entry e = l.History[i];
+        if (i >= from) {
+            e.Start.hasMono = e.End.hasMono = true;
+            e.Start.mono = e.Start.unixSeconds * 1'000'000'000;
+            e.End.mono = e.End.unixSeconds * 1'000'000'000;
+        }
+        timed.History.push_back(e);
+    }
+    return timed;
+}
+
+void BM_Correct(benchmark::State& state) {
+    ledger l = historyFor(state);
     const std::size_t at = (l.History.size() - 30) * static_cast<std::size_t>(state.range(1)) / 100;
     const instant from = l.History.startOf(at) + std::chrono::seconds(20);
     const instant to = from + std::chrono::hours(1);
@@ -33,9 +56,10 @@ void BM_Correct(benchmark::State& state) {
     state.counters["spans"] = static_cast<double>(changed);
 }
 BENCHMARK(BM_Correct)
-    ->Args({250'000, 0})
-    ->Args({250'000, 50})
-    ->Args({250'000, 100})
+    ->Args({250'000, 0, 0})
+    ->Args({250'000, 50, 0})
+    ->Args({250'000, 100, 0})
+    ->Args({250'000, 0, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -30,7 +30,7 @@ history="$work/history.json"
 echo "Running the benchmarks ($repetitions repetitions)..." >&2
 export LUMBREL_BENCH_DECADE=1
 "$build/bench/lumbrel_bench" \
-    --benchmark_filter='^(BM_Load/250000|BM_Save/250000|BM_OneSecond/.*|BM_TimerTick/.*|.*OfAMonth/-1)$' \
+    --benchmark_filter='^(BM_Load/250000|BM_Save/250000|BM_Correct/250000/.*|BM_OneSecond/.*|BM_TimerTick/.*|.*OfAMonth/-1)$' \
     --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
     --benchmark_out="$work/ours.json" --benchmark_out_format=json >/dev/null
 # The decade's figures take a while each: one repetition of a fixed number of iterations.
@@ -107,6 +107,10 @@ mb = year_bytes / 1e6
 row(f"Load, 250,000 spans ({mb:.0f} MB)", "BM_Load/250000", "Python json.load", json_load)
 row(f"Load, 250,000 spans ({mb:.0f} MB)", "BM_Load/250000", "cat to /dev/null", cat)
 row(f"Save, 250,000 spans ({mb:.0f} MB)", "BM_Save/250000", "dd conv=fsync", dd)
+# A correction of an hour at the start, the middle and the end of the history, against one save.
+for where, at in (("at the start", 0), ("in the middle", 50), ("at the end", 100)):
+    row(f"Correction of an hour {where}, 250,000 spans", f"BM_Correct/250000/{at}/0", "one save",
+        ours.get("BM_Save/250000"))
 for spans in ("10000", "250000", "2500000"):
     row(f"One second's work, {int(spans):,} spans", f"BM_OneSecond/{spans}", "goal", 20e-6)
     row(f"Timer tick, {int(spans):,} spans", f"BM_TimerTick/{spans}", "goal", 20e-6)

@@ -80,30 +80,45 @@ void closedSpans::push_back(const entry& e) {
 void closedSpans::splice(std::size_t first, std::size_t last, std::span<const entry> with) {
     last = std::min(last, spans_.size());
     first = std::min(first, last);
-    const bool timed = std::any_of(with.begin(), with.end(), [](const entry& e) { return e.Start.hasMono || e.End.hasMono; });
-    if (monos_.empty() && !timed) {
-        // No monotonic readings to keep in step: the packed spans move as they are.
-        std::vector<span> packed;
-        packed.reserve(with.size());
-        for (const entry& e : with) {
-            packed.push_back({pack(e.Start), pack(e.End), intern(e)});
+    const auto timed = [](const entry& e) { return e.Start.hasMono || e.End.hasMono; };
+    const std::size_t oldMonoFrom = monos_.empty() ? spans_.size() : monoFrom_;
+    // The readings of every span from the first that the side list can cover, in the new order:
+    // the packed spans move as they are, and only the side list after the change is rebuilt.
+    std::vector<monoReadings> readings;
+    std::size_t newMonoFrom = noEdit;
+    if (!monos_.empty() || std::any_of(with.begin(), with.end(), timed)) {
+        const std::size_t from = std::min(first, oldMonoFrom);
+        const auto oldReadings = [&](std::size_t i) { return i >= oldMonoFrom ? monos_[i - oldMonoFrom] : monoReadings{}; };
+        const auto oldTimed = [&](std::size_t i) { return spans_[i].start.hasMono || spans_[i].end.hasMono; };
+        std::vector<std::pair<monoReadings, bool>> tail;  // readings of spans [from, size) after the change
+        tail.reserve(spans_.size() - from + with.size());
+        for (std::size_t i = from; i < first; ++i) {
+            tail.push_back({oldReadings(i), oldTimed(i)});
         }
-        spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(first), spans_.begin() + static_cast<std::ptrdiff_t>(last));
-        spans_.insert(spans_.begin() + static_cast<std::ptrdiff_t>(first), packed.begin(), packed.end());
-    } else {
-        std::vector<entry> after;
-        after.reserve(spans_.size() - last);
+        for (const entry& e : with) {
+            tail.push_back({{e.Start.hasMono ? e.Start.mono : 0, e.End.hasMono ? e.End.mono : 0}, timed(e)});
+        }
         for (std::size_t i = last; i < spans_.size(); ++i) {
-            after.push_back((*this)[i]);
+            tail.push_back({oldReadings(i), oldTimed(i)});
         }
-        truncate(first);
-        for (const entry& e : with) {
-            push_back(e);
-        }
-        for (const entry& e : after) {
-            push_back(e);
+        const auto firstTimed = std::find_if(tail.begin(), tail.end(), [](const auto& r) { return r.second; });
+        if (firstTimed != tail.end()) {
+            newMonoFrom = from + static_cast<std::size_t>(firstTimed - tail.begin());
+            readings.reserve(static_cast<std::size_t>(tail.end() - firstTimed));
+            for (auto r = firstTimed; r != tail.end(); ++r) {
+                readings.push_back(r->first);
+            }
         }
     }
+    std::vector<span> packed;
+    packed.reserve(with.size());
+    for (const entry& e : with) {
+        packed.push_back({pack(e.Start), pack(e.End), intern(e)});
+    }
+    spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(first), spans_.begin() + static_cast<std::ptrdiff_t>(last));
+    spans_.insert(spans_.begin() + static_cast<std::ptrdiff_t>(first), packed.begin(), packed.end());
+    monos_ = std::move(readings);
+    monoFrom_ = newMonoFrom == noEdit ? 0 : newMonoFrom;
     everHeld = everHeld || !with.empty();
     editedFrom_.push_back(first);
 }

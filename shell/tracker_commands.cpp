@@ -97,7 +97,8 @@ bool tracker::sessionCommand(int id, const instant& now, std::uint64_t mark) {
         break;
     case ids::startTask:
         if (const auto [chosen, found] = selected(); found) {
-            begin(chosen);
+            tracking_.changeTask(chosen, now);
+            renderView(stillNow(now, mark));
         } else {
             alert(os_, windows_.hwnd(), "Select a recurring task first.", win::mbIconInformation);
         }
@@ -116,6 +117,9 @@ bool tracker::taskCommand(int id, const instant& now, std::uint64_t /*mark*/) {
             return false;
         }
         renderTasks();
+        // The new task is selected, so that Start Task right after starts it.
+        os_.sendMessage(windows_.controlHandle(ids::taskList), win::lbSetCurSel,
+                        tracking_.ledger().Tasks.size() - 1, 0);
     } else if (const auto [chosen, found] = selected();
                found && deleteTask(os_, windows_.hwnd(), tracking_, chosen, now)) {
         renderTasks();

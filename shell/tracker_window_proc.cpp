@@ -45,6 +45,10 @@ int enterButton(desktop& os, const windowSet& windows, windowHandle dialog) {
         if (id == ids::taskName) {
             return ids::addTask;
         }
+        // Enter on a task starts it, as a double-click does.
+        if (id == ids::taskList) {
+            return ids::startTask;
+        }
         return isPushButton(id) ? id : 0;
     }
     return 0;
@@ -91,6 +95,9 @@ lresult tracker::windowProc(windowHandle target, std::uint32_t message, wparam w
         const std::uint32_t code = highWord(w);
         if (code == 0 || (id == ids::periodList && code == win::cbnSelChange)) {
             command(id, eventNow());
+        } else if (id == ids::taskList && code == win::lbnDblClk) {
+            // A double-click on a task starts it: the click before it selected the row.
+            command(ids::startTask, eventNow());
         }
         return 0;
     }

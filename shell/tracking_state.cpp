@@ -44,6 +44,24 @@ void trackingState::begin(const task& t, const instant& now) {
     persist(now, true);
 }
 
+void trackingState::changeTask(const task& t, const instant& now) {
+    if (!ledger_.Current) {
+        begin(t, now);
+        return;
+    }
+    if (ledger_.Current->TaskID == t.ID) {
+        return;
+    }
+    sample(now);
+    const std::string appName = app();
+    const instant at = ledger_.Current->End;
+    const instant session = ledger_.SessionStart;
+    ledger_.close(at);
+    ledger_.start(at, t, appName);
+    ledger_.SessionStart = session;
+    persist(now, true);
+}
+
 void trackingState::pause(const instant& now) {
     if (!ledger_.Current) {
         return;

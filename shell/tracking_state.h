@@ -43,6 +43,9 @@ public:
     // The foreground application's name, or the last one known.
     std::string app();
     void begin(const task& t, const instant& now);
+    // While a session runs on another task: its open span ends at the last sample and one for `t`
+    // begins there; the session goes on. Does nothing on the running task; begins when none runs.
+    void changeTask(const task& t, const instant& now);
     void pause(const instant& now);  // or resume a paused session
     void stop(const instant& now);
     // Turns the open span Away and stops sampling until `comeBack` for the same reason.

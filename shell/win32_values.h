@@ -96,6 +96,9 @@ inline constexpr std::uint32_t esAutoVScroll = 0x0040;
 inline constexpr std::uint32_t esAutoHScroll = 0x0080;
 inline constexpr std::uint32_t esReadOnly = 0x0800;
 inline constexpr std::uint32_t lbsNoIntegralHeight = 0x0100;
+// The list box tells its parent of clicks and double-clicks (LBN_SELCHANGE, LBN_DBLCLK).
+inline constexpr std::uint32_t lbsNotify = 0x0001;
+inline constexpr std::uint32_t lbnDblClk = 2;
 inline constexpr std::uint32_t cbsDropDownList = 0x0003;
 
 // The tracker's two top-level windows: the main window can be minimised, the mini timer floats

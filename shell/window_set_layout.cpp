@@ -14,7 +14,8 @@ namespace {
 
 constexpr std::uint32_t pushButton = win::wsTabStop;
 constexpr std::uint32_t staticLeft = win::ssLeft;
-constexpr std::uint32_t taskListStyle = win::wsBorder | win::wsVScroll | win::wsTabStop | win::lbsNoIntegralHeight;
+constexpr std::uint32_t taskListStyle =
+    win::wsBorder | win::wsVScroll | win::wsTabStop | win::lbsNoIntegralHeight | win::lbsNotify;
 constexpr std::uint32_t nameFieldStyle = win::wsBorder | win::wsTabStop | win::esAutoHScroll;
 constexpr std::uint32_t checkBoxStyle = win::wsTabStop | win::bsAutoCheckBox;
 constexpr std::uint32_t periodListStyle = win::wsVScroll | win::wsTabStop | win::cbsDropDownList;

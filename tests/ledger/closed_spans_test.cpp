@@ -199,5 +199,60 @@ TEST(ClosedSpans, ReadingsStayWithTheirSpansAcrossCuts) {
     expectAll(spans, {timedSpan(0, 9)}, "emptied and appended");
 }
 
+
+// A splice replaces a run of spans, and every span reads back as the same list built afresh would
+// give it: with and without monotonic readings before, inside and after the run.
+TEST(ClosedSpans, ASpliceReadsBackAsTheListBuiltAfresh) {
+    std::uint64_t seed = 0x2545F4914F6CDD1DULL;
+    const auto next = [&seed](std::uint64_t n) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return static_cast<std::size_t>(seed % n);
+    };
+    const auto randomSpan = [&](int k) {
+        instant start = at(march4 + 10 * k);
+        instant end = at(march4 + 10 * k + 5);
+        if (next(3) == 0) {
+            start = timed(start, 1000 * k);
+        }
+        if (next(3) == 0) {
+            end = timed(end, 1000 * k + 5);
+        }
+        return spanOf(start, end, k % 3, k % 3 == 0 ? "" : "Task", next(2) == 0 ? "code" : "");
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<entry> expected;
+        closedSpans spans;
+        const std::size_t count = next(12);
+        for (std::size_t i = 0; i < count; ++i) {
+            expected.push_back(randomSpan(static_cast<int>(i)));
+            spans.push_back(expected.back());
+        }
+        for (int step = 0; step < 3; ++step) {
+            const std::size_t first = next(expected.size() + 1);
+            const std::size_t last = first + next(expected.size() - first + 1);
+            std::vector<entry> with;
+            for (std::size_t i = next(4); i > 0; --i) {
+                with.push_back(randomSpan(static_cast<int>(100 + next(50))));
+            }
+            spans.splice(first, last, with);
+            expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(first),
+                           expected.begin() + static_cast<std::ptrdiff_t>(last));
+            expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(first), with.begin(), with.end());
+            const std::string where = "round " + std::to_string(round) + ", step " + std::to_string(step);
+            ASSERT_EQ(spans.size(), expected.size()) << where;
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                expectIdentical(spans[i], expected[i], where + ", span " + std::to_string(i));
+            }
+            // Appending goes on as after any other change.
+            expected.push_back(randomSpan(200 + step));
+            spans.push_back(expected.back());
+            expectIdentical(spans.back(), expected.back(), where + ", appended");
+        }
+        EXPECT_EQ(spans.firstEditedSince(0) == closedSpans::noEdit, false);
+    }
+}
+
 }  // namespace
 }  // namespace lumbrel

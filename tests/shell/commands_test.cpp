@@ -128,6 +128,60 @@ TEST_F(commands, startTaskBeginsTheSelectedTask) {
     EXPECT_TRUE(os.boxes.empty());
 }
 
+TEST_F(commands, addTaskSelectsTheNewTaskSoThatStartTaskStartsIt) {
+    addTasks({"Inbox"});
+    select(0);
+    typeName(u"Write report");
+    click(ids::addTask);
+    EXPECT_EQ(os.at(ctl(ids::taskList)).selection, 1);
+    click(ids::startTask);
+    ASSERT_TRUE(w.tracking().ledger().Current);
+    EXPECT_EQ(w.tracking().ledger().Current->TaskName, "Write report");
+}
+
+TEST_F(commands, startTaskWhileRunningSwitchesToTheSelectedTaskAndTheSessionGoesOn) {
+    addTasks({"Inbox", "Write report"});
+    // t0 Start Task Inbox    t0+5s Start Task Write report    t0+8s Start Task Write report again
+    // [Active Inbox---------)[Active Write report ......................................
+    // session from t0 ---------------------------------------------------------------->
+    const instant t0 = clock.now();
+    select(0);
+    click(ids::startTask);
+    clock.advance(seconds(5));
+    select(1);
+    click(ids::startTask);
+    const ledger& l = w.tracking().ledger();
+    ASSERT_EQ(l.History.size(), 1u);
+    EXPECT_EQ(l.History[0].TaskName, "Inbox");
+    EXPECT_EQ(l.History[0].End - l.History[0].Start, seconds(5));
+    ASSERT_TRUE(l.Current);
+    EXPECT_EQ(l.Current->TaskName, "Write report");
+    EXPECT_EQ(l.Current->Start, l.History[0].End);
+    EXPECT_EQ(l.SessionStart, t0) << "no Stop: the session goes on";
+    const std::size_t savesBefore = saves();
+    clock.advance(seconds(3));
+    click(ids::startTask);
+    EXPECT_EQ(l.History.size(), 1u) << "Start Task on the running task does nothing";
+    EXPECT_EQ(l.Current->TaskName, "Write report");
+    EXPECT_EQ(l.Current->Start, l.History[0].End);
+    EXPECT_EQ(saves(), savesBefore);
+}
+
+TEST_F(commands, enterOnATaskOrADoubleClickStartsIt) {
+    addTasks({"Inbox", "Write report"});
+    select(1);
+    // Enter in the list presses the button the window names when asked (DM_GETDEFID).
+    os.focused = ctl(ids::taskList);
+    const auto answer = static_cast<std::uintptr_t>(w.windowProc(mainWindow(), win::dmGetDefId, 0, 0));
+    EXPECT_EQ(answer >> 16, win::dcHasDefId);
+    EXPECT_EQ(static_cast<int>(answer & 0xFFFF), ids::startTask);
+    // A double-click: LBN_DBLCLK from the list (which has LBS_NOTIFY to send it).
+    w.windowProc(mainWindow(), wmCommand, static_cast<wparam>(ids::taskList) | (static_cast<wparam>(win::lbnDblClk) << 16),
+                 static_cast<lparam>(ctl(ids::taskList).word()));
+    ASSERT_TRUE(w.tracking().ledger().Current);
+    EXPECT_EQ(w.tracking().ledger().Current->TaskName, "Write report");
+}
+
 TEST_F(commands, addTaskTrimsSavesAndEmptiesTheField) {
     typeName(u"  Inbox \u00A0");
     click(ids::addTask);

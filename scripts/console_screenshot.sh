@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Makes docs/screenshots/companion-console.png: `lumbrel report hours` in a Wine console set to
+# code page 850, on a virtual display, of a small history whose task names hold letters that code
+# page lacks (Ł, ź): they show because the companion writes wide text to a console.
+#   console_screenshot.sh [LUMBREL.EXE]   (default: the Windows build's)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+exe=$(realpath "${1:-$root/build/windows/companion/lumbrel.exe}")
+work=$(mktemp -d)
+source "$root/scripts/virtual_display.sh"
+export WINEPREFIX=$work/prefix WINEDEBUG=-all
+cleanup() {
+  stop_display_for_wine
+  rm -rf "$work"
+}
+trap cleanup EXIT
+start_display_for_wine 900x500
+cp "$exe" "$work/lumbrel.exe"
+cat >"$work/history.json" <<'JSON'
+{"Version":1,"Tasks":[{"ID":1,"Name":"Übersetzung für Zürich","Weekly":false},{"ID":2,"Name":"Réunion à Łódź","Weekly":true}],"History":[{"Start":"2025-03-05T08:00:00Z","End":"2025-03-05T09:30:00Z","TaskID":1,"TaskName":"Übersetzung für Zürich","App":"WINWORD","Kind":"Active"},{"Start":"2025-03-05T09:30:00Z","End":"2025-03-05T09:45:00Z","TaskID":1,"TaskName":"Übersetzung für Zürich","App":"","Kind":"Idle"},{"Start":"2025-03-05T10:00:00Z","End":"2025-03-05T11:10:00Z","TaskID":2,"TaskName":"Réunion à Łódź","App":"Code","Kind":"Active"}],"Current":null,"SessionStart":"0001-01-01T00:00:00Z","NextTaskID":2}
+JSON
+printf '@echo off\r\nchcp 850 >nul\r\nlumbrel.exe report hours --period day --at 2025-03-05 history.json\r\n' >"$work/run.bat"
+timeout 60 wineboot -i >/dev/null 2>&1 || true
+(cd "$work" && timeout 40 wine wineconsole cmd /k run.bat >/dev/null 2>&1 &)
+for _ in $(seq 60); do
+  xwininfo -root -tree 2>/dev/null | grep -q '"C:\\windows\\system32\\cmd.exe"' && break
+  sleep 0.5
+done
+sleep 4  # the report prints a moment after the window shows
+import -window root -crop 661x200+0+20 +repage "$root/docs/screenshots/companion-console.png"
+echo "wrote docs/screenshots/companion-console.png"
