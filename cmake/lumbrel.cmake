@@ -51,7 +51,7 @@ if(LUMBREL_FUZZ)
   target_link_options(lumbrel_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# Header-only libraries from the host (nlohmann/json, CLI11). The cross build gets a copy of each
+# Header-only libraries from the host (nlohmann/json, CLI11, xxHash). The cross build gets a copy of each
 # one's include folder alone: all of the host's /usr/include on the cross compiler's path would
 # shadow the MinGW C and C++ headers.
 #   lumbrel_header_library(TARGET PROBE_HEADER FOLDER)
@@ -67,3 +67,4 @@ function(lumbrel_header_library target probe folder)
 endfunction()
 lumbrel_header_library(lumbrel_json nlohmann/json.hpp nlohmann)
 lumbrel_header_library(lumbrel_cli11 CLI/CLI.hpp CLI)
+lumbrel_header_library(lumbrel_xxhash xxhash.h xxhash.h)

@@ -10,10 +10,12 @@
 #include "companion/cli.h"
 #include "companion/console_sink_windows.h"
 #include "companion/stdio_sink.h"
+#include "ledger/base/dll_search_windows.h"
 #include "ledger/text/unicode.h"
 
 // wmain: arguments arrive as UTF-16, so paths with any characters reach the core as UTF-8.
 int wmain(int argc, wchar_t** argv) {
+    lumbrel::searchDllsInSystem32Only();
     static_assert(sizeof(wchar_t) == sizeof(char16_t));
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {

@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64      # cross compiler, windres
   wine wine64                                               # runs the Windows build
   xvfb xauth xdotool x11-utils imagemagick                  # a display, clicks, screenshots
-  nlohmann-json3-dev libcli11-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev libcli11-dev libxxhash-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   hyperfine                                                 # bench/table.sh times cat and dd
   unicode-data                                              # the Unicode Character Database
   nsis unzip                                                # the installer, the zip's check

@@ -135,8 +135,14 @@ public:
     virtual instanceHandle moduleHandle() = 0;                                     // GetModuleHandleW(NULL)
     virtual std::uint32_t currentProcessId() = 0;
 
-    // Single instance: CreateMutexW(NULL, FALSE, name); `lastError` is GetLastError after it.
+    // Single instance: CreateMutexW(owner-only, FALSE, name); `lastError` is GetLastError after
+    // it. The mutex is made with the current user as its owner and a DACL that lets that user
+    // alone open it, so another account meets ERROR_ACCESS_DENIED (5); a name held by another kind
+    // of object gives ERROR_INVALID_HANDLE (6).
     virtual kernelObjectHandle createMutex(const std::u16string& name, std::uint32_t& lastError) = 0;
+    // Whether the owner of the kernel object `object` is the current user (GetSecurityInfo's
+    // owner against the process token's user); false when either cannot be read.
+    virtual bool ownedByCurrentUser(kernelObjectHandle object) = 0;
     virtual bool closeHandle(kernelObjectHandle h) = 0;  // CloseHandle != 0
     virtual windowHandle findWindow(const std::u16string& className) = 0;
     // AllowSetForegroundWindow: lets that process take the foreground, which Windows otherwise

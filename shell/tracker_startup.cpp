@@ -87,6 +87,19 @@ void tracker::showWindows(const instant& now) {
     os_.setTimer(windows_.hwnd(), tickTimer, tickMilliseconds);
 }
 
+std::string squattedByAnotherAccount(std::string_view name) {
+    return "Another account on this computer holds the lock that keeps your tracking history to one copy of "
+           "the tracker, so it cannot start, and nothing is being tracked. Restart Windows, or sign out the "
+           "other account, and start it again.\n\n" +
+           std::string(name);
+}
+
+std::string squattedByAnotherObject(std::string_view name) {
+    return "Another program holds the name of the lock that keeps your tracking history to one copy of the "
+           "tracker, so it cannot start, and nothing is being tracked. Restart Windows and start it again.\n\n" +
+           std::string(name);
+}
+
 int runTracker(desktop& os, clockSource& clock, fileOps& files, settings s) {
     const std::string localAppData = os.environmentVariable("LOCALAPPDATA");
     const std::string appData = localAppData.empty() ? os.environmentVariable("AppData") : std::string();
@@ -96,14 +109,26 @@ int runTracker(desktop& os, clockSource& clock, fileOps& files, settings s) {
         return 0;
     }
     std::uint32_t lastError = 0;
-    const kernelObjectHandle created = os.createMutex(wide(mutexName(*path)), lastError);
+    const std::string name = mutexName(*path);
+    const kernelObjectHandle created = os.createMutex(wide(name), lastError);
+    // The name is known to every account of the machine, so another one may have taken it first:
+    // told, never taken for a second instance, which would end this one without a word and leave
+    // a start at logon tracking nothing.
     if (!created) {
-        alert(os, windowHandle{}, "Windows could not reserve the tracking history for this app.", win::mbIconError);
+        alert(os, windowHandle{},
+              lastError == win::errorAccessDenied    ? squattedByAnotherAccount(name)
+              : lastError == win::errorInvalidHandle ? squattedByAnotherObject(name)
+                                                     : "Windows could not reserve the tracking history for this app.",
+              win::mbIconError);
         return 0;
     }
     // Declared first, so it is closed last on every way out: a second instance must not see the
     // mutex vanish while this one still works on the file.
     const ownedHandle<kernelObjectHandle> mutex(created, {&os, &desktop::closeHandle});
+    if (lastError == win::errorAlreadyExists && !os.ownedByCurrentUser(created)) {
+        alert(os, windowHandle{}, squattedByAnotherAccount(name), win::mbIconError);
+        return 0;
+    }
     if (lastError == win::errorAlreadyExists) {
         if (const windowHandle other = os.findWindow(wide(windowClassName))) {
             // The user started this instance, so it may take the foreground; the first one may

@@ -133,6 +133,8 @@ inline constexpr std::uint32_t tpmReturnCmdRightButton = tpmReturnCmd | tpmRight
 // Resources, fonts and errors.
 inline constexpr std::uintptr_t idiApplication = 32512;
 inline constexpr std::uintptr_t idcArrow = 32512;
+inline constexpr std::uint32_t errorAccessDenied = 5;
+inline constexpr std::uint32_t errorInvalidHandle = 6;
 inline constexpr std::uint32_t errorAlreadyExists = 183;
 inline constexpr int fwNormal = 400;
 inline constexpr int fwBold = 700;

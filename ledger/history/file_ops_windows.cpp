@@ -1,5 +1,5 @@
 #include <windows.h>
-#include <bcrypt.h>
+#include <ntsecapi.h>
 
 #include <algorithm>
 #include <atomic>
@@ -320,8 +320,10 @@ fileOps& systemFiles() {
 
 std::uint32_t randomName() {
     std::uint32_t value = 0;
-    if (BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&value), sizeof value,
-                        BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0) {
+    // RtlGenRandom (SystemFunction036 of advapi32), the source the C runtime's rand_s draws from:
+    // advapi32 is a KnownDLL, always taken from System32, where bcrypt.dll would be looked for
+    // beside the executable first.
+    if (RtlGenRandom(&value, sizeof value)) {
         return value;
     }
     // Only a clash-free name matters, and the caller draws again on a clash.

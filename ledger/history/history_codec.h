@@ -47,8 +47,9 @@ public:
                             std::span<char> block) = 0;
     };
     // Writes the whole text of `l` (as encodeHistory gives it) to `out` in blocks. With `previous`,
-    // the closed spans of the last kept write are copied from it; `copyFailed` then tells a
-    // failure of that copy (the caller writes afresh without `previous`) from one of `out`.
+    // the closed spans of the last kept write are copied from it and checked against the checksum
+    // taken when they were written; `copyFailed` then tells a failure of that copy, a mismatch
+    // included (the caller writes afresh without `previous`), from one of `out`.
     status write(const ledger& l, byteSink& out, writtenFile* previous, bool& copyFailed);
     // The text just written is now the file at `path` with `identity`.
     void keepWritten(const std::string& path, const fileIdentity& identity) {
@@ -72,6 +73,12 @@ private:
         std::uint64_t edits = 0;  // History's splices when it was written
         // Where the text of every checkpointEvery-th span begins, after the head.
         std::vector<std::uint64_t> checkpoints;
+        // XXH3 of the closed spans' text, and of the text before each checkpoint: a copy must give
+        // these bytes back exactly. The identity and the bytes at either end miss a disk error
+        // inside the part, or an edit that put the file's times back, which every later save would
+        // otherwise carry on.
+        std::uint64_t closedChecksum = 0;
+        std::vector<std::uint64_t> checkpointChecksums;
     };
     layout kept_;
     layout pending_;

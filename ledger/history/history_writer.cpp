@@ -5,6 +5,9 @@
 #include <array>
 #include <charconv>
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 #include "ledger/history/file_ops.h"
 #include "ledger/history/history_codec.h"
 #include "ledger/text/unicode.h"
@@ -194,6 +197,24 @@ std::string encodeHistory(const ledger& l) {
     return out;
 }
 
+namespace {
+
+// Passes bytes on and adds them to a checksum.
+class checksummingSink final : public byteSink {
+public:
+    checksummingSink(byteSink& out, XXH3_state_t& sum) : out_(out), sum_(sum) {}
+    status write(std::string_view bytes) override {
+        XXH3_64bits_update(&sum_, bytes.data(), bytes.size());
+        return out_.write(bytes);
+    }
+
+private:
+    byteSink& out_;
+    XXH3_state_t& sum_;
+};
+
+}  // namespace
+
 status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previous, bool& copyFailed) {
     copyFailed = false;
     pending_ = {};
@@ -201,6 +222,14 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
     block_.reserve(partBlockSize);
     const bool historyOpen = appendHead(block_, l);
     const std::uint64_t headSize = block_.size();
+    XXH3_state_t closedSum;
+    XXH3_INITSTATE(&closedSum);
+    XXH3_64bits_reset(&closedSum);
+    std::size_t unsummed = block_.size();  // where the spans' text in block_ not yet summed begins
+    const auto sumSpans = [&] {
+        XXH3_64bits_update(&closedSum, block_.data() + unsummed, block_.size() - unsummed);
+        unsummed = block_.size();
+    };
     // Hands the block on when `due`; each block is one write of about partBlockSize bytes.
     const auto flush = [&](bool due) -> status {
         if (!due || block_.empty()) {
@@ -208,6 +237,7 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
         }
         status failed = out.write(block_);
         block_.clear();
+        unsummed = 0;
         return failed;
     };
 
@@ -215,6 +245,7 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
     std::uint64_t closedSize = 0;
     const std::size_t count = l.History.size();
     std::vector<std::uint64_t> checkpoints;
+    std::vector<std::uint64_t> checkpointChecksums;
     // The spans of the file that are still as written: all of them, or, after a correction, those
     // before the nearest checkpoint at or before the first span it changed.
     std::size_t copyCount = kept_.closedCount;
@@ -233,34 +264,59 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
             copyBlock_ = std::make_unique_for_overwrite<char[]>(partBlockSize);
         }
         const char next = copyCount == kept_.closedCount ? ']' : ',';
-        if (status failed = previous->copy(kept_.headSize, copySize, next, out, {copyBlock_.get(), partBlockSize});
+        checksummingSink summed(out, closedSum);
+        if (status failed = previous->copy(kept_.headSize, copySize, next, summed, {copyBlock_.get(), partBlockSize});
             !failed.ok()) {
             copyFailed = true;
             return failed;
+        }
+        const std::uint64_t expected = copyCount == kept_.closedCount
+                                           ? kept_.closedChecksum
+                                           : kept_.checkpointChecksums[copyCount / checkpointEvery];
+        if (XXH3_64bits_digest(&closedSum) != expected) {
+            copyFailed = true;
+            return error{"the closed spans in the file last written are not as they were written"};
         }
         from = copyCount;
         closedSize = copySize;
         const std::size_t noted = (copyCount + checkpointEvery - 1) / checkpointEvery;
         checkpoints.assign(kept_.checkpoints.begin(), kept_.checkpoints.begin() + static_cast<std::ptrdiff_t>(noted));
+        checkpointChecksums.assign(kept_.checkpointChecksums.begin(),
+                                   kept_.checkpointChecksums.begin() + static_cast<std::ptrdiff_t>(noted));
     }
     if (historyOpen) {
         for (std::size_t i = from; i < count; ++i) {
             if (i % checkpointEvery == 0) {
                 checkpoints.push_back(closedSize);
+                sumSpans();
+                checkpointChecksums.push_back(XXH3_64bits_digest(&closedSum));
             }
             const std::size_t before = block_.size();
             appendEntries(block_, l.History, i, i + 1);
             closedSize += block_.size() - before;
-            if (status failed = flush(block_.size() + blockSlack >= partBlockSize); !failed.ok()) {
-                return failed;
+            if (block_.size() + blockSlack >= partBlockSize) {
+                sumSpans();
+                if (status failed = flush(true); !failed.ok()) {
+                    return failed;
+                }
             }
         }
+        sumSpans();
     }
+    const std::uint64_t closedChecksum = XXH3_64bits_digest(&closedSum);
     appendTail(block_, l, historyOpen);
     if (status failed = flush(true); !failed.ok()) {
         return failed;
     }
-    pending_ = {true, historyOpen, headSize, closedSize, count, l.History.edits(), std::move(checkpoints)};
+    pending_ = {true,
+                historyOpen,
+                headSize,
+                closedSize,
+                count,
+                l.History.edits(),
+                std::move(checkpoints),
+                closedChecksum,
+                std::move(checkpointChecksums)};
     return {};
 }
 

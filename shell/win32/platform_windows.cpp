@@ -6,6 +6,7 @@
 
 #include "ledger/text/unicode.h"
 #include "shell/win32/class_proc_windows.h"
+#include "shell/win32/user_only_windows.h"
 
 namespace lumbrel {
 
@@ -94,10 +95,13 @@ instanceHandle win32Desktop::moduleHandle() { return seam<instanceHandle>(GetMod
 std::uint32_t win32Desktop::currentProcessId() { return GetCurrentProcessId(); }
 
 kernelObjectHandle win32Desktop::createMutex(const std::u16string& name, std::uint32_t& lastError) {
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, apiText(name));
+    userOnlySecurity security;
+    HANDLE mutex = CreateMutexW(security.attributes(), FALSE, apiText(name));
     lastError = GetLastError();  // ERROR_ALREADY_EXISTS (183) when another process holds the name
     return seam<kernelObjectHandle>(mutex);
 }
+
+bool win32Desktop::ownedByCurrentUser(kernelObjectHandle object) { return lumbrel::ownedByCurrentUser(native(object)); }
 
 bool win32Desktop::closeHandle(kernelObjectHandle h) { return CloseHandle(native(h)) != 0; }
 

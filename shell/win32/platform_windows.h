@@ -36,6 +36,7 @@ public:
     std::uint32_t currentProcessId() override;
 
     kernelObjectHandle createMutex(const std::u16string& name, std::uint32_t& lastError) override;
+    bool ownedByCurrentUser(kernelObjectHandle object) override;
     bool closeHandle(kernelObjectHandle h) override;
     windowHandle findWindow(const std::u16string& className) override;
     bool allowSetForegroundWindow(std::uint32_t processId) override;

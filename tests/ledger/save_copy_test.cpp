@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -25,12 +26,40 @@ public:
     int partReads = 0;
     // Replaces a part read; none reads it as asked.
     partRead spoiled;
+    // The identity reported for every file, as an edit that puts the file's times back leaves it.
+    std::optional<fileIdentity> reportedIdentity;
+
+    result<std::optional<fileIdentity>> identify(const std::string& path) override {
+        if (reportedIdentity) {
+            return std::optional<fileIdentity>(*reportedIdentity);
+        }
+        return real().identify(path);
+    }
 
     status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out,
                     std::span<char> block) override {
         ++partReads;
         return spoiled ? spoiled(path, from, size, out, block) : real().readPart(path, from, size, out, block);
     }
+};
+
+// Passes bytes on with the one at `at` changed, as a disk error inside a part would give it.
+class flippedAt final : public byteSink {
+public:
+    flippedAt(byteSink& out, std::uint64_t at) : out_(out), at_(at) {}
+    status write(std::string_view bytes) override {
+        std::string copy(bytes);
+        if (at_ >= seen_ && at_ - seen_ < copy.size()) {
+            copy[at_ - seen_] ^= 0x01;
+        }
+        seen_ += copy.size();
+        return out_.write(copy);
+    }
+
+private:
+    byteSink& out_;
+    std::uint64_t at_;
+    std::uint64_t seen_ = 0;
 };
 
 class SaveCopy : public ::testing::Test {
@@ -98,6 +127,11 @@ TEST_F(SaveCopy, ACopyThatFailsOrMisplacesBytesIsReplacedByAFreshEncoding) {
          [](const std::string& p, std::uint64_t from, std::uint64_t size, byteSink& out, std::span<char> block) {
              return systemFiles().readPart(p, from - 1, size, out, block);
          }},
+        {"a byte inside changed, the ends as they were",
+         [](const std::string& p, std::uint64_t from, std::uint64_t size, byteSink& out, std::span<char> block) {
+             flippedAt flipped(out, size / 2);
+             return systemFiles().readPart(p, from, size, flipped, block);
+         }},
         {"fewer bytes than asked",
          [](const std::string& p, std::uint64_t from, std::uint64_t size, byteSink& out, std::span<char> block) {
              return systemFiles().readPart(p, from, size - 1, out, block);
@@ -117,6 +151,33 @@ TEST_F(SaveCopy, ACopyThatFailsOrMisplacesBytesIsReplacedByAFreshEncoding) {
         l.switchTo(l.Current->End + std::chrono::seconds(5), kind::active, "code");
         saveAndCompare(l, std::string(c.label) + ", the save after");
     }
+}
+
+// Another program edits a span inside the file in place, to the same length, and puts the file's
+// modification time back: its identity is as this run last wrote it, and only the bytes tell.
+TEST_F(SaveCopy, AnEditInsideTheSpansThatKeepsTheIdentityIsNotCarriedOn) {
+    ledger l = samples::varied();
+    saveAndCompare(l, "first save");
+    std::string text = readFile(path);
+    const std::size_t app = text.find(R"("App":")", text.find(R"("History":[)")) + 7;
+    ASSERT_NE(text[app], '"') << "the first span has an application to edit";
+    text[app] = text[app] == 'X' ? 'Y' : 'X';
+    {
+        std::fstream file(testing::fsPath(path), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(app));
+        file.put(text[app]);
+    }
+    // Times are put back to a precision that not every platform's file library reaches, so the
+    // identity the edit leaves is reported here.
+    files.reportedIdentity = known;
+    l.switchTo(l.Current->End + std::chrono::seconds(5), kind::idle, "");
+    const int before = files.partReads;
+    const auto saved = saveIfUnchanged(l, path, encoder, files, known);
+    files.reportedIdentity.reset();
+    ASSERT_TRUE(saved) << saved.err().text;
+    ASSERT_EQ(saved.value(), saveOutcome::written);
+    EXPECT_EQ(readFile(path), encodeHistory(l)) << "every span encoded afresh, the edited one too";
+    EXPECT_GT(files.partReads, before) << "the copy was tried, and refused";
 }
 
 // The file is copied from only while it is the one this encoder wrote there.

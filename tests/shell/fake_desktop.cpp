@@ -218,11 +218,18 @@ std::uint32_t fakeDesktop::currentProcessId() {
 
 kernelObjectHandle fakeDesktop::createMutex(const std::u16string& name, std::uint32_t& lastError) {
     record("createMutex", name);
+    lastError = mutexLastError;
     if (mutexFails) {
         return kernelObjectHandle{};
     }
-    lastError = mutexLastError;
     return kernelObjectHandle{0x77};
+}
+
+bool fakeDesktop::ownedByCurrentUser(kernelObjectHandle object) {
+    record("ownedByCurrentUser", object);
+    // As GetSecurityInfo, which needs a handle that is open.
+    EXPECT_EQ(object, kernelObjectHandle{0x77}) << "the owner of a handle that is not the mutex";
+    return !mutexOwnedByAnotherAccount;
 }
 
 bool fakeDesktop::closeHandle(kernelObjectHandle h) {

@@ -62,7 +62,10 @@ public:
     std::uint32_t processId = 4242;
     instanceHandle module{0x400000};
     bool mutexFails = false;
-    std::uint32_t mutexLastError = 0;
+    std::uint32_t mutexLastError = 0;  // also when it fails: 5 another account's, 6 not a mutex
+    // The mutex that exists already (mutexLastError 183) was made by another account that let
+    // others open it: its owner is not this user.
+    bool mutexOwnedByAnotherAccount = false;
     windowHandle otherInstanceWindow;  // what FindWindowW finds
     std::uint32_t systemDpi = 96;
     bool iconResourceLoads = true;
@@ -149,6 +152,7 @@ public:
     instanceHandle moduleHandle() override;
     std::uint32_t currentProcessId() override;
     kernelObjectHandle createMutex(const std::u16string& name, std::uint32_t& lastError) override;
+    bool ownedByCurrentUser(kernelObjectHandle object) override;
     bool closeHandle(kernelObjectHandle h) override;
     windowHandle findWindow(const std::u16string& className) override;
     bool allowSetForegroundWindow(std::uint32_t processId) override;

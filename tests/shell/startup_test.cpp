@@ -188,6 +188,24 @@ TEST_F(startup, everyFailureShowsItsBoxAndEnds) {
          "Could not locate a folder for your tracking history.", false},
         {"the mutex cannot be made", [](fakeDesktop& d, testFiles&) { d.mutexFails = true; },
          "Windows could not reserve the tracking history for this app.", false},
+        {"another account's mutex, closed to this user",
+         [](fakeDesktop& d, testFiles&) {
+             d.mutexFails = true;
+             d.mutexLastError = win::errorAccessDenied;
+         },
+         squattedByAnotherAccount(mutexName(historyFile)), false},
+        {"another account's mutex, open to this user",
+         [](fakeDesktop& d, testFiles&) {
+             d.mutexLastError = win::errorAlreadyExists;
+             d.mutexOwnedByAnotherAccount = true;
+         },
+         squattedByAnotherAccount(mutexName(historyFile)), true},
+        {"an object of another kind under the mutex's name",
+         [](fakeDesktop& d, testFiles&) {
+             d.mutexFails = true;
+             d.mutexLastError = win::errorInvalidHandle;
+         },
+         squattedByAnotherObject(mutexName(historyFile)), false},
         {"the history cannot be read", [](fakeDesktop&, testFiles& f) { f.write(historyFile, "{\"Version\":"); },
          std::string("Could not open your tracking history. The file was preserved.\n\n") + historyFile +
              "\n\nreading history: ",
@@ -268,6 +286,8 @@ TEST_F(startup, aSecondInstancePostsAShowRequestAndEndsSilently) {
         }
         files.write(historyFile, "not read by a second instance");
         EXPECT_EQ(runTracker(desk, clock, files), 0) << c.label;
+        EXPECT_EQ(desk.calls("ownedByCurrentUser"), std::vector<std::string>{"ownedByCurrentUser 119"})
+            << c.label << ": the mutex found is this user's own";
         EXPECT_EQ(desk.calls({"findWindow", "allowSetForegroundWindow", "postMessage"}), c.calls) << c.label;
         EXPECT_TRUE(desk.boxes.empty()) << c.label;
         EXPECT_TRUE(desk.windows.empty()) << c.label;

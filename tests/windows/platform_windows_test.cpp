@@ -1,10 +1,13 @@
 // The real desktop on real windows and controls.
 
 #include <windows.h>
+#include <aclapi.h>
 #include <commctrl.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -401,6 +404,68 @@ TEST(win32Desktop, SecondMutexOfTheSameNameReportsThatItExists) {
     const kernelObjectHandle after = os.createMutex(wideName, afterError);
     EXPECT_NE(afterError, 183u);  // closing both handles let the name go
     os.closeHandle(after);
+}
+
+// A kernel object made with the security descriptor of `sddl`, or null.
+HANDLE withSecurity(const wchar_t* sddl, const std::function<HANDLE(SECURITY_ATTRIBUTES*)>& make) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr)) {
+        return nullptr;
+    }
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    HANDLE made = make(&attributes);
+    LocalFree(descriptor);
+    return made;
+}
+
+TEST(win32Desktop, TheMutexIsTheUsersAloneAndATakenNameIsToldApart) {
+    win32Desktop os;
+    const std::string base = "Global\\Mirt.Lumbrel.test.owner." + std::to_string(GetCurrentProcessId());
+    const auto wideOf = [](const std::string& name) { return std::u16string(name.begin(), name.end()); };
+
+    // Ours: owned by this user, whose one entry in a protected DACL is the only way in.
+    std::uint32_t error = 0;
+    const kernelObjectHandle ours = os.createMutex(wideOf(base + ".ours"), error);
+    ASSERT_NE(ours, kernelObjectHandle{}) << error;
+    EXPECT_TRUE(os.ownedByCurrentUser(ours));
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR described = nullptr;
+    ASSERT_EQ(GetSecurityInfo(reinterpret_cast<HANDLE>(ours.word()), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &dacl, nullptr, &described),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_NE(dacl, nullptr) << "a null DACL would let everyone in";
+    EXPECT_EQ(dacl->AceCount, 1);
+    LocalFree(described);
+    std::uint32_t againError = 0;
+    const kernelObjectHandle again = os.createMutex(wideOf(base + ".ours"), againError);
+    EXPECT_EQ(againError, 183u) << "a second instance of this user opens it";
+    EXPECT_TRUE(os.ownedByCurrentUser(again)) << "and finds it its own";
+    os.closeHandle(again);
+    os.closeHandle(ours);
+
+    // Another kind of object under the name.
+    const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, reinterpret_cast<const wchar_t*>(wideOf(base + ".event").c_str()));
+    ASSERT_NE(event, nullptr);
+    std::uint32_t eventError = 0;
+    EXPECT_EQ(os.createMutex(wideOf(base + ".event"), eventError), kernelObjectHandle{});
+    EXPECT_EQ(eventError, win::errorInvalidHandle);
+    CloseHandle(event);
+
+    // Another account's mutex that lets everyone in: owned by the system account here.
+    const std::u16string squatted = wideOf(base + ".squatted");
+    const HANDLE other = withSecurity(L"O:SYD:(A;;GA;;;WD)", [&](SECURITY_ATTRIBUTES* a) {
+        return CreateMutexW(a, FALSE, reinterpret_cast<const wchar_t*>(squatted.c_str()));
+    });
+    if (other == nullptr) {
+        GTEST_SKIP() << "this system does not let a test make an object owned by another account: " << GetLastError();
+    }
+    std::uint32_t squattedError = 0;
+    const kernelObjectHandle opened = os.createMutex(squatted, squattedError);
+    ASSERT_NE(opened, kernelObjectHandle{}) << squattedError;
+    EXPECT_EQ(squattedError, 183u);
+    EXPECT_FALSE(os.ownedByCurrentUser(opened)) << "not taken for a second instance of this user";
+    os.closeHandle(opened);
+    CloseHandle(other);
 }
 
 TEST(win32Desktop, EnvironmentVariablesComeBackAsUtf8) {
