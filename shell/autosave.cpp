@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ledger/history/daily_backup.h"
 #include "ledger/history/store.h"
 #include "shell/helpers.h"
 #include "shell/win32_values.h"
@@ -56,10 +57,30 @@ status autosave::saveKeepingOthersFiles(const ledger& l, const instant& now) {
     return error{"no free name for a copy beside " + historyPath_};
 }
 
+// Before the first save of each local day the history file as it stood is kept in Backups. A
+// hard link costs next to nothing; a copy, on a volume without links, once a day.
+void autosave::keepTodaysBackup(const instant& now, windowHandle owner) {
+    if (!savePath_.empty() || now < nextBackup_) {
+        return;
+    }
+    const calendarDate today = localDateOf(now);
+    nextBackup_ = localInstant(civil{.year = today.year, .month = today.month, .day = today.day + 1});
+    const result<dailyBackup> kept = keepDailyBackup(historyPath_, today, files_);
+    // Marked before the box opens: ticks inside its loop save again.
+    if (!kept && !backupTold_) {
+        backupTold_ = true;
+        alert(os_, owner,
+              "Could not keep today's backup of your tracking history. Tracking and saving go on.\n\n" +
+                  kept.err().text,
+              win::mbIconWarning);
+    }
+}
+
 bool autosave::persist(const ledger& l, const instant& now, bool force, windowHandle owner) {
     if (!force && (!dirty_ || now - lastSave_ < saveInterval)) {
         return true;
     }
+    keepTodaysBackup(now, owner);
     const bool previousFailed = !saveErr_.ok();
     saveErr_ = saveKeepingOthersFiles(l, now);
     // The interval runs from the end of the attempt, which a slow disk puts after `now`.

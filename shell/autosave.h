@@ -39,6 +39,7 @@ public:
 
 private:
     status saveKeepingOthersFiles(const ledger& l, const instant& now);
+    void keepTodaysBackup(const instant& now, windowHandle owner);
 
     desktop& os_;
     clockSource& clock_;
@@ -55,6 +56,9 @@ private:
     bool dirty_ = false;
     status saveErr_;
     instant lastSave_ = instant::zero();
+    // The next local midnight after the last look for today's backup: one look a day.
+    instant nextBackup_ = instant::zero();
+    bool backupTold_ = false;  // a backup that could not be made is told once a run
 
     friend struct testing::partAccess;
 };

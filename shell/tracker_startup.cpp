@@ -5,6 +5,7 @@
 
 #include "ledger/history/store.h"
 #include "ledger/text/unicode.h"
+#include "shell/conflicted_copies.h"
 #include "shell/ids.h"
 #include "shell/names.h"
 #include "shell/owned_handle.h"
@@ -153,6 +154,7 @@ int runTracker(desktop& os, clockSource& clock, fileOps& files, settings s) {
     // Only now: the lock keeps every other save to this history away, and the history just read
     // is whole, so nothing in a leftover is needed any more.
     removeLeftoverTemporaries(*path, clock.now(), files);
+    offerConflictedCopies(os, files, t.tracking(), clock.now());
 
     // The one outer handler: from here on the ledger in memory is the history, so what it holds
     // is saved before the program ends; the mutex is still held while that happens.

@@ -1,118 +1,81 @@
 #include "ledger/history/daily_backup.h"
 
-#include <filesystem>
-#include <system_error>
-
-#include "ledger/history/file_ops.h"
+#include "ledger/history/store.h"
 
 namespace lumbrel {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-fs::path fsPath(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
-
-std::string utf8(const fs::path& p) {
-    const std::u8string text = p.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-error fsError(const std::string& what, const std::error_code& code) {
-    return error{what + ": " + code.message(), code.value()};
-}
-
-void thin(const fs::path& folder, calendarDate today, std::vector<std::string>& removed) {
-    std::error_code failed;
-    std::vector<std::string> names;
-    for (fs::directory_iterator it(folder, failed), end; !failed && it != end; it.increment(failed)) {
-        std::error_code kindFailed;
-        if (it->is_regular_file(kindFailed)) {
-            names.push_back(utf8(it->path().filename()));
-        }
-    }
-    if (failed) {
-        return;
-    }
-    for (const std::string& name : backupsToRemove(names, today)) {
-        std::error_code removeFailed;
-        if (fs::remove(folder / fsPath(name), removeFailed)) {
-            removed.push_back(name);
-        }
-    }
+char separatorOf(const std::string& path) {
+    const std::size_t at = path.find_last_of("\\/");
+    return at == std::string::npos ? '\\' : path[at];
 }
 
 }  // namespace
 
-result<dailyBackup> keepDailyBackup(const std::string& historyPath, calendarDate today) {
+result<dailyBackup> keepDailyBackup(const std::string& historyPath, calendarDate today, fileOps& files) {
     dailyBackup outcome;
-    const fs::path history = fsPath(historyPath);
-    std::error_code failed;
-    if (!fs::is_regular_file(history, failed)) {
-        return outcome;
+    const auto history = files.identify(historyPath);
+    if (!history) {
+        return history.err().wrap("could not keep a backup of " + historyPath + ": ");
     }
-    const fs::path folder = fsPath(backupFolder(historyPath));
-    const fs::path target = fsPath(backupPath(historyPath, today));
-    fs::create_directories(folder, failed);
-    if (failed) {
-        return fsError("could not make the folder " + utf8(folder), failed);
+    if (!history.value()) {
+        return outcome;  // nothing to keep yet
     }
-    if (!fs::exists(target, failed) && !failed) {
-        fs::create_hard_link(history, target, failed);
-        if (!failed) {
-            outcome.linked = true;
-        } else {
-            const fs::path temporary = folder / fsPath(".backup-" + std::to_string(randomName()) + ".tmp");
-            failed.clear();
-            fs::copy_file(history, temporary, failed);
-            if (!failed) {
-                fs::rename(temporary, target, failed);
-            }
-            if (failed) {
-                std::error_code ignored;
-                fs::remove(temporary, ignored);
-                return fsError("could not keep the history as " + utf8(target), failed);
-            }
+    const std::string folder = backupFolder(historyPath);
+    const std::string target = backupPath(historyPath, today);
+    if (status made = files.makeFolders(folder); !made.ok()) {
+        return made.error().wrap("could not make the folder " + folder + ": ");
+    }
+    const auto existing = files.identify(target);
+    if (!existing) {
+        return existing.err();
+    }
+    if (!existing.value()) {
+        if (status kept = files.linkOrCopy(historyPath, target, outcome.linked); !kept.ok()) {
+            return kept.error();
         }
         outcome.made = true;
-    } else if (failed) {
-        return fsError("could not look for " + utf8(target), failed);
     }
-    thin(folder, today, outcome.removed);
+    // Thinning is tidying: a file that cannot be listed or removed is left for another day.
+    if (const auto names = files.listFiles(folder)) {
+        for (const std::string& name : backupsToRemove(names.value(), today)) {
+            const std::string path = folder + separatorOf(historyPath) + name;
+            files.remove(path);
+            if (const auto gone = files.identify(path); gone && !gone.value()) {
+                outcome.removed.push_back(name);
+            }
+        }
+    }
     return outcome;
 }
 
-result<std::string> moveIntoBackups(const std::string& path, const std::string& historyPath) {
-    const fs::path folder = fsPath(backupFolder(historyPath));
-    std::error_code failed;
-    fs::create_directories(folder, failed);
-    if (failed) {
-        return fsError("could not make the folder " + utf8(folder), failed);
+result<std::string> moveIntoBackups(const std::string& path, const std::string& historyPath, fileOps& files) {
+    const std::string folder = backupFolder(historyPath);
+    if (status made = files.makeFolders(folder); !made.ok()) {
+        return made.error().wrap("could not make the folder " + folder + ": ");
     }
-    const fs::path from = fsPath(path);
-    const fs::path stem = from.stem();
-    const fs::path extension = from.extension();
-    for (int n = 1; n < 1000; ++n) {
-        fs::path name = stem;
-        if (n > 1) {
-            name += fsPath(" (" + std::to_string(n) + ")");
+    const std::size_t slash = path.find_last_of("\\/");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    const std::string extension = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
+    for (int n = 1; n < 100; ++n) {
+        const std::string target =
+            inBackupFolder(historyPath, n == 1 ? name : stem + " (" + std::to_string(n) + ")" + extension);
+        const auto there = files.identify(target);
+        if (!there) {
+            return there.err();
         }
-        name += extension;
-        const fs::path target = folder / name;
-        if (fs::exists(target, failed) || failed) {
-            if (failed) {
-                return fsError("could not look for " + utf8(target), failed);
-            }
+        if (there.value()) {
             continue;
         }
-        // A rename in one folder tree of one volume: the copy's bytes are never rewritten.
-        fs::rename(from, target, failed);
-        if (failed) {
-            return fsError("could not move " + path + " to " + utf8(target), failed);
+        if (status moved = files.moveToNew(path, target); !moved.ok()) {
+            return moved.error();
         }
-        return utf8(target);
+        return target;
     }
-    return error{"could not find a free name for " + path + " in " + utf8(folder)};
+    return error{"could not find a free name for " + path + " in " + folder};
 }
 
 }  // namespace lumbrel

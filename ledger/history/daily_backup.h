@@ -7,6 +7,7 @@
 
 #include "ledger/base/result.h"
 #include "ledger/history/backups.h"
+#include "ledger/history/file_ops.h"
 
 namespace lumbrel {
 
@@ -19,13 +20,15 @@ struct dailyBackup {
 // The history at `historyPath` as it is now, kept as the backup of `today` unless that backup
 // exists or there is no history file yet; then every backup that thinning drops is removed.
 // A hard link where the volume has them (the history file is only ever replaced whole, so the
-// link keeps the old bytes), else a copy made under a temporary name and renamed into place,
-// so that a backup is never half written. Nothing but files of the backups' name form is ever
-// removed. The error says what could not be made; thinning's own failures are ignored.
-result<dailyBackup> keepDailyBackup(const std::string& historyPath, calendarDate today);
+// link keeps the old bytes), else a copy that is never half written (fileOps::linkOrCopy).
+// Nothing but files of the backups' name form is ever removed. The error says what could not be
+// made; thinning's own failures are ignored.
+result<dailyBackup> keepDailyBackup(const std::string& historyPath, calendarDate today,
+                                    fileOps& files = systemFiles());
 
 // Moves `path` into the Backups folder of `historyPath` under its own name (or with " (2)", " (3)",
 // ... before its extension when that name is taken), never over another file. Gives the new path.
-result<std::string> moveIntoBackups(const std::string& path, const std::string& historyPath);
+result<std::string> moveIntoBackups(const std::string& path, const std::string& historyPath,
+                                    fileOps& files = systemFiles());
 
 }  // namespace lumbrel

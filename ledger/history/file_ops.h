@@ -98,6 +98,17 @@ public:
     virtual bool isBriefLock(const error& e) = 0;
     // Waits before such a retry. Tests count the waits instead of sleeping.
     virtual void pause(std::chrono::milliseconds wait) = 0;
+
+    // For the backups and the copies kept beside the history (file_ops_folders.cpp: the same on
+    // every platform, through std::filesystem; tests on files of their own replace them).
+    // The names of the files (not folders) in `folder`.
+    virtual result<std::vector<std::string>> listFiles(const std::string& folder);
+    // The file `from` under the new name `to` as well, which must not exist: a hard link where
+    // the volume has them (`linked`), else a copy, made under a temporary name and moved into
+    // place so that `to` is never half written.
+    virtual status linkOrCopy(const std::string& from, const std::string& to, bool& linked);
+    // Moves `from` to `to`, which must not exist; never replaces a file.
+    virtual status moveToNew(const std::string& from, const std::string& to);
 };
 
 // The block in which files are read piece by piece: the saves' readPart hands bytes on in it, and

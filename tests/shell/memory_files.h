@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ledger/history/file_ops.h"
 
@@ -71,6 +72,45 @@ public:
         return std::optional<fileIdentity>{identityOf(path)};
     }
     bool isFolder(const std::string&) override { return true; }
+
+    result<std::vector<std::string>> listFiles(const std::string& folder) override {
+        std::vector<std::string> names;
+        const std::string prefix = folder + "\\";
+        for (const auto& [path, bytes] : files) {
+            if (path.starts_with(prefix) && path.find_first_of("\\/", prefix.size()) == std::string::npos) {
+                names.push_back(path.substr(prefix.size()));
+            }
+        }
+        return names;
+    }
+    // Backups are copies here: a hard link would be a second name for the same string.
+    status linkOrCopy(const std::string& from, const std::string& to, bool& linked) override {
+        linked = false;
+        if (files.contains(to)) {
+            return error{"The file exists.", 80};
+        }
+        const auto found = files.find(from);
+        if (found == files.end()) {
+            return error{"The system cannot find the file specified.", 2};
+        }
+        files[to] = found->second;
+        identities_[to] = {0, ++lastWrite_, 1, ++lastIndex_};
+        return {};
+    }
+    status moveToNew(const std::string& from, const std::string& to) override {
+        if (files.contains(to)) {
+            return error{"The file exists.", 80};
+        }
+        const auto found = files.find(from);
+        if (found == files.end()) {
+            return error{"The system cannot find the file specified.", 2};
+        }
+        files[to] = std::move(found->second);
+        files.erase(found);
+        identities_[to] = identities_[from];
+        identities_.erase(from);
+        return {};
+    }
     bool isBriefLock(const error& e) override { return e.code == 5 || e.code == 32 || e.code == 33; }
     void pause(std::chrono::milliseconds) override {}
 

@@ -162,4 +162,19 @@ void testFiles::pause(std::chrono::milliseconds wait) {
     pauses.push_back(wait);
 }
 
+result<std::vector<std::string>> testFiles::listFiles(const std::string& folder) {
+    return systemFiles().listFiles(hostPath(folder).string());
+}
+
+status testFiles::linkOrCopy(const std::string& from, const std::string& to, bool& linked) {
+    if (linkOrCopyFails) {
+        return *linkOrCopyFails;
+    }
+    return systemFiles().linkOrCopy(hostPath(from).string(), hostPath(to).string(), linked);
+}
+
+status testFiles::moveToNew(const std::string& from, const std::string& to) {
+    return systemFiles().moveToNew(hostPath(from).string(), hostPath(to).string());
+}
+
 }  // namespace lumbrel::testing

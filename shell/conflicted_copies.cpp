@@ -1,0 +1,109 @@
+#include "shell/conflicted_copies.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "ledger/history/daily_backup.h"
+#include "ledger/history/merge.h"
+#include "ledger/history/store.h"
+#include "shell/helpers.h"
+#include "shell/win32_values.h"
+
+namespace lumbrel {
+
+namespace {
+
+constexpr std::string_view copyPrefix = "history (conflicted copy ";
+constexpr std::string_view copySuffix = ").json";
+
+struct foundCopy {
+    std::string name;
+    std::string path;
+    result<ledger> loaded;
+};
+
+}  // namespace
+
+bool isConflictedCopyName(std::string_view fileName) {
+    return fileName.size() > copyPrefix.size() + copySuffix.size() && fileName.starts_with(copyPrefix) &&
+           fileName.ends_with(copySuffix);
+}
+
+void offerConflictedCopies(desktop& os, fileOps& files, trackingState& tracking, const instant& now) {
+    const std::string& historyPath = tracking.saves().historyPath();
+    const auto names = files.listFiles(folderOf(historyPath));
+    if (!names) {
+        return;  // nothing to offer from a folder that cannot be listed; the history itself loaded
+    }
+    std::vector<std::string> copyNames;
+    for (const std::string& name : names.value()) {
+        if (isConflictedCopyName(name)) {
+            copyNames.push_back(name);
+        }
+    }
+    // By the time in their names: the oldest copy first.
+    std::sort(copyNames.begin(), copyNames.end());
+    std::vector<foundCopy> copies;
+    for (const std::string& name : copyNames) {
+        const std::string path = besideFile(historyPath, name);
+        copies.push_back({name, path, loadExisting(path, files)});
+    }
+    const auto readable = std::count_if(copies.begin(), copies.end(), [](const foundCopy& c) { return c.loaded.ok(); });
+    if (readable == 0) {
+        return;
+    }
+
+    std::string question = "Earlier runs left copies of your tracking history beside it, with time that is not in "
+                           "your history yet:\n\n";
+    for (const foundCopy& c : copies) {
+        if (c.loaded) {
+            question += c.name + "\n";
+        }
+    }
+    question += "\nMerge them into your history now? The copies then move to the Backups folder beside it. "
+                "No asks again at the next start.";
+    if (readable < static_cast<std::ptrdiff_t>(copies.size())) {
+        question += "\n\nThese copies cannot be read and are left as they are:\n\n";
+        for (const foundCopy& c : copies) {
+            if (!c.loaded) {
+                question += c.name + " (" + c.loaded.err().text + ")\n";
+            }
+        }
+    }
+    if (alert(os, windowHandle{}, question, win::mbYesNoWarning) != win::idYes) {
+        return;
+    }
+
+    std::vector<const ledger*> inputs{&tracking.ledger()};
+    for (const foundCopy& c : copies) {
+        if (c.loaded) {
+            inputs.push_back(&c.loaded.value());
+        }
+    }
+    ledger merged = std::move(mergeHistories(inputs).merged);
+    tracking.ledger() = std::move(merged);
+    // A copy moves away only once the history holds its time; a failed save is told by persist
+    // and the copies are offered again at the next start.
+    if (!tracking.persist(now, true)) {
+        return;
+    }
+    std::string notMoved;
+    for (const foundCopy& c : copies) {
+        if (c.loaded) {
+            if (const auto moved = moveIntoBackups(c.path, historyPath, files); !moved) {
+                notMoved += c.name + " (" + moved.err().text + ")\n";
+            }
+        }
+    }
+    if (!notMoved.empty()) {
+        // Merging a copy again drops every span it shares with the history, so offering it again
+        // costs nothing.
+        alert(os, windowHandle{},
+              "Your tracking history now holds the copies' time, but these copies could not be moved to the "
+              "Backups folder and will be offered again:\n\n" +
+                  notMoved,
+              win::mbIconWarning);
+    }
+}
+
+}  // namespace lumbrel
