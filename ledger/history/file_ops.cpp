@@ -11,7 +11,7 @@ status fileOps::readPart(const std::string& path, std::uint64_t, std::uint64_t, 
     return error{"reading part of " + path + " is not available"};
 }
 
-result<std::vector<folderFile>> fileOps::listFiles(const std::string&) {
+result<std::vector<folderFile>> fileOps::filesWithTimes(const std::string&) {
     return std::vector<folderFile>{};
 }
 

@@ -90,7 +90,7 @@ public:
     virtual result<std::optional<fileIdentity>> identify(const std::string& path) = 0;
     // The plain files directly in `folder`: no folders, links, junctions or devices. Where a
     // platform or a test has no listing, none.
-    virtual result<std::vector<folderFile>> listFiles(const std::string& folder);
+    virtual result<std::vector<folderFile>> filesWithTimes(const std::string& folder);
     // Whether `path` names a folder that can be reached now.
     virtual bool isFolder(const std::string& path) = 0;
     // Whether a failure may come from another program holding the file for a moment (a scanner,

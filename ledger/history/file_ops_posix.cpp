@@ -242,7 +242,7 @@ public:
         return std::optional<fileIdentity>(identityOf(info));
     }
 
-    result<std::vector<folderFile>> listFiles(const std::string& folder) override {
+    result<std::vector<folderFile>> filesWithTimes(const std::string& folder) override {
         DIR* listing = ::opendir(folder.c_str());
         if (listing == nullptr) {
             return systemError("open", folder);

@@ -260,7 +260,7 @@ public:
         return std::optional<fileIdentity>(identityOf(info));
     }
 
-    result<std::vector<folderFile>> listFiles(const std::string& folder) override {
+    result<std::vector<folderFile>> filesWithTimes(const std::string& folder) override {
         std::wstring pattern = widePath(folder);
         if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') {
             pattern += L'\\';

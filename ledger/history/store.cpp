@@ -461,7 +461,7 @@ result<saveOutcome> saveIfUnchanged(const ledger& l, const std::string& path, hi
 
 std::vector<std::string> removeLeftoverTemporaries(const std::string& historyFile, const instant& now, fileOps& files) {
     std::vector<std::string> removed;
-    const auto listed = files.listFiles(folderOf(historyFile));
+    const auto listed = files.filesWithTimes(folderOf(historyFile));
     if (!listed) {
         return removed;
     }

@@ -43,7 +43,7 @@ TEST(LeftoverTemporaries, OnlyOldSaveTemporariesAreRemoved) {
     const tempFolder temp;
     const std::string history = temp.path("history.json");
     writeFile(temp.path("reference"), "");
-    const auto listed = systemFiles().listFiles(folderOf(history));
+    const auto listed = systemFiles().filesWithTimes(folderOf(history));
     ASSERT_TRUE(listed) << listed.err().text;
     ASSERT_EQ(listed.value().size(), 1u);
     // "Now" is a minute after the reference file was written, by the file system's own clock.

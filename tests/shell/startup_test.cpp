@@ -609,7 +609,7 @@ TEST_F(startup, leftoversOfCutSavesAreRemovedOnceTheLockIsHeld) {
         files.write(young, "{\"Version\":1,");
         const auto old = std::filesystem::last_write_time(files.hostPath(leftover)) - std::chrono::hours(2);
         std::filesystem::last_write_time(files.hostPath(leftover), old);
-        const auto listed = files.listFiles(historyFolder);
+        const auto listed = files.filesWithTimes(historyFolder);
         ASSERT_TRUE(listed);
         // The clock reads the time the young file was written.
         for (const folderFile& f : listed.value()) {

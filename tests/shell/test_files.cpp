@@ -135,8 +135,8 @@ status testFiles::replaceFile(const std::string& from, const std::string& to) {
     return systemFiles().replaceFile(hostPath(from).string(), hostPath(to).string());
 }
 
-result<std::vector<folderFile>> testFiles::listFiles(const std::string& folder) {
-    return systemFiles().listFiles(hostPath(folder).string());
+result<std::vector<folderFile>> testFiles::filesWithTimes(const std::string& folder) {
+    return systemFiles().filesWithTimes(hostPath(folder).string());
 }
 
 result<std::optional<fileIdentity>> testFiles::identify(const std::string& path) {

@@ -54,7 +54,7 @@ public:
     void remove(const std::string& path) override;
     status replaceFile(const std::string& from, const std::string& to) override;
     result<std::optional<fileIdentity>> identify(const std::string& path) override;
-    result<std::vector<folderFile>> listFiles(const std::string& folder) override;
+    result<std::vector<folderFile>> filesWithTimes(const std::string& folder) override;
     bool isFolder(const std::string& path) override;
     bool isBriefLock(const error& e) override;
     void pause(std::chrono::milliseconds wait) override;
