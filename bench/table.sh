@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release), runs them and prints one table: figure, ours, reference,
 # ratio. The references run in the same run on the same bytes: Python's json.load and a plain
-# cat to /dev/null (the read limit) for the load, dd with conv=fsync for the save. Figures
+# cat to /dev/null (the read limit) for the load, dd with conv=fsync for the save, and the
+# tracker's own load plus one encode for the companion's normalize as a whole process. Figures
 # without an outside reference are held against their goal; the decade's load and save against
 # the heavy year's figure times the ratio of the two files' sizes.
 #
@@ -19,7 +20,7 @@ for tool in cmake python3 hyperfine dd cat; do
 done
 
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j2 --target lumbrel_bench lumbrel_write_history >/dev/null
+cmake --build --preset bench -j2 --target lumbrel_bench lumbrel_write_history lumbrel >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -30,7 +31,7 @@ history="$work/history.json"
 echo "Running the benchmarks ($repetitions repetitions)..." >&2
 export LUMBREL_BENCH_DECADE=1
 "$build/bench/lumbrel_bench" \
-    --benchmark_filter='^(BM_Load/250000|BM_Save/250000|BM_Correct/250000/.*|BM_OneSecond/.*|BM_TimerTick/.*|.*OfAMonth/-1)$' \
+    --benchmark_filter='^(BM_Load/250000|BM_Encode/250000|BM_Save/250000|BM_Correct/250000/.*|BM_OneSecond/.*|BM_TimerTick/.*|.*OfAMonth/-1)$' \
     --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
     --benchmark_out="$work/ours.json" --benchmark_out_format=json >/dev/null
 # The decade's figures take a while each: one repetition of a fixed number of iterations.
@@ -50,6 +51,9 @@ for _ in range(runs):
 print(statistics.median(times))
 EOF
 hyperfine -N --runs "$repetitions" --warmup 1 --export-json "$work/cat.json" "cat $history" >/dev/null 2>&1
+# The companion as the user runs it: start, load, encode, print (hyperfine discards it), exit.
+hyperfine -N --runs "$repetitions" --warmup 1 --export-json "$work/normalize.json" \
+    "$build/companion/lumbrel normalize $history" >/dev/null 2>&1
 hyperfine -N --runs "$repetitions" --warmup 1 --export-json "$work/dd.json" \
     "dd if=$history of=$work/copy.json bs=4M conv=fsync status=none" >/dev/null 2>&1
 
@@ -79,6 +83,7 @@ ours.update(figures("decade.json"))
 json_load = float(open(os.path.join(work, "json_load.txt")).read())
 cat = json.load(open(os.path.join(work, "cat.json")))["results"][0]["median"]
 dd = json.load(open(os.path.join(work, "dd.json")))["results"][0]["median"]
+normalize = json.load(open(os.path.join(work, "normalize.json")))["results"][0]["median"]
 year_bytes = os.path.getsize(history)
 decade_mb = next((b.get("MB") for b in json.load(open(os.path.join(work, "decade.json")))["benchmarks"]
                   if b["run_name"].startswith("decadeLoad")), None)
@@ -107,6 +112,9 @@ mb = year_bytes / 1e6
 row(f"Load, 250,000 spans ({mb:.0f} MB)", "BM_Load/250000", "Python json.load", json_load)
 row(f"Load, 250,000 spans ({mb:.0f} MB)", "BM_Load/250000", "cat to /dev/null", cat)
 row(f"Save, 250,000 spans ({mb:.0f} MB)", "BM_Save/250000", "dd conv=fsync", dd)
+ours["normalize"] = normalize
+row("lumbrel normalize, 250,000 spans (process; goal 1.2)", "normalize", "load + encode",
+    ours.get("BM_Load/250000", 0) + ours.get("BM_Encode/250000", 0))
 # A correction of an hour at the start, the middle and the end of the history, against one save.
 for where, at in (("at the start", 0), ("in the middle", 50), ("at the end", 100)):
     row(f"Correction of an hour {where}, 250,000 spans", f"BM_Correct/250000/{at}/0", "one save",
@@ -122,7 +130,7 @@ row(f"Load, 2,500,000 spans ({decade_mb or 0:.0f} MB)", "decadeLoad/iterations:1
 row(f"Save, 2,500,000 spans", "decadeSave/iterations:3",
     f"250,000 x {size_ratio:.1f}", ours.get("BM_Save/250000", 0) * size_ratio)
 # The argument is the report view's number in the core's enumeration.
-for name, arg in (("Hours report", 1), ("App Usage report", 2), ("Activity report", 3)):
+for name, arg in (("Hours report", 0), ("App Usage report", 1), ("Activity report", 2)):
     row(f"{name} of a month, 2,500,000 spans", f"decadeReportOfAMonth/{arg}", "goal", 2e-3)
 row("CSV export of a month, 2,500,000 spans", "decadeCsvOfAMonth", "goal", 2e-3)
 

@@ -40,8 +40,12 @@ std::string summary(const ledger& l) {
     return line + "\n";
 }
 
-reportView viewNamed(const std::string& name) {
-    return name == "hours" ? reportView::hours : name == "apps" ? reportView::appUsage : reportView::activity;
+std::vector<std::string> viewNames() {
+    std::vector<std::string> names;
+    for (const reportView view : reportViews) {
+        names.emplace_back(entryOf(view).name);
+    }
+    return names;
 }
 
 struct options {
@@ -88,7 +92,7 @@ void describe(CLI::App& app, options& o) {
     CLI::App* report = app.add_subcommand("report", "Print the hours, apps or activity report of a period or a range");
     report->add_option("VIEW", o.view, "hours, apps or activity")
         ->required()
-        ->check(CLI::IsMember({"hours", "apps", "activity"}));
+        ->check(CLI::IsMember(viewNames()));
     addRangeOptions(*report, o.range);
     report->add_option("--format", o.format, "text (as the tracker shows it), json or csv; text by default")
         ->check(CLI::IsMember({"text", "json", "csv"}));
@@ -274,7 +278,8 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
             return 1;
         }
     } else if (verb == "report") {
-        const reportView view = viewNamed(o.view);
+        // The option's check let only a view's name through.
+        const reportView view = *reportViewNamed(o.view);
         if (o.format == "json") {
             (void)out.write(reportJson(l.entries(), *range, view));
         } else if (o.format == "csv") {

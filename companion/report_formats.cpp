@@ -6,19 +6,14 @@
 #include "ledger/csv.h"
 #include "ledger/reports.h"
 
+// A report view or period kind left out of a switch here fails the build.
+#pragma GCC diagnostic error "-Wswitch"
+
 namespace lumbrel {
 
 namespace {
 
 using json = nlohmann::ordered_json;
-
-const char* viewName(reportView view) {
-    switch (view) {
-        case reportView::hours: return "hours";
-        case reportView::appUsage: return "apps";
-        default: return "activity";
-    }
-}
 
 double seconds(duration d) {
     return std::round(static_cast<double>(d.count()) / 1e6) / 1e3;
@@ -47,12 +42,13 @@ void appendRankedCsv(std::string& csv, std::string_view section, const std::map<
 std::string reportJson(const spanView& spans, const reportRange& range, reportView view) {
     const periodBounds& period = range.bounds;
     const activeIdle sums = totals(spans, period.start, period.end, -1);
-    json report = {{"view", viewName(view)},
+    json report = {{"view", std::string(entryOf(view).name)},
                    {"start", formatRfc3339(toLocal(period.start))},
                    {"end", formatRfc3339(toLocal(period.end))},
                    {"activeSeconds", seconds(sums.active)},
                    {"idleSeconds", seconds(sums.idle)}};
-    if (view == reportView::hours) {
+    switch (view) {
+    case reportView::hours: {
         json days = json::array();
         for (const dayTotals& day : totalsByDay(spans, period, range.now)) {
             days.push_back({{"date", localDate(day.start)},
@@ -61,9 +57,12 @@ std::string reportJson(const spanView& spans, const reportRange& range, reportVi
         }
         report["days"] = std::move(days);
         report["tasks"] = rankedJson(activeTimeByTask(spans, period));
-    } else if (view == reportView::appUsage) {
+        break;
+    }
+    case reportView::appUsage:
         report["apps"] = rankedJson(activeTimeByApp(spans, period));
-    } else {
+        break;
+    case reportView::activity: {
         json rows = json::array();
         for (const activityRow& row : latestActivity(spans, period)) {
             rows.push_back({{"start", formatRfc3339(toLocal(row.clipped.start))},
@@ -75,6 +74,8 @@ std::string reportJson(const spanView& spans, const reportRange& range, reportVi
                             {"app", row.span.App.str()}});
         }
         report["spans"] = std::move(rows);
+        break;
+    }
     }
     // The history's text is valid UTF-8 once read; replace guards against anything else.
     return report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
@@ -83,20 +84,24 @@ std::string reportJson(const spanView& spans, const reportRange& range, reportVi
 std::string reportCsv(const spanView& spans, const reportRange& range, reportView view) {
     const periodBounds& period = range.bounds;
     std::string csv;
-    if (view == reportView::hours) {
+    switch (view) {
+    case reportView::hours:
         appendCsvRecord(csv, {"Section", "Name", "Seconds"});
         for (const dayTotals& day : totalsByDay(spans, period, range.now)) {
             appendCsvRecord(csv, {"Day", localDate(day.start), csvSeconds(day.sums.active)});
         }
         appendRankedCsv(csv, "Task", activeTimeByTask(spans, period));
-    } else if (view == reportView::appUsage) {
+        break;
+    case reportView::appUsage:
         appendCsvRecord(csv, {"Application", "Seconds"});
         appendRankedCsv(csv, "", activeTimeByApp(spans, period));
-    } else {
+        break;
+    case reportView::activity:
         appendSpanCsvHeader(csv);
         for (const activityRow& row : latestActivity(spans, period)) {
             appendSpanRecord(csv, row.span, row.clipped);
         }
+        break;
     }
     return csv;
 }

@@ -105,8 +105,10 @@ struct ledger {
     void start(const instant& at, const task& t, std::string_view appName);
     void finish();
     spanView entries() const;
-    // The sampling rule: see sampling.cpp.
-    void sample(const instant& at, duration idle, std::string_view appName);
+    // The sampling rule: see sampling.cpp. `busyUntil` is when the caller was last free to take
+    // samples again after work of its own (a save on a slow disk): time without samples before it
+    // was the caller's, not the user's, and is no gap. The zero instant for none.
+    void sample(const instant& at, duration idle, std::string_view appName, const instant& busyUntil = instant::zero());
 };
 
 }  // namespace lumbrel

@@ -3,6 +3,9 @@
 #include <cinttypes>
 #include <cstdio>
 
+// A report view or period kind left out of a switch here fails the build.
+#pragma GCC diagnostic error "-Wswitch"
+
 namespace lumbrel {
 
 namespace {
@@ -36,18 +39,18 @@ periodBounds bounds(period kind, const instant& at, std::int64_t offset) {
     case period::week:
         first.day += 7 * offset - daysSinceMonday(first);
         next.day = first.day + 7;
-        break;
+        return periodBounds{firstInstantOf(at, first), firstInstantOf(at, next)};
     case period::month:
         first.day = next.day = 1;
         first.month += offset;
         next.month = first.month + 1;
-        break;
+        return periodBounds{firstInstantOf(at, first), firstInstantOf(at, next)};
     case period::day:
-    default:  // a value cast from a number outside the three
-        first.day += offset;
-        next.day = first.day + 1;
         break;
     }
+    // A day; so is a value cast from a number outside the three.
+    first.day += offset;
+    next.day = first.day + 1;
     return periodBounds{firstInstantOf(at, first), firstInstantOf(at, next)};
 }
 

@@ -8,6 +8,9 @@
 
 #include "ledger/time/date_text.h"
 
+// A report view or period kind left out of a switch here fails the build.
+#pragma GCC diagnostic error "-Wswitch"
+
 namespace lumbrel {
 
 namespace {
@@ -166,21 +169,35 @@ std::vector<std::string> reportLines(const spanView& spans, const periodBounds& 
                                      const instant& now) {
     std::vector<std::string> lines;
     appendHeader(lines, spans, period);
-    switch (view) {
-    case reportView::hours:
-        appendHours(lines, spans, period, now);
-        break;
-    case reportView::appUsage:
-        appendAppUsage(lines, spans, period);
-        break;
-    case reportView::activity:
-        appendActivity(lines, spans, period);
-        break;
-    case reportView::tasks:
-    default:
-        break;
+    if (const auto appendBody = entryOf(view).appendBody) {
+        appendBody(lines, spans, period, now);
     }
     return lines;
+}
+
+reportViewEntry entryOf(reportView view) {
+    using lines = std::vector<std::string>;
+    switch (view) {
+    case reportView::hours:
+        return {"Hours", "hours",
+                [](lines& l, const spanView& s, const periodBounds& p, const instant& now) { appendHours(l, s, p, now); }};
+    case reportView::appUsage:
+        return {"App Usage", "apps",
+                [](lines& l, const spanView& s, const periodBounds& p, const instant&) { appendAppUsage(l, s, p); }};
+    case reportView::activity:
+        return {"Activity", "activity",
+                [](lines& l, const spanView& s, const periodBounds& p, const instant&) { appendActivity(l, s, p); }};
+    }
+    return {};
+}
+
+std::optional<reportView> reportViewNamed(std::string_view name) {
+    for (const reportView view : reportViews) {
+        if (entryOf(view).name == name) {
+            return view;
+        }
+    }
+    return std::nullopt;
 }
 
 std::string joinLines(const std::vector<std::string>& lines, std::string_view lineEnd) {

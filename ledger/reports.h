@@ -1,10 +1,13 @@
 #pragma once
-// The text of the three report views, as pure functions of the spans, the chosen period and the
+// The text of the report views, as pure functions of the spans, the chosen period and the
 // current time. Lines are joined by the caller's choice of line end.
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,8 +17,25 @@
 
 namespace lumbrel {
 
-// What the main window shows: its task list, or one of the three reports.
-enum class reportView { tasks, hours, appUsage, activity };
+// The reports of a period.
+enum class reportView { hours, appUsage, activity };
+
+// Every view, in the order the window's buttons and the companion's help show them.
+inline constexpr std::array<reportView, 3> reportViews{reportView::hours, reportView::appUsage, reportView::activity};
+
+// A view as the user meets it: its label in the window, its name on the command line, and the
+// body of its report below the common header.
+struct reportViewEntry {
+    std::string_view label;
+    std::string_view name;
+    void (*appendBody)(std::vector<std::string>& lines, const spanView& spans, const periodBounds& period,
+                       const instant& now) = nullptr;
+};
+
+// The one entry of each view; empty, without a body, for a value cast from a number outside them.
+reportViewEntry entryOf(reportView view);
+// The view of that command-line name; none for any other text.
+std::optional<reportView> reportViewNamed(std::string_view name);
 
 inline constexpr std::size_t activityRowLimit = 200;
 
@@ -44,8 +64,8 @@ std::vector<activityRow> latestActivity(const spanView& spans, const periodBound
 // "No tracked activity in this period." for an empty map.
 std::vector<std::string> summaryRows(const std::map<std::string, duration>& totalsByName);
 
-// The report lines: header (dates, ACTIVE/IDLE, empty line) and the body of `view`; the tasks
-// view, like a value cast from any other number, gives the header alone.
+// The report lines: header (dates, ACTIVE/IDLE, empty line) and the body of `view`; a value cast
+// from a number outside the views gives the header alone.
 std::vector<std::string> reportLines(const spanView& spans, period periodKind, std::int64_t offset, reportView view,
                                      const instant& now);
 // The same for any [start, end) of local midnights, such as a range of dates.

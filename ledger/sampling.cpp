@@ -31,7 +31,7 @@ bool wallClockChanged(const instant& last, const instant& at) {
 
 }  // namespace
 
-void ledger::sample(const instant& at, duration idle, std::string_view appName) {
+void ledger::sample(const instant& at, duration idle, std::string_view appName, const instant& busyUntil) {
     if (!Current || at < Current->End) {
         return;
     }
@@ -61,9 +61,15 @@ void ledger::sample(const instant& at, duration idle, std::string_view appName) 
         }
     }
     // Time without samples: the machine slept or the process stalled. Only a running span
-    // turns into away time; idle, away and paused spans simply continue.
-    if (now - Current->End > gapLimit && Current->Kind == kind::active) {
-        switchTo(Current->End, kind::away, "");
+    // turns into away time; idle, away and paused spans simply continue. The time counts from
+    // the moment the caller was free to sample again: while it was busy with its own work the
+    // span ran on, and whatever comes after is measured from there.
+    instant heardFrom = Current->End;
+    if (busyUntil.hasMono && Current->End.hasMono && Current->End < busyUntil && busyUntil < now) {
+        heardFrom = Current->End + (busyUntil - Current->End);
+    }
+    if (now - heardFrom > gapLimit && Current->Kind == kind::active) {
+        switchTo(heardFrom, kind::away, "");
     }
     const bool idleNow = idle >= idleLimit;
     const spanKind k = Current->Kind;

@@ -2,6 +2,8 @@
 // Every control and command id, one numbering for the main window, the mini timer and the tray
 // menu. Tests and the end-to-end driver use these names, never the numbers.
 
+#include <array>
+
 #include "shell/win32_values.h"
 
 namespace lumbrel::ids {
@@ -42,6 +44,14 @@ inline constexpr int collapse = 115;
 inline constexpr int quit = 116;
 inline constexpr int openMain = 117;  // tray menu only
 inline constexpr int periodList = 118;
+
+// Every id that gives a command: the mini timer's buttons, the Weekly check box (a click on it
+// comes as a command too) and the commands above. Each has its row in the command table
+// (command.h).
+inline constexpr std::array commands{miniStart,  miniStop, miniOpen, startGeneral, pause,     stop,
+                                     tasksView,  hoursView, appUsageView, activityView, startTask, weekly,
+                                     addTask,    deleteTask, previous, next,         refresh,   exportCsv,
+                                     makerPage,  collapse, quit,     openMain,     periodList};
 
 }  // namespace lumbrel::ids
 

@@ -11,6 +11,7 @@
 
 #include "ledger/time/clock.h"
 #include "ledger/history/file_ops.h"
+#include "shell/command.h"
 #include "shell/message_handler.h"
 #include "shell/part_access.h"
 #include "shell/report_choice.h"
@@ -38,6 +39,7 @@ public:
     void showWindows(const instant& now);
 
     lresult windowProc(windowHandle window, std::uint32_t message, wparam w, lparam l) override;
+    // Runs the command of `id` (command.h).
     void command(int id, const instant& now);
     // After an exception escaped a handler: saves what was tracked, takes the tray icon away and
     // tells the user why the program ends. Gives the exit code.
@@ -80,11 +82,11 @@ private:
     // waited (in a message box or menu loop) knows its instant is stale: see `stillNow`.
     std::uint64_t events_ = 0;
 
-    // The commands by group (tracker_commands.cpp); each answers whether the timer line is rendered after.
-    bool sessionCommand(int id, const instant& now, std::uint64_t mark);
-    bool taskCommand(int id, const instant& now, std::uint64_t mark);
-    bool reportCommand(int id, const instant& now, std::uint64_t mark);
-    bool windowCommand(int id, const instant& now, std::uint64_t mark);
+    // What several commands share (tracker_commands.cpp); each answers true, the timer line to be
+    // rendered after.
+    bool begin(const task& chosen, const instant& now, std::uint64_t mark);
+    bool stop(const instant& now, std::uint64_t mark);
+    bool show(shownView view, const instant& now);
 
     // The instant of a message that needs one: read once, and handed to all the message does.
     instant eventNow() {
@@ -96,6 +98,7 @@ private:
     instant stillNow(const instant& now, std::uint64_t mark) { return events_ == mark ? now : clock_.now(); }
 
     friend struct testing::partAccess;
+    friend std::span<const lumbrel::command> commandTable();
 };
 
 // The program: start-up, the message loop, and the clean-up after it. Returns the exit code: 0,

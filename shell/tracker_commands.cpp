@@ -1,10 +1,12 @@
-// The one handler behind every button of both windows and every tray-menu item. The command's
-// instant is read once, by whoever dispatches it, and everything it does works with it.
+// The commands of every button of both windows and every tray-menu item, one row each. The
+// command's instant is read once, by whoever dispatches it, and everything it does works with it.
 
+#include <cassert>
 #include <optional>
 
 #include "ledger/periods.h"
 #include "ledger/text/unicode.h"
+#include "shell/command.h"
 #include "shell/ids.h"
 #include "shell/report_choice.h"
 #include "shell/win32_values.h"
@@ -74,140 +76,165 @@ std::pair<task, bool> tracker::selected() {
     return {task{}, false};
 }
 
-// Each command belongs to one group; its handler answers whether the timer line is rendered
-// after it (not when a name was refused: the field keeps the user's text and nothing changes).
-bool tracker::sessionCommand(int id, const instant& now, std::uint64_t mark) {
-    const auto begin = [&](const task& t) {
-        tracking_.begin(t, now);
-        renderView(stillNow(now, mark));
+bool tracker::begin(const task& chosen, const instant& now, std::uint64_t mark) {
+    tracking_.begin(chosen, now);
+    renderView(stillNow(now, mark));
+    return true;
+}
+
+bool tracker::stop(const instant& now, std::uint64_t mark) {
+    tracking_.stop(now);
+    renderView(stillNow(now, mark));
+    return true;
+}
+
+bool tracker::show(shownView view, const instant& now) {
+    report_.view = view;
+    renderView(now);
+    return true;
+}
+
+std::span<const command> commandTable() {
+    using when = const instant&;
+    using mark = std::uint64_t;
+    static constexpr command table[] = {
+        {ids::miniStart, true,
+         [](tracker& t, int, when now, mark m) {
+             if (t.tracking_.ledger().Current) {
+                 t.tracking_.pause(now);
+                 return true;
+             }
+             return t.begin(task{}, now, m);
+         }},
+        {ids::miniStop, true, [](tracker& t, int, when now, mark m) { return t.stop(now, m); }},
+        {ids::miniOpen, true,
+         [](tracker& t, int, when now, mark) {
+             t.open(now);
+             return true;
+         }},
+        {ids::startGeneral, true, [](tracker& t, int, when now, mark m) { return t.begin(task{}, now, m); }},
+        {ids::pause, true,
+         [](tracker& t, int, when now, mark) {
+             t.tracking_.pause(now);
+             return true;
+         }},
+        {ids::stop, true, [](tracker& t, int, when now, mark m) { return t.stop(now, m); }},
+        {ids::tasksView, true, [](tracker& t, int, when now, mark) { return t.show(taskList, now); }},
+        // The report views' buttons: each shows the view its button stands for.
+        {ids::hoursView, true, [](tracker& t, int id, when now, mark) { return t.show(viewButtonOf(id)->view, now); }},
+        {ids::appUsageView, true,
+         [](tracker& t, int id, when now, mark) { return t.show(viewButtonOf(id)->view, now); }},
+        {ids::activityView, true,
+         [](tracker& t, int id, when now, mark) { return t.show(viewButtonOf(id)->view, now); }},
+        {ids::startTask, true,
+         [](tracker& t, int, when now, mark m) {
+             if (const auto [chosen, found] = t.selected(); found) {
+                 t.tracking_.changeTask(chosen, now);
+                 t.renderView(t.stillNow(now, m));
+                 return true;
+             }
+             alert(t.os_, t.windows_.hwnd(), "Select a recurring task first.", win::mbIconInformation);
+             return true;
+         }},
+        // The check box ticks itself; Add Task reads it. A click changes nothing else.
+        {ids::weekly, false, [](tracker&, int, when, mark) { return true; }},
+        {ids::addTask, true,
+         [](tracker& t, int, when now, mark) {
+             if (!addTaskFromField(t.os_, t.windows_, t.tracking_, now)) {
+                 return false;
+             }
+             t.renderTasks();
+             // The new task is selected, so that Start Task right after starts it.
+             t.os_.sendMessage(t.windows_.controlHandle(ids::taskList), win::lbSetCurSel,
+                               t.tracking_.ledger().Tasks.size() - 1, 0);
+             return true;
+         }},
+        {ids::deleteTask, true,
+         [](tracker& t, int, when now, mark) {
+             if (const auto [chosen, found] = t.selected();
+                 found && deleteTask(t.os_, t.windows_.hwnd(), t.tracking_, chosen, now)) {
+                 t.renderTasks();
+             }
+             return true;
+         }},
+        {ids::previous, true,
+         [](tracker& t, int, when now, mark) {
+             --t.report_.offset;
+             t.renderReport(now);
+             return true;
+         }},
+        {ids::next, true,
+         [](tracker& t, int, when now, mark) {
+             if (t.report_.next()) {
+                 t.renderReport(now);
+             }
+             return true;
+         }},
+        {ids::refresh, true,
+         [](tracker& t, int, when now, mark) {
+             t.renderReport(now);
+             return true;
+         }},
+        {ids::exportCsv, true,
+         [](tracker& t, int, when now, mark) {
+             t.exportCSV(now);
+             return true;
+         }},
+        {ids::makerPage, true,
+         [](tracker& t, int, when, mark) {
+             if (!shellOpen(t.os_, t.config_.makerPage)) {
+                 alert(t.os_, t.windows_.hwnd(), "Visit " + t.config_.makerPage, win::mbIconInformation);
+             }
+             return true;
+         }},
+        {ids::collapse, true,
+         [](tracker& t, int, when now, mark) {
+             t.collapse(now);
+             return true;
+         }},
+        {ids::quit, true,
+         [](tracker& t, int, when, mark) {
+             t.quit();
+             return true;
+         }},
+        {ids::openMain, false,
+         [](tracker& t, int, when now, mark) {
+             t.open(now);
+             return true;
+         }},
+        {ids::periodList, false,
+         [](tracker& t, int, when now, mark) {
+             if (const std::optional<period> kind = chosenPeriod(t.os_, t.windows_)) {
+                 t.report_.pickPeriod(*kind);
+                 t.renderReport(now);
+             }
+             return true;
+         }},
     };
-    switch (id) {
-    case ids::miniStart:
-        if (tracking_.ledger().Current) {
-            tracking_.pause(now);
-        } else {
-            begin(task{});
-        }
-        break;
-    case ids::startGeneral:
-        begin(task{});
-        break;
-    case ids::pause:
-        tracking_.pause(now);
-        break;
-    case ids::startTask:
-        if (const auto [chosen, found] = selected(); found) {
-            tracking_.changeTask(chosen, now);
-            renderView(stillNow(now, mark));
-        } else {
-            alert(os_, windows_.hwnd(), "Select a recurring task first.", win::mbIconInformation);
-        }
-        break;
-    default:  // miniStop, stop
-        tracking_.stop(now);
-        renderView(stillNow(now, mark));
-        break;
-    }
-    return true;
+    return table;
 }
 
-bool tracker::taskCommand(int id, const instant& now, std::uint64_t /*mark*/) {
-    if (id == ids::addTask) {
-        if (!addTaskFromField(os_, windows_, tracking_, now)) {
-            return false;
+const command* commandOf(int id) {
+    for (const command& c : commandTable()) {
+        if (c.id == id) {
+            return &c;
         }
-        renderTasks();
-        // The new task is selected, so that Start Task right after starts it.
-        os_.sendMessage(windows_.controlHandle(ids::taskList), win::lbSetCurSel,
-                        tracking_.ledger().Tasks.size() - 1, 0);
-    } else if (const auto [chosen, found] = selected();
-               found && deleteTask(os_, windows_.hwnd(), tracking_, chosen, now)) {
-        renderTasks();
     }
-    return true;
-}
-
-bool tracker::reportCommand(int id, const instant& now, std::uint64_t /*mark*/) {
-    if (const std::optional<reportView> view = viewOfButton(id)) {
-        report_.view = *view;
-        renderView(now);
-        return true;
-    }
-    switch (id) {
-    case ids::previous:
-        --report_.offset;
-        renderReport(now);
-        break;
-    case ids::next:
-        if (report_.next()) {
-            renderReport(now);
-        }
-        break;
-    case ids::periodList:
-        if (const std::optional<period> kind = chosenPeriod(os_, windows_)) {
-            report_.pickPeriod(*kind);
-            renderReport(now);
-        }
-        break;
-    case ids::exportCsv:
-        exportCSV(now);
-        break;
-    default:  // refresh
-        renderReport(now);
-        break;
-    }
-    return true;
-}
-
-bool tracker::windowCommand(int id, const instant& now, std::uint64_t /*mark*/) {
-    switch (id) {
-    case ids::collapse:
-        collapse(now);
-        break;
-    case ids::quit:
-        quit();
-        break;
-    case ids::makerPage:
-        if (!shellOpen(os_, config_.makerPage)) {
-            alert(os_, windows_.hwnd(), "Visit " + config_.makerPage, win::mbIconInformation);
-        }
-        break;
-    default:  // miniOpen, openMain
-        open(now);
-        break;
-    }
-    return true;
+    return nullptr;
 }
 
 void tracker::command(int id, const instant& now) {
-    struct commandRoute {
-        int id;
-        bool (tracker::*handler)(int id, const instant& now, std::uint64_t mark);
-    };
-    static constexpr commandRoute routes[] = {
-        {ids::miniStart, &tracker::sessionCommand},   {ids::startGeneral, &tracker::sessionCommand},
-        {ids::pause, &tracker::sessionCommand},       {ids::stop, &tracker::sessionCommand},
-        {ids::miniStop, &tracker::sessionCommand},    {ids::startTask, &tracker::sessionCommand},
-        {ids::addTask, &tracker::taskCommand},        {ids::deleteTask, &tracker::taskCommand},
-        {ids::tasksView, &tracker::reportCommand},    {ids::hoursView, &tracker::reportCommand},
-        {ids::appUsageView, &tracker::reportCommand}, {ids::activityView, &tracker::reportCommand},
-        {ids::previous, &tracker::reportCommand},     {ids::next, &tracker::reportCommand},
-        {ids::refresh, &tracker::reportCommand},      {ids::periodList, &tracker::reportCommand},
-        {ids::exportCsv, &tracker::reportCommand},    {ids::collapse, &tracker::windowCommand},
-        {ids::quit, &tracker::windowCommand},         {ids::makerPage, &tracker::windowCommand},
-        {ids::miniOpen, &tracker::windowCommand},     {ids::openMain, &tracker::windowCommand},
-    };
-    const std::uint64_t mark = events_;
-    for (const commandRoute& route : routes) {
-        if (route.id == id) {
-            if (!(this->*route.handler)(id, now, mark)) {
-                return;
-            }
-            break;
-        }
+    const lumbrel::command* entry = commandOf(id);
+    // Every id the windows and the tray menu give has its row; the window procedure lets no other
+    // id through.
+    assert(entry != nullptr && "a command id without a row in the command table");
+    if (entry == nullptr) {
+        return;
     }
-    // An unknown id changes nothing but is answered like any command.
-    renderTimer(stillNow(now, mark));
+    const std::uint64_t mark = events_;
+    if (entry->run(*this, id, now, mark)) {
+        renderTimer(stillNow(now, mark));
+    }
 }
 
 }  // namespace lumbrel

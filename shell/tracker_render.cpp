@@ -45,7 +45,7 @@ void tracker::renderTimer(const instant& now) {
 }
 
 void tracker::renderView(const instant& now) {
-    const bool tasks = report_.view == reportView::tasks;
+    const bool tasks = report_.view == taskList;
     for (const int id : windows_.taskControls()) {
         os_.showWindow(windows_.controlHandle(id), tasks ? win::swShow : win::swHide);
     }

@@ -151,6 +151,9 @@ int runTracker(desktop& os, clockSource& clock, fileOps& files, settings s) {
               win::mbIconError);
         return 0;
     }
+    // Only now: the lock keeps every other save to this history away, and the history just read
+    // is whole, so nothing in a leftover is needed any more.
+    removeLeftoverTemporaries(*path, clock.now(), files);
     offerConflictedCopies(os, files, t.tracking(), clock.now());
 
     // The one outer handler: from here on the ledger in memory is the history, so what it holds

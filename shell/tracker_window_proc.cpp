@@ -3,6 +3,7 @@
 // clock once and hands that instant to everything it does, so a tick cannot sample on one side
 // of midnight or of the save interval and render or save on the other.
 
+#include "shell/command.h"
 #include "shell/ids.h"
 #include "shell/win32_values.h"
 #include "shell/tracker.h"
@@ -19,14 +20,6 @@ std::uint32_t highWord(std::uintptr_t v) {
     return static_cast<std::uint32_t>((v >> 16) & 0xFFFF);
 }
 
-bool inMiniTimer(int id) {
-    return id >= ids::miniSession && id <= ids::miniOpen;
-}
-
-bool isPushButton(int id) {
-    return (id >= ids::miniStart && id <= ids::miniOpen) || (id >= ids::startGeneral && id <= ids::quit);
-}
-
 // The button that Enter presses in `dialog`: the focused push button, or Add Task while the name
 // field has the focus; 0 for none. Neither window is a dialog with a default button, so the
 // navigation asks here.
@@ -39,7 +32,7 @@ int enterButton(desktop& os, const windowSet& windows, windowHandle dialog) {
         if (c.HWND != focus) {
             continue;
         }
-        if (inMiniTimer(id) != (dialog == windows.mini())) {
+        if (os.rootWindow(focus) != dialog) {
             return 0;
         }
         if (id == ids::taskName) {
@@ -49,7 +42,8 @@ int enterButton(desktop& os, const windowSet& windows, windowHandle dialog) {
         if (id == ids::taskList) {
             return ids::startTask;
         }
-        return isPushButton(id) ? id : 0;
+        const command* pressed = commandOf(id);
+        return pressed != nullptr && pressed->pushButton ? id : 0;
     }
     return 0;
 }
@@ -93,6 +87,11 @@ lresult tracker::windowProc(windowHandle target, std::uint32_t message, wparam w
     case win::wmCommand: {
         const auto id = static_cast<int>(lowWord(w));
         const std::uint32_t code = highWord(w);
+        // IDOK and IDCANCEL come from the dialog manager (Enter with no button to press, Escape)
+        // and are no commands of the program.
+        if (id == win::idOk || id == win::idCancel) {
+            return 0;
+        }
         if (code == 0 || (id == ids::periodList && code == win::cbnSelChange)) {
             command(id, eventNow());
         } else if (id == ids::taskList && code == win::lbnDblClk) {

@@ -120,7 +120,9 @@ void trackingState::sample(const instant& now) {
         }
         idle = idleLimit;
     }
-    ledger_.sample(now, idle, app());
+    // A save that blocked this thread (a slow or sleeping disk, a network share, lock retries)
+    // delayed this sample; that time was the tracker's own, not the user's.
+    ledger_.sample(now, idle, app(), saves_.lastSave());
     saves_.markDirty();
 }
 

@@ -115,6 +115,7 @@ inline constexpr std::uint32_t mbIconWarning = 0x30;
 inline constexpr std::uint32_t mbIconInformation = 0x40;
 inline constexpr std::uint32_t mbYesNoWarning = mbYesNo | mbIconWarning;
 inline constexpr int idOk = 1;
+inline constexpr int idCancel = 2;
 inline constexpr int idYes = 6;
 inline constexpr int idNo = 7;
 

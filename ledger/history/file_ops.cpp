@@ -11,6 +11,10 @@ status fileOps::readPart(const std::string& path, std::uint64_t, std::uint64_t, 
     return error{"reading part of " + path + " is not available"};
 }
 
+result<std::vector<folderFile>> fileOps::filesWithTimes(const std::string&) {
+    return std::vector<folderFile>{};
+}
+
 result<openedToRead> fileOps::openToRead(const std::string& path) {
     auto read = readAll(path);
     if (!read) {

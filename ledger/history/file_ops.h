@@ -14,6 +14,7 @@
 #include "ledger/base/byte_sink.h"
 #include "ledger/base/byte_source.h"
 #include "ledger/base/result.h"
+#include "ledger/time/instant.h"
 
 namespace lumbrel {
 
@@ -56,6 +57,12 @@ struct readOutcome {
     fileIdentity identity;  // of the file read, when it was there
 };
 
+// A plain file directly in a folder, as a listing finds it.
+struct folderFile {
+    std::string name;   // without the folder
+    instant lastWrite;  // on the wall clock, in UTC
+};
+
 class fileOps {
 public:
     virtual ~fileOps() = default;
@@ -81,6 +88,9 @@ public:
 
     // The identity of the file at `path` as it is now; none when there is no file there.
     virtual result<std::optional<fileIdentity>> identify(const std::string& path) = 0;
+    // The plain files directly in `folder`: no folders, links, junctions or devices. Where a
+    // platform or a test has no listing, none.
+    virtual result<std::vector<folderFile>> filesWithTimes(const std::string& folder);
     // Whether `path` names a folder that can be reached now.
     virtual bool isFolder(const std::string& path) = 0;
     // Whether a failure may come from another program holding the file for a moment (a scanner,

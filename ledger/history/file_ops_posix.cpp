@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -239,6 +240,24 @@ public:
             return systemError("stat", path);
         }
         return std::optional<fileIdentity>(identityOf(info));
+    }
+
+    result<std::vector<folderFile>> filesWithTimes(const std::string& folder) override {
+        DIR* listing = ::opendir(folder.c_str());
+        if (listing == nullptr) {
+            return systemError("open", folder);
+        }
+        std::vector<folderFile> found;
+        while (const dirent* item = ::readdir(listing)) {
+            struct stat info {};
+            // Links are not followed: only a file that lies in the folder itself is listed.
+            if (::fstatat(::dirfd(listing), item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
+                continue;
+            }
+            found.push_back(folderFile{item->d_name, instant::utc(info.st_mtim.tv_sec, static_cast<std::int32_t>(info.st_mtim.tv_nsec))});
+        }
+        ::closedir(listing);
+        return found;
     }
 
     bool isFolder(const std::string& path) override {

@@ -33,6 +33,9 @@ fileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
                         .index = join(info.nFileIndexHigh, info.nFileIndexLow)};
 }
 
+// A search of a folder's names, from FindFirstFileExW; ended by FindClose, not CloseHandle.
+using findHandle = owned<HANDLE, releasedBy<&FindClose>>;
+
 // ReadFile and WriteFile move at most a DWORD's worth per call.
 constexpr std::size_t largestTransfer = 1u << 30;
 
@@ -255,6 +258,41 @@ public:
             return win32Error(GetLastError(), "open", path);
         }
         return std::optional<fileIdentity>(identityOf(info));
+    }
+
+    result<std::vector<folderFile>> filesWithTimes(const std::string& folder) override {
+        std::wstring pattern = widePath(folder);
+        if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') {
+            pattern += L'\\';
+        }
+        pattern += L'*';
+        // FindExInfoBasic leaves out the short 8.3 names, which nothing here looks at.
+        WIN32_FIND_DATAW item{};
+        const HANDLE first = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &item, FindExSearchNameMatch, nullptr, 0);
+        if (first == INVALID_HANDLE_VALUE) {
+            const DWORD code = GetLastError();
+            if (code == ERROR_FILE_NOT_FOUND) {
+                return std::vector<folderFile>{};
+            }
+            return win32Error(code, "open", folder);
+        }
+        const findHandle search(first);
+        std::vector<folderFile> found;
+        do {
+            // Folders, and reparse points (links, junctions, cloud placeholders) are not plain files.
+            if ((item.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
+                continue;
+            }
+            // FILETIME counts 100 ns from 1601-01-01 UTC.
+            const std::int64_t ticks = static_cast<std::int64_t>((std::uint64_t{item.ftLastWriteTime.dwHighDateTime} << 32) |
+                                                                 item.ftLastWriteTime.dwLowDateTime);
+            const std::int64_t since1970 = ticks - 116444736000000000;
+            const std::u16string name(reinterpret_cast<const char16_t*>(item.cFileName));
+            found.push_back(folderFile{utf16ToUtf8(name),
+                                       instant::utc(floorDiv(since1970, 10'000'000),
+                                                    static_cast<std::int32_t>((since1970 - floorDiv(since1970, 10'000'000) * 10'000'000) * 100))});
+        } while (FindNextFileW(search.get(), &item));
+        return found;
     }
 
     bool isFolder(const std::string& path) override {

@@ -97,9 +97,14 @@ private:
     std::string path_;
 };
 
+constexpr std::string_view temporaryPrefix = ".history-";
+constexpr std::string_view temporarySuffix = ".tmp";
+// A save lasts seconds; a file this old belongs to no save that is still running.
+constexpr duration leftoverAge = std::chrono::hours(1);
+
 // The temporary file's full name: beside the history file, with its separator.
 std::string temporaryPath(const std::string& historyFile) {
-    return besideFile(historyFile, ".history-" + std::to_string(randomName()) + ".tmp");
+    return besideFile(historyFile, std::string(temporaryPrefix) + std::to_string(randomName()) + std::string(temporarySuffix));
 }
 
 // Tries `attempt` until it succeeds, fails other than by a brief lock, or the waits run out.
@@ -452,6 +457,31 @@ result<saveOutcome> saveIfUnchanged(const ledger& l, const std::string& path, hi
         encoder.keepWritten(path, *known);
     }
     return saved;
+}
+
+std::vector<std::string> removeLeftoverTemporaries(const std::string& historyFile, const instant& now, fileOps& files) {
+    std::vector<std::string> removed;
+    const auto listed = files.filesWithTimes(folderOf(historyFile));
+    if (!listed) {
+        return removed;
+    }
+    for (const folderFile& f : listed.value()) {
+        const std::string_view name = f.name;
+        if (name.size() < temporaryPrefix.size() + temporarySuffix.size() || !name.starts_with(temporaryPrefix) ||
+            !name.ends_with(temporarySuffix)) {
+            continue;
+        }
+        // By the wall clock alone: the file's time has no monotonic reading. A clock set back makes
+        // a leftover look young, and it waits for a later start.
+        instant wall = now;
+        wall.hasMono = false;
+        if (wall - f.lastWrite <= leftoverAge) {
+            continue;
+        }
+        files.remove(besideFile(historyFile, name));
+        removed.push_back(f.name);
+    }
+    return removed;
 }
 
 }  // namespace lumbrel

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ledger/history/file_ops.h"
 #include "ledger/history/history_codec.h"
@@ -42,6 +43,14 @@ status save(const ledger& l, const std::string& path, fileOps& files = systemFil
 status save(const ledger& l, const std::string& path, historyEncoder& encoder, fileOps& files = systemFiles());
 // The atomic replacement that save uses, for bytes that are already a history's text.
 status replaceWholeFile(const std::string& path, std::string_view bytes, fileOps& files = systemFiles());
+
+// Removes what saves to `historyFile` left behind when they were cut off (a crash, a kill, a power
+// loss in the middle): files named ".history-*.tmp" in its folder, last written more than an hour
+// before `now`. Nothing else is touched, and a file that cannot be listed or removed stays for the
+// next start. Only while no save can run: once the single-instance lock is held, before the first.
+// The names it removed (a removal that failed is not told).
+std::vector<std::string> removeLeftoverTemporaries(const std::string& historyFile, const instant& now,
+                                                   fileOps& files = systemFiles());
 
 // How a save that checks the file first ended, when nothing failed.
 enum class saveOutcome {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "shell/ids.h"
 #include "tests/e2e/driver/control_io.h"
 #include "tests/e2e/driver/files.h"
@@ -163,6 +166,28 @@ TEST(Startup, SecondStartShowsTheFirstAndEndsSilently) {
     EXPECT_TRUE(waitForVisible(app.main(), true)) << "the first instance did not answer the show request";
     EXPECT_TRUE(IsWindowVisible(app.mini()));
     EXPECT_TRUE(isRunning(app.running()));
+}
+
+// A save cut off by a crash left its temporary file beside the history; the next start removes
+// it when it is more than an hour old, and nothing else.
+TEST(Startup, LeftoversOfCutSavesAreRemoved) {
+    tracker app(L"leftovers");
+    const std::filesystem::path folder = app.historyPath().parent_path();
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(writeBytes(app.historyPath(), R"({"Version":1})").ok());
+    const std::filesystem::path old = folder / L".history-3141592653.tmp";
+    const std::filesystem::path young = folder / L".history-27.tmp";
+    const std::filesystem::path other = folder / L"notes.tmp";
+    for (const auto& p : {old, young, other}) {
+        ASSERT_TRUE(writeBytes(p, R"({"Version":1,"Tasks":[)").ok());
+    }
+    std::filesystem::last_write_time(old, std::filesystem::last_write_time(old) - std::chrono::hours(3));
+    std::filesystem::last_write_time(other, std::filesystem::last_write_time(other) - std::chrono::hours(3));
+    ASSERT_TRUE(app.start());
+    EXPECT_FALSE(std::filesystem::exists(old));
+    EXPECT_TRUE(std::filesystem::exists(young)) << "a save might still be writing it";
+    EXPECT_TRUE(std::filesystem::exists(other));
+    EXPECT_TRUE(std::filesystem::exists(app.historyPath()));
 }
 
 TEST(Startup, DamagedHistoryIsReportedAndLeftAsItWas) {

@@ -25,6 +25,7 @@ public:
     void remove(const std::string& path) override { real().remove(path); }
     status replaceFile(const std::string& from, const std::string& to) override { return real().replaceFile(from, to); }
     result<std::optional<fileIdentity>> identify(const std::string& path) override { return real().identify(path); }
+    result<std::vector<folderFile>> filesWithTimes(const std::string& folder) override { return real().filesWithTimes(folder); }
     bool isFolder(const std::string& path) override { return real().isFolder(path); }
     bool isBriefLock(const error& e) override { return real().isBriefLock(e); }
     void pause(std::chrono::milliseconds) override {}  // never slept

@@ -45,6 +45,30 @@ void expectReports(period kind, std::int64_t offset, reportView view, const std:
     }
 }
 
+// Each view is named once, and the companion finds it by that name and by no other.
+TEST(ReportViews, EachViewHasItsOwnLabelAndName) {
+    const struct {
+        reportView view;
+        const char* label;
+        const char* name;
+    } cases[] = {
+        {reportView::hours, "Hours", "hours"},
+        {reportView::appUsage, "App Usage", "apps"},
+        {reportView::activity, "Activity", "activity"},
+    };
+    ASSERT_EQ(std::size(cases), reportViews.size());
+    for (std::size_t i = 0; i < reportViews.size(); ++i) {
+        EXPECT_EQ(reportViews[i], cases[i].view);
+        EXPECT_EQ(entryOf(cases[i].view).label, cases[i].label);
+        EXPECT_EQ(entryOf(cases[i].view).name, cases[i].name);
+        EXPECT_NE(entryOf(cases[i].view).appendBody, nullptr);
+        EXPECT_EQ(reportViewNamed(cases[i].name), cases[i].view);
+    }
+    EXPECT_EQ(reportViewNamed("Hours"), std::nullopt) << "names are matched exactly";
+    EXPECT_EQ(reportViewNamed("tasks"), std::nullopt) << "the task list is the window's, not a report";
+    EXPECT_EQ(reportViewNamed(""), std::nullopt);
+}
+
 TEST(ReportLines, EmptyLedgerOnAWednesday) {
     LUMBREL_SKIP_UNLESS_ZONE_SETTABLE();
     scopedZone zone(berlin);
@@ -63,8 +87,7 @@ TEST(ReportLines, EmptyLedgerOnAWednesday) {
           "Wed Mar 05     00:00:00   ", "", "Active time by task", "No tracked activity in this period."}},
         {"app usage", reportView::appUsage, {"Foreground application time", "No tracked activity in this period."}},
         {"activity", reportView::activity, {"Latest activity in this period", "No activity in this period."}},
-        {"tasks view: header alone", reportView::tasks, {}},
-        {"no view chosen: header alone", reportView{}, {}},
+        {"a value outside the views: header alone", static_cast<reportView>(-1), {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(reportLines(view, period::week, 0, c.view, now), concat(header, c.body)) << c.label;
@@ -261,7 +284,7 @@ TEST_F(oneDay, EveryViewOfTheDay) {
           "Mar 05 10:00:00    00:15:00    Idle    Write    ",
           "Mar 05 09:00:00    01:00:00    Active    Write    Editor",
           "Mar 05 00:00:00    00:10:00    Active    General tracking    Editor"}},
-        {"tasks view: header alone", reportView::tasks, {}},
+        {"a value outside the views: header alone", static_cast<reportView>(7), {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(report(c.view, open_), concat(header, c.body)) << c.label;

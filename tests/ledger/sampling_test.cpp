@@ -457,3 +457,40 @@ TEST(Sampling, InvariantsHoldOverALongVariedStream) {
 
 }  // namespace
 }  // namespace lumbrel
+
+namespace lumbrel {
+namespace {
+
+// Time that the caller spent on its own work (busy until the given moment) is no gap; a gap is
+// counted from the later of the last sample and that moment, and away time starts there.
+TEST(Sampling, TimeTheCallerWasBusyIsNoGap) {
+    const struct {
+        const char* label;
+        const char* busyUntil;  // "" for none
+        const char* sampleAt;
+        std::vector<std::string> spansAfter;
+    } cases[] = {
+        // samples  09:10:00 [busy until 09:10:06] 09:10:07
+        // spans    [Active A -------------------------------- open
+        {"busy six seconds, sampled a second later", "09:10:06", "09:10:07", {"Active A 09:00:00..09:10:07 open"}},
+        // samples  09:10:00 [busy until 09:10:06]          09:10:30
+        // spans    [Active A ------------------)[Away-----)[Active A
+        {"busy, then a gap of its own", "09:10:06", "09:10:30",
+         {"Active A 09:00:00..09:10:06", "Away 09:10:06..09:10:30", "Active A 09:10:30..09:10:30 open"}},
+        {"busy before the last sample counts for nothing", "09:09:59", "09:10:06",
+         {"Active A 09:00:00..09:10:00", "Away 09:10:00..09:10:06", "Active A 09:10:06..09:10:06 open"}},
+        {"busy until after the sample counts for nothing", "09:10:07", "09:10:06",
+         {"Active A 09:00:00..09:10:00", "Away 09:10:00..09:10:06", "Active A 09:10:06..09:10:06 open"}},
+        {"no busy time", "", "09:10:06",
+         {"Active A 09:00:00..09:10:00", "Away 09:10:00..09:10:06", "Active A 09:10:06..09:10:06 open"}},
+    };
+    for (const auto& c : cases) {
+        ledger l = timeline::sessionWith(timeline::span(kind::active, "A", "09:00:00", "09:10:00"));
+        const instant busy = *c.busyUntil == '\0' ? instant::zero() : timeline::at(c.busyUntil);
+        l.sample(timeline::at(c.sampleAt), 0s, "A", busy);
+        EXPECT_EQ(timeline::spans(l), c.spansAfter) << c.label;
+    }
+}
+
+}  // namespace
+}  // namespace lumbrel

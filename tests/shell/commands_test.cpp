@@ -80,12 +80,12 @@ TEST_F(commands, openButtonsOpenTheMainWindow) {
 }
 
 TEST_F(commands, viewButtonsKeepTheChosenPeriod) {
-    partAccess::choose(w, reportChoice{reportView::tasks, period::week, -2});
+    partAccess::choose(w, reportChoice{taskList, period::week, -2});
     click(ids::activityView);
     EXPECT_EQ(w.report().view, reportView::activity);
     EXPECT_EQ(shown(ids::activityView), "\u2022 Activity");
     click(ids::tasksView);
-    EXPECT_EQ(w.report().view, reportView::tasks);
+    EXPECT_EQ(w.report().view, taskList);
     EXPECT_EQ(w.report().periodKind, period::week);
     EXPECT_EQ(w.report().offset, -2);
 }
@@ -374,16 +374,45 @@ TEST_F(commands, collapseAndQuit) {
     EXPECT_TRUE(os.at(w.windows().hwnd()).destroyed);
 }
 
-TEST_F(commands, otherIdsOnlyRenderTheTimer) {
-    for (const int id : {1, 2, 5, 7, 31, 999, 0}) {
+// Each command id has one row, and only the push buttons are pressed by Enter: the tray menu's
+// Open, the Weekly check box and the period list are none.
+TEST(commandTable, everyCommandIdHasOneRow) {
+    for (const int id : ids::commands) {
+        int rows = 0;
+        for (const command& c : commandTable()) {
+            rows += c.id == id ? 1 : 0;
+        }
+        EXPECT_EQ(rows, 1) << "id " << id;
+        ASSERT_NE(commandOf(id), nullptr) << "id " << id;
+        EXPECT_EQ(commandOf(id)->pushButton, id != ids::openMain && id != ids::weekly && id != ids::periodList)
+            << "id " << id;
+    }
+    EXPECT_EQ(commandTable().size(), ids::commands.size()) << "a row whose id is not in the command group";
+    for (const viewButton& button : viewButtons) {
+        EXPECT_NE(commandOf(button.id), nullptr) << "the button of " << button.label;
+    }
+    EXPECT_EQ(commandOf(ids::title), nullptr);
+    EXPECT_EQ(commandOf(ids::miniSession), nullptr);
+}
+
+// An id without a row is a fault of the program: a debug build stops on it rather than letting
+// a button do nothing.
+TEST_F(commands, anIdWithoutARowIsAFault) {
+    // Controls that give no command (the name field, the report text, the mini timer's clock), a
+    // next id no row was written for, and numbers no control has.
+    for (const int id : {ids::taskName, ids::reportText, ids::miniSession, 119, 999, 0}) {
+        EXPECT_DEBUG_DEATH(click(id), "command table") << id;
+    }
+}
+
+// Enter and Escape in a window without a default button come from the dialog manager as IDOK and
+// IDCANCEL: no command, and nothing changes.
+TEST_F(commands, theDialogManagersOkAndCancelAreNoCommands) {
+    for (const int id : {win::idOk, win::idCancel}) {
         os.log.clear();
         const std::size_t savesBefore = saves();
         click(id);
-        for (const std::string& call : os.log) {
-            const bool timerRendering = call.starts_with("enableWindow") || call.starts_with("setWindowText");
-            EXPECT_TRUE(timerRendering) << id << ": " << call;
-        }
-        EXPECT_TRUE(renderedTimer()) << id;
+        EXPECT_TRUE(os.log.empty()) << "id " << id;
         EXPECT_EQ(saves(), savesBefore) << id;
         EXPECT_FALSE(w.tracking().ledger().Current) << id;
     }

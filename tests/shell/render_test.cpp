@@ -121,12 +121,12 @@ TEST_F(renderWithoutMini, onlyTheMainWindowIsUpdated) {
 TEST_F(render, viewsShowTheirGroupAndMarkTheirButton) {
     const struct {
         const char* label;
-        reportView view;
+        shownView view;
         bool tasks;
         const char* buttons[4];
     } cases[] = {
-        {"no choice yet counts as Tasks", reportView{}, true, {"\u2022 Tasks", "Hours", "App Usage", "Activity"}},
-        {"Tasks", reportView::tasks, true, {"\u2022 Tasks", "Hours", "App Usage", "Activity"}},
+        {"no choice yet counts as Tasks", shownView{}, true, {"\u2022 Tasks", "Hours", "App Usage", "Activity"}},
+        {"Tasks", taskList, true, {"\u2022 Tasks", "Hours", "App Usage", "Activity"}},
         {"Hours", reportView::hours, false, {"Tasks", "\u2022 Hours", "App Usage", "Activity"}},
         {"App Usage", reportView::appUsage, false, {"Tasks", "Hours", "\u2022 App Usage", "Activity"}},
         {"Activity", reportView::activity, false, {"Tasks", "Hours", "App Usage", "\u2022 Activity"}},
@@ -213,7 +213,7 @@ TEST_F(render, theSelectionIsKeptWhileItsRowStillExists) {
 TEST_F(render, rowsKeepInsertionOrderAndChangeOnlyWhenRefilled) {
     ASSERT_TRUE(w.tracking().ledger().addTask("Zeta", false).ok());
     ASSERT_TRUE(w.tracking().ledger().addTask("alpha", false).ok());
-    partAccess::choose(w, reportChoice{reportView::tasks, period::day, 0});
+    partAccess::choose(w, reportChoice{taskList, period::day, 0});
     begin(w, task{1, "Zeta", false});
     tickAfter(seconds(1));
     tickAfter(seconds(1));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <filesystem>
 #include <set>
 #include <stdexcept>
 
@@ -588,6 +589,52 @@ TEST_F(startup, aShowRequestRestoresTheFirstInstance) {
     });
     run();
     EXPECT_TRUE(os.at(os.mainWindow()).visible);
+}
+
+}  // namespace
+}  // namespace lumbrel::testing
+
+namespace lumbrel::testing {
+namespace {
+
+// A save cut off by a crash leaves its temporary file; the next start removes it once it holds
+// the lock and has read the history, and touches nothing else. A start that cannot read the
+// history, or a second instance, leaves the folder as it is.
+TEST_F(startup, leftoversOfCutSavesAreRemovedOnceTheLockIsHeld) {
+    const std::string leftover = std::string(historyFolder) + "\\.history-1234.tmp";
+    const std::string young = std::string(historyFolder) + "\\.history-99.tmp";
+    const auto prepare = [&](const std::string& history) {
+        files.write(historyFile, history);
+        files.write(leftover, "{\"Version\":1,");
+        files.write(young, "{\"Version\":1,");
+        const auto old = std::filesystem::last_write_time(files.hostPath(leftover)) - std::chrono::hours(2);
+        std::filesystem::last_write_time(files.hostPath(leftover), old);
+        const auto listed = files.filesWithTimes(historyFolder);
+        ASSERT_TRUE(listed);
+        // The clock reads the time the young file was written.
+        for (const folderFile& f : listed.value()) {
+            if (f.name == ".history-99.tmp") {
+                clock.current = f.lastWrite;
+                clock.current.hasMono = true;
+            }
+        }
+    };
+    prepare("{\"Version\":1}");
+    atLoopStart([&](tracker&) { EXPECT_FALSE(files.exists(leftover)) << "removed before the loop"; });
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(files.exists(leftover));
+    EXPECT_TRUE(files.exists(young));
+    EXPECT_TRUE(files.exists(historyFile));
+
+    os.whenLoopStarts = nullptr;
+    prepare("damaged");
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(files.exists(leftover)) << "the history could not be read";
+
+    os.mutexLastError = win::errorAlreadyExists;
+    prepare("{\"Version\":1}");
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(files.exists(leftover)) << "another instance holds the lock";
 }
 
 }  // namespace

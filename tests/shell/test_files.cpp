@@ -122,6 +122,9 @@ void testFiles::remove(const std::string& path) {
 }
 
 status testFiles::replaceFile(const std::string& from, const std::string& to) {
+    if (duringReplace) {
+        duringReplace();
+    }
     if (briefLocks > 0) {
         --briefLocks;
         return sharingViolation();
@@ -130,6 +133,10 @@ status testFiles::replaceFile(const std::string& from, const std::string& to) {
         return injected(replaceFails);
     }
     return systemFiles().replaceFile(hostPath(from).string(), hostPath(to).string());
+}
+
+result<std::vector<folderFile>> testFiles::filesWithTimes(const std::string& folder) {
+    return systemFiles().filesWithTimes(hostPath(folder).string());
 }
 
 result<std::optional<fileIdentity>> testFiles::identify(const std::string& path) {

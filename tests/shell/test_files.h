@@ -30,6 +30,9 @@ public:
     int namesTaken = 0;  // createNew reports this many names in a row as taken
     // replaceFile fails this many times in a row as if another program held the file a moment.
     int briefLocks = 0;
+    // Runs at the start of every replacement: a disk that takes its time (asleep, a network
+    // share, a large history flushed) moves the test's clock on here.
+    std::function<void()> duringReplace;
     // Runs right before each look at a file's identity, as another program writing it might.
     std::function<void(const std::string& path)> beforeIdentify;
 
@@ -51,6 +54,7 @@ public:
     void remove(const std::string& path) override;
     status replaceFile(const std::string& from, const std::string& to) override;
     result<std::optional<fileIdentity>> identify(const std::string& path) override;
+    result<std::vector<folderFile>> filesWithTimes(const std::string& folder) override;
     bool isFolder(const std::string& path) override;
     bool isBriefLock(const error& e) override;
     void pause(std::chrono::milliseconds wait) override;
