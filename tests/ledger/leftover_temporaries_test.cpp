@@ -57,7 +57,12 @@ TEST(LeftoverTemporaries, OnlyOldSaveTemporariesAreRemoved) {
         } else {
             writeFile(temp.path(c.name), "{\"Version\":1}");
         }
-        std::filesystem::last_write_time(where, std::filesystem::last_write_time(where) - std::chrono::minutes(c.age) + 1min);
+        // A folder's time cannot be set through the C++ library on Windows (it opens folders as
+        // files); a folder is never a leftover whatever its age, so a new one shows that too.
+        std::error_code folderTimeUnset;
+        std::filesystem::last_write_time(where, std::filesystem::last_write_time(where) - std::chrono::minutes(c.age) + 1min,
+                                         folderTimeUnset);
+        ASSERT_TRUE(c.folder || !folderTimeUnset) << c.name << ": " << folderTimeUnset.message();
     }
     const std::vector<std::string> removed = removeLeftoverTemporaries(history, now);
     for (const auto& c : cases) {
