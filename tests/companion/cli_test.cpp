@@ -14,24 +14,13 @@
 #include "ledger/history/store.h"
 #include "tests/ledger/scoped_zone.h"
 #include "tests/ledger/temp_folder.h"
+#include "tests/companion/command_io.h"
 
 namespace lumbrel {
 namespace {
 
-
-class stringSink final : public byteSink {
-public:
-    status write(std::string_view bytes) override {
-        text += bytes;
-        return {};
-    }
-    std::string text;
-};
-
-class fixedClock final : public clockSource {
-public:
-    instant now() override { return toLocal(*parseRfc3339("2025-03-05T12:00:00Z")); }
-};
+using testing::fixedClock;
+using testing::stringSink;
 
 // Output is in the machine's zone; these tests pin it to UTC where the platform lets them.
 class Companion : public ::testing::Test {

@@ -53,16 +53,7 @@ public:
         if (failing == failure::replace) {
             return error{"The process cannot access the file because it is being used by another process.", 32};
         }
-        const auto found = files.find(from);
-        if (found == files.end()) {
-            return error{"The system cannot find the file specified.", 2};
-        }
-        files[to] = std::move(found->second);
-        files.erase(found);
-        // A rename keeps the file's identity, as it does on disk.
-        identities_[to] = identities_[from];
-        identities_.erase(from);
-        return {};
+        return rename(from, to);
     }
 
     result<std::optional<fileIdentity>> identify(const std::string& path) override {
@@ -101,15 +92,7 @@ public:
         if (files.contains(to)) {
             return error{"The file exists.", 80};
         }
-        const auto found = files.find(from);
-        if (found == files.end()) {
-            return error{"The system cannot find the file specified.", 2};
-        }
-        files[to] = std::move(found->second);
-        files.erase(found);
-        identities_[to] = identities_[from];
-        identities_.erase(from);
-        return {};
+        return rename(from, to);
     }
     bool isBriefLock(const error& e) override { return e.code == 5 || e.code == 32 || e.code == 33; }
     void pause(std::chrono::milliseconds) override {}
@@ -123,6 +106,18 @@ private:
         return identity;
     }
     void wrote(const std::string& path) { identities_[path].lastWrite = ++lastWrite_; }
+    // A rename keeps the file's identity, as it does on disk.
+    status rename(const std::string& from, const std::string& to) {
+        const auto found = files.find(from);
+        if (found == files.end()) {
+            return error{"The system cannot find the file specified.", 2};
+        }
+        files[to] = std::move(found->second);
+        files.erase(found);
+        identities_[to] = identities_[from];
+        identities_.erase(from);
+        return {};
+    }
 
     std::map<std::string, fileIdentity, std::less<>> identities_;
     std::uint64_t lastIndex_ = 0;
