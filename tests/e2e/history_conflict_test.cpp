@@ -24,7 +24,16 @@ TEST(HistoryConflict, AHistoryReplacedBehindTheTrackersBackIsKeptAndSavesGoBesid
         "\"History\":null,\"Current\":null,\"SessionStart\":\"0001-01-01T00:00:00Z\",\"NextTaskID\":1}\n";
     const std::filesystem::path incoming = app.historyFolder() / L"incoming.tmp";
     ASSERT_TRUE(writeBytes(incoming, theirs).ok());
-    ASSERT_TRUE(MoveFileExW(incoming.c_str(), app.historyPath().c_str(), MOVEFILE_REPLACE_EXISTING));
+    // As a sync client does, the replacement is tried again while the tracker holds the file for
+    // a moment (it reads the history it last wrote while saving).
+    bool replaced = false;
+    for (int attempt = 0; attempt < 40 && !replaced; ++attempt) {
+        replaced = MoveFileExW(incoming.c_str(), app.historyPath().c_str(), MOVEFILE_REPLACE_EXISTING);
+        if (!replaced) {
+            Sleep(50);
+        }
+    }
+    ASSERT_TRUE(replaced);
 
     const std::optional<messageBox> box = app.waitForBox();
     ASSERT_TRUE(box) << "the tracker did not say that it saves beside the history";
