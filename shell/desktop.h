@@ -165,6 +165,8 @@ public:
     virtual bool setProcessDpiAware() = 0;  // SetProcessDPIAware != 0
     virtual std::uint32_t dpiForSystem() = 0;
     virtual iconHandle loadIcon(instanceHandle instance, std::uintptr_t resource) = 0;
+    // LoadImageW(IMAGE_ICON) at the small-icon size (SM_CXSMICON), shared: never destroyed.
+    virtual iconHandle loadSmallIcon(instanceHandle instance, std::uintptr_t resource) = 0;
     virtual cursorHandle loadCursor(instanceHandle instance, std::uintptr_t resource) = 0;
     virtual brushHandle createSolidBrush(std::uint32_t colorref) = 0;
     virtual fontHandle createFont(const fontSpec& font) = 0;

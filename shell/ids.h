@@ -23,6 +23,12 @@ inline constexpr int miniToday = 32;
 inline constexpr int miniStart = 33;
 inline constexpr int miniStop = 34;
 inline constexpr int miniOpen = 35;
+inline constexpr int miniTask = 36;
+
+// The tray menu's tasks: the i-th offered task has trayTaskFirst + i. They start or switch to a
+// task of the list, so they have no row in the command table.
+inline constexpr int trayTaskFirst = 200;
+inline constexpr int trayTaskCount = 10;
 
 // Commands: buttons of the main window and tray-menu items.
 inline constexpr int startGeneral = 100;

@@ -2,6 +2,10 @@
 
 #include "shell/tracker.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "shell/ids.h"
 #include "shell/win32_values.h"
 
 namespace lumbrel {
@@ -29,7 +33,25 @@ void tracker::open(const instant& now) {
 void tracker::trayMenu() {
     // The menu's loop runs for as long as the user looks at it: the command's instant is taken
     // when it is chosen.
-    tray_.menu(windows_.hwnd(), tracking_.ledger(), [this](int chosen) { command(chosen, eventNow()); });
+    const std::vector<task> offered = mostUsedTasks(tracking_.ledger(), clock_.now(), ids::trayTaskCount);
+    tray_.menu(windows_.hwnd(), tracking_.ledger(), offered, [&](int chosen) {
+        const auto place = static_cast<std::size_t>(chosen - ids::trayTaskFirst);
+        if (chosen < ids::trayTaskFirst || place >= offered.size()) {
+            command(chosen, eventNow());
+            return;
+        }
+        // Deleted while the menu was open, the task is not started.
+        const auto& tasks = tracking_.ledger().Tasks;
+        const auto still = std::find_if(tasks.begin(), tasks.end(), [&](const task& t) { return t.ID == offered[place].ID; });
+        if (still == tasks.end()) {
+            return;
+        }
+        const instant now = eventNow();
+        const std::uint64_t mark = events_;
+        tracking_.changeTask(*still, now);
+        renderView(stillNow(now, mark));
+        renderTimer(stillNow(now, mark));
+    });
 }
 
 void tracker::quit() {

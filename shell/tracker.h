@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "ledger/time/clock.h"
 #include "ledger/history/file_ops.h"
+#include "ledger/running_totals.h"
 #include "shell/command.h"
 #include "shell/message_handler.h"
 #include "shell/part_access.h"
@@ -54,6 +56,7 @@ public:
     void renderTimer(const instant& now);
     void renderView(const instant& now);
     void renderTasks();
+    void renderRunningTask(const instant& now);
     void renderReport(const instant& now);
     void exportCSV(const instant& now);
     std::pair<task, bool> selected();
@@ -78,6 +81,9 @@ private:
     trayArea tray_;
     // Set once a fault has stopped the program: every message then gets the default handling.
     bool halted_ = false;
+    // The task list's rows as last given, and the running task's total between ticks.
+    std::vector<std::string> taskRows_;
+    runningTotals runningTask_;
     // Events that have taken their instant so far. A handler that sees the count change while it
     // waited (in a message box or menu loop) knows its instant is stale: see `stillNow`.
     std::uint64_t events_ = 0;

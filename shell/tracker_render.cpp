@@ -2,6 +2,7 @@
 // timer's running totals give the figures a full scan would), and `text` leaves controls whose
 // text has not changed alone.
 
+#include <algorithm>
 #include <string>
 
 #include "ledger/periods.h"
@@ -28,6 +29,17 @@ void tracker::renderTimer(const instant& now) {
     windows_.text(ids::miniToday, "Today " + elapsed(figures.today));
 
     const bool paused = open && l.Current->Kind == kind::paused;
+    std::string running = "Ready";
+    if (open) {
+        running = l.Current->TaskID == 0 ? std::string("General") : std::string(label(*l.Current));
+        if (paused) {
+            running = "Paused \u00B7 " + running;
+        }
+    }
+    windows_.text(ids::miniTask, running);
+    tray_.show(windows_.hwnd(), windows_.trayIconFor(trayStateOf(l)), trayTipText(l, figures.session));
+    renderRunningTask(now);
+
     windows_.text(ids::pause, paused ? "Resume" : "Pause");
     windows_.text(ids::miniStart, paused ? "Resume" : open ? "Pause" : "Start");
 
@@ -63,6 +75,43 @@ void tracker::renderView(const instant& now) {
     }
 }
 
+namespace {
+
+std::string taskRow(const task& t, duration total) {
+    return t.Name + "   /   " + (t.Weekly ? "Weekly" : "Daily") + "   /   " + elapsed(total);
+}
+
+}  // namespace
+
+// Once a second: only the running task's total moves, and its running totals visit only what
+// changed since the last tick, so the row costs the same after years of history as on day one.
+void tracker::renderRunningTask(const instant& now) {
+    const ledger& l = tracking_.ledger();
+    if (report_.view != taskList || !l.Current || l.Current->TaskID == 0) {
+        return;
+    }
+    const auto found = std::find_if(l.Tasks.begin(), l.Tasks.end(), [&](const task& t) { return t.ID == l.Current->TaskID; });
+    const auto row = static_cast<std::size_t>(found - l.Tasks.begin());
+    if (found == l.Tasks.end() || row >= taskRows_.size()) {
+        return;
+    }
+    const periodBounds b = bounds(found->Weekly ? period::week : period::day, now, 0);
+    const std::string text = taskRow(*found, runningTask_.period(l.entries(), b.start, b.end, found->ID).active);
+    if (text == taskRows_[row]) {
+        return;
+    }
+    const windowHandle list = windows_.controlHandle(ids::taskList);
+    // A row's text cannot be changed in place: it is removed and inserted again, which takes the
+    // selection with it when it was on that row.
+    const lresult selection = os_.sendMessage(list, win::lbGetCurSel, 0, 0);
+    os_.sendMessage(list, win::lbDeleteString, row, 0);
+    os_.sendTextMessage(list, win::lbInsertString, row, wide(text));
+    if (selection == static_cast<lresult>(row)) {
+        os_.sendMessage(list, win::lbSetCurSel, row, 0);
+    }
+    taskRows_[row] = text;
+}
+
 // Each row reads the clock afresh: the rows are rendered outside the tick, and a row's day or week
 // is the one current when it is drawn.
 void tracker::renderTasks() {
@@ -72,11 +121,12 @@ void tracker::renderTasks() {
     os_.sendMessage(list, win::lbResetContent, 0, 0);
     const ledger& l = tracking_.ledger();
     const spanView spans = l.entries();
+    taskRows_.clear();
     for (const task& t : l.Tasks) {
         const periodBounds b = bounds(t.Weekly ? period::week : period::day, clock_.now(), 0);
         const duration total = totals(spans, b.start, b.end, t.ID).active;
-        const std::string row = t.Name + "   /   " + (t.Weekly ? "Weekly" : "Daily") + "   /   " + elapsed(total);
-        os_.sendTextMessage(list, win::lbAddString, 0, wide(row));
+        taskRows_.push_back(taskRow(t, total));
+        os_.sendTextMessage(list, win::lbAddString, 0, wide(taskRows_.back()));
     }
     if (l.Tasks.empty()) {
         os_.sendTextMessage(list, win::lbAddString, 0, wide("No recurring tasks. Add one below or start General tracking."));

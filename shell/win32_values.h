@@ -50,6 +50,8 @@ inline constexpr std::uint32_t cbGetCount = 0x0146;
 inline constexpr std::uint32_t cbGetCurSel = 0x0147;
 inline constexpr std::uint32_t cbSetCurSel = 0x014E;
 inline constexpr std::uint32_t lbAddString = 0x0180;
+inline constexpr std::uint32_t lbInsertString = 0x0181;
+inline constexpr std::uint32_t lbDeleteString = 0x0182;
 inline constexpr std::uint32_t lbResetContent = 0x0184;
 inline constexpr std::uint32_t lbSetCurSel = 0x0186;
 inline constexpr std::uint32_t lbGetCurSel = 0x0188;
@@ -101,6 +103,8 @@ inline constexpr std::uint32_t csHRedraw = 0x0002;
 // Control styles.
 inline constexpr std::uint32_t ssLeft = 0x0000;
 inline constexpr std::uint32_t ssCenter = 0x0001;
+inline constexpr std::uint32_t ssNoPrefix = 0x0080;      // "&" is shown, not taken as a mnemonic
+inline constexpr std::uint32_t ssEndEllipsis = 0x4000;  // a text too long ends in "..."
 inline constexpr std::uint32_t bsAutoCheckBox = 0x0003;
 inline constexpr std::uint32_t esMultiLine = 0x0004;
 inline constexpr std::uint32_t esAutoVScroll = 0x0040;
@@ -133,12 +137,15 @@ inline constexpr int idNo = 7;
 
 // Notification area and menus.
 inline constexpr std::uint32_t nimAdd = 0;
+inline constexpr std::uint32_t nimModify = 1;
 inline constexpr std::uint32_t nimDelete = 2;
 inline constexpr std::uint32_t nifMessage = 0x01;
 inline constexpr std::uint32_t nifIcon = 0x02;
 inline constexpr std::uint32_t nifTip = 0x04;
 inline constexpr std::uint32_t nifMessageIconTip = nifMessage | nifIcon | nifTip;
 inline constexpr std::uint32_t mfString = 0;
+inline constexpr std::uint32_t mfChecked = 0x0008;
+inline constexpr std::uint32_t mfSeparator = 0x0800;
 inline constexpr std::uint32_t tpmRightButton = 0x0002;
 inline constexpr std::uint32_t tpmReturnCmd = 0x0100;
 inline constexpr std::uint32_t tpmReturnCmdRightButton = tpmReturnCmd | tpmRightButton;

@@ -16,6 +16,9 @@ namespace lumbrel {
 namespace {
 
 constexpr std::uintptr_t iconResource = 1;
+constexpr std::uintptr_t runningResource = 2;
+constexpr std::uintptr_t pausedResource = 3;
+constexpr std::uintptr_t stoppedResource = 4;
 constexpr std::uint32_t minimumDpi = 96;
 
 }  // namespace
@@ -39,6 +42,9 @@ void windowSet::prepare() {
     if (!icon_) {
         icon_ = os_.loadIcon(instanceHandle{}, win::idiApplication);
     }
+    running_ = os_.loadSmallIcon(instance_, runningResource);
+    paused_ = os_.loadSmallIcon(instance_, pausedResource);
+    stopped_ = os_.loadSmallIcon(instance_, stoppedResource);
     cursor_ = os_.loadCursor(instanceHandle{}, win::idcArrow);
     brush_ = ownedHandle<brushHandle>(os_.createSolidBrush(win::backgroundColour), {&os_, &desktop::deleteObject});
     font_ = makeFont(15, win::fwNormal, u"Segoe UI");
@@ -85,6 +91,22 @@ bool windowSet::createMain(messageHandler& handler) {
     }
     setup();
     return true;
+}
+
+iconHandle windowSet::trayIconFor(trayState state) const {
+    iconHandle shown;
+    switch (state) {
+    case trayState::running:
+        shown = running_;
+        break;
+    case trayState::paused:
+        shown = paused_;
+        break;
+    case trayState::stopped:
+        shown = stopped_;
+        break;
+    }
+    return shown ? shown : icon_;
 }
 
 windowHandle windowSet::controlHandle(int id) const {

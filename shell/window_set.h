@@ -12,6 +12,7 @@
 #include "shell/message_handler.h"
 #include "shell/owned_handle.h"
 #include "shell/part_access.h"
+#include "shell/tray_area.h"
 
 namespace lumbrel {
 
@@ -63,6 +64,8 @@ public:
     windowHandle hwnd() const { return hwnd_; }  // the main window
     windowHandle mini() const { return mini_; }
     iconHandle icon() const { return icon_; }
+    // The notification area's icon for a state; the application's icon where it did not load.
+    iconHandle trayIconFor(trayState state) const;
     brushHandle brush() const { return brush_ ? brush_.get() : registration_.get(); }
     fontHandle font() const { return font_.get(); }
     fontHandle titleFont() const { return titleFont_.get(); }
@@ -82,6 +85,9 @@ private:
     windowHandle mini_;
     instanceHandle instance_;
     iconHandle icon_;
+    iconHandle running_;
+    iconHandle paused_;
+    iconHandle stopped_;
     cursorHandle cursor_;
     // The brush until the class takes it; then the class's, released with it.
     ownedHandle<brushHandle> brush_;

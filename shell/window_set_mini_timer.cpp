@@ -1,4 +1,4 @@
-// The always-on-top mini_ timer: created once, never hidden by the tracker, and the place the
+// The always-on-top mini timer: created once, never hidden by the tracker, and the place the
 // main window collapses to.
 
 #include "shell/ids.h"
@@ -45,6 +45,9 @@ bool windowSet::showMini() {
         element(mini_, ids::miniStart, "BUTTON", "Start", 9, 49, 97, 23, win::wsTabStop);
         element(mini_, ids::miniStop, "BUTTON", "Stop", 9, 75, 97, 23, win::wsTabStop);
         element(mini_, ids::miniOpen, "BUTTON", "Open", 9, 101, 97, 23, win::wsTabStop);
+        // The running task, or whether the session is paused. A task's name is the user's: its
+        // "&" is shown as typed, and a long one ends in an ellipsis.
+        element(mini_, ids::miniTask, "STATIC", "", 4, 127, 109, 18, win::ssCenter | win::ssNoPrefix | win::ssEndEllipsis);
     }
     if (!user32Visible(os_, mini_)) {
         os_.showWindow(mini_, win::swShowNoActivate);

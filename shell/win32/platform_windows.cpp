@@ -126,6 +126,11 @@ iconHandle win32Desktop::loadIcon(instanceHandle instance, std::uintptr_t resour
     return seam<iconHandle>(LoadIconW(native(instance), MAKEINTRESOURCEW(resource)));
 }
 
+iconHandle win32Desktop::loadSmallIcon(instanceHandle instance, std::uintptr_t resource) {
+    return seam<iconHandle>(LoadImageW(native(instance), MAKEINTRESOURCEW(resource), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                       GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+}
+
 cursorHandle win32Desktop::loadCursor(instanceHandle instance, std::uintptr_t resource) {
     return seam<cursorHandle>(LoadCursorW(native(instance), MAKEINTRESOURCEW(resource)));
 }

@@ -45,6 +45,7 @@ public:
     bool setProcessDpiAware() override;
     std::uint32_t dpiForSystem() override;
     iconHandle loadIcon(instanceHandle instance, std::uintptr_t resource) override;
+    iconHandle loadSmallIcon(instanceHandle instance, std::uintptr_t resource) override;
     cursorHandle loadCursor(instanceHandle instance, std::uintptr_t resource) override;
     brushHandle createSolidBrush(std::uint32_t colorref) override;
     fontHandle createFont(const fontSpec& font) override;

@@ -31,6 +31,13 @@ LUMBREL_CHECK(sizeMinimized, SIZE_MINIMIZED);
 LUMBREL_CHECK(wsMaximizeBox, WS_MAXIMIZEBOX);
 LUMBREL_CHECK(wsThickFrame, WS_THICKFRAME);
 LUMBREL_CHECK(fixedPitch, FIXED_PITCH);
+LUMBREL_CHECK(nimModify, NIM_MODIFY);
+LUMBREL_CHECK(mfChecked, MF_CHECKED);
+LUMBREL_CHECK(mfSeparator, MF_SEPARATOR);
+LUMBREL_CHECK(lbInsertString, LB_INSERTSTRING);
+LUMBREL_CHECK(lbDeleteString, LB_DELETESTRING);
+LUMBREL_CHECK(ssEndEllipsis, SS_ENDELLIPSIS);
+LUMBREL_CHECK(ssNoPrefix, SS_NOPREFIX);
 LUMBREL_CHECK(ffModern, FF_MODERN);
 // WM_GETMINMAXINFO's record is written through the seam's copy of its layout.
 static_assert(sizeof(lumbrel::minMaxInfo) == sizeof(MINMAXINFO));

@@ -276,6 +276,14 @@ iconHandle fakeDesktop::loadIcon(instanceHandle instance, std::uintptr_t resourc
     return iconResourceLoads ? iconHandle{0x1C1} : iconHandle{};
 }
 
+iconHandle fakeDesktop::loadSmallIcon(instanceHandle instance, std::uintptr_t resource) {
+    record("loadSmallIcon", instance, resource);
+    if (!instance || !trayIconsLoad || resource < 2 || resource > 4) {
+        return iconHandle{};
+    }
+    return iconHandle{0x1D0 + resource};
+}
+
 cursorHandle fakeDesktop::loadCursor(instanceHandle instance, std::uintptr_t resource) {
     record("loadCursor", instance, resource);
     return cursorHandle{0xC0};
@@ -419,6 +427,16 @@ lresult fakeDesktop::sendMessage(windowHandle window, std::uint32_t message, wpa
         target.rows.clear();
         target.selection = -1;
         return 0;
+    case win::lbDeleteString: {
+        // The rows after it move up; the selection on the row itself is lost.
+        if (w >= target.rows.size()) {
+            return win::lbErr;
+        }
+        target.rows.erase(target.rows.begin() + static_cast<std::ptrdiff_t>(w));
+        const auto row = static_cast<std::intptr_t>(w);
+        target.selection = target.selection == row ? -1 : target.selection > row ? target.selection - 1 : target.selection;
+        return static_cast<lresult>(target.rows.size());
+    }
     default:
         return 0;
     }
@@ -436,6 +454,19 @@ lresult fakeDesktop::sendTextMessage(windowHandle window, std::uint32_t message,
     case win::lbAddString:
         target.rows.push_back(text);
         return static_cast<lresult>(target.rows.size() - 1);
+    case win::lbInsertString: {
+        // At the end for -1; rows from there on, and a selection among them, move down.
+        const auto last = static_cast<wparam>(-1);
+        if (w != last && w > target.rows.size()) {
+            return win::lbErr;
+        }
+        const std::size_t at = w == last ? target.rows.size() : w;
+        target.rows.insert(target.rows.begin() + static_cast<std::ptrdiff_t>(at), text);
+        if (target.selection >= static_cast<std::intptr_t>(at)) {
+            ++target.selection;
+        }
+        return static_cast<lresult>(at);
+    }
     case win::emSetCueBanner:
         target.cueBanner = text;
         return 1;

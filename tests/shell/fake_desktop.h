@@ -69,6 +69,7 @@ public:
     windowHandle otherInstanceWindow;  // what FindWindowW finds
     std::uint32_t systemDpi = 96;
     bool iconResourceLoads = true;
+    bool trayIconsLoad = true;  // the small icons of resources 2 to 4 give 0x1D2 to 0x1D4
     bool classRegisters = true;
     std::uint32_t taskbarCreatedMessage = 0xC0DE;
     std::optional<rect> workAreaRect = rect{0, 0, 1920, 1040};
@@ -161,6 +162,7 @@ public:
     bool setProcessDpiAware() override;
     std::uint32_t dpiForSystem() override;
     iconHandle loadIcon(instanceHandle instance, std::uintptr_t resource) override;
+    iconHandle loadSmallIcon(instanceHandle instance, std::uintptr_t resource) override;
     cursorHandle loadCursor(instanceHandle instance, std::uintptr_t resource) override;
     brushHandle createSolidBrush(std::uint32_t colorref) override;
     fontHandle createFont(const fontSpec& font) override;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/shell/placement.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -36,7 +38,7 @@ TEST_F(miniTimer, sitsBelowTheTopRightOfTheWorkArea) {
     }
 }
 
-TEST_F(miniTimer, isAToolWindowWithFiveControls) {
+TEST_F(miniTimer, isAToolWindowWithSixControls) {
     ASSERT_TRUE(w.windows().showMini());
     EXPECT_EQ(miniSpec().ExStyle, win::wsExToolWindow | win::wsExTopmost);
     EXPECT_EQ(miniSpec().ClassName, u"Mirt.OrvaneLumbrel.2");
@@ -52,6 +54,7 @@ TEST_F(miniTimer, isAToolWindowWithFiveControls) {
         {33, u"BUTTON", u"Start", 9, 49, 97, 23, win::wsTabStop},
         {34, u"BUTTON", u"Stop", 9, 75, 97, 23, win::wsTabStop},
         {35, u"BUTTON", u"Open", 9, 101, 97, 23, win::wsTabStop},
+        {36, u"STATIC", u"", 4, 127, 109, 18, win::ssCenter | win::ssNoPrefix | win::ssEndEllipsis},
     };
     std::vector<std::string> created;
     for (const placed& c : controls) {
@@ -121,6 +124,35 @@ TEST_F(miniTimer, openRestoresRaisesAndRenders) {
     EXPECT_EQ(os.calls("showWindow").back(), "showWindow #6 " + std::to_string(win::swHide)) << "renderView last";
     EXPECT_TRUE(os.at(w.windows().hwnd()).visible);
     EXPECT_TRUE(os.at(w.windows().mini()).visible);
+}
+
+TEST_F(miniTimer, showsTheRunningTaskAndWhetherItIsPaused) {
+    ASSERT_TRUE(w.windows().showMini());
+    ASSERT_TRUE(w.tracking().ledger().addTask("Write & send report", false).ok());
+    const task report = w.tracking().ledger().Tasks[0];
+    const struct {
+        const char* label;
+        std::function<void()> act;
+        std::string shown;
+    } steps[] = {
+        {"nothing runs", [] {}, "Ready"},
+        {"general tracking", [&] { w.command(ids::startGeneral, clock.now()); }, "General"},
+        {"paused", [&] { w.command(ids::pause, clock.now()); }, "Paused \u00B7 General"},
+        {"resumed", [&] { w.command(ids::pause, clock.now()); }, "General"},
+        {"switched to a task", [&] {
+             os.at(ctl(ids::taskList)).selection = 0;
+             w.command(ids::startTask, clock.now());
+         }, "Write & send report"},
+        {"the task paused", [&] { w.command(ids::pause, clock.now()); }, "Paused \u00B7 Write & send report"},
+        {"stopped", [&] { w.command(ids::stop, clock.now()); }, "Ready"},
+    };
+    static_cast<void>(report);
+    for (const auto& s : steps) {
+        clock.advance(std::chrono::seconds(5));
+        s.act();
+        tick();
+        EXPECT_EQ(shown(ids::miniTask), s.shown) << s.label;
+    }
 }
 
 }  // namespace

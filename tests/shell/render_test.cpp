@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/shell/shell_fixture.h"
 
 namespace lumbrel::testing {
@@ -210,18 +212,61 @@ TEST_F(render, theSelectionIsKeptWhileItsRowStillExists) {
     }
 }
 
-TEST_F(render, rowsKeepInsertionOrderAndChangeOnlyWhenRefilled) {
+TEST_F(render, rowsKeepInsertionOrderAndTheRunningTasksTotalMovesEverySecond) {
     ASSERT_TRUE(w.tracking().ledger().addTask("Zeta", false).ok());
     ASSERT_TRUE(w.tracking().ledger().addTask("alpha", false).ok());
     partAccess::choose(w, reportChoice{taskList, period::day, 0});
     begin(w, task{1, "Zeta", false});
     tickAfter(seconds(1));
     tickAfter(seconds(1));
-    EXPECT_EQ(os.rowsOf(ctl(ids::taskList))[0], "Zeta   /   Daily   /   00:00:00") << "ticks render the status only";
+    EXPECT_EQ(os.rowsOf(ctl(ids::taskList))[0], "Zeta   /   Daily   /   00:00:02") << "the running task's row ticks";
     EXPECT_EQ(os.rowsOf(ctl(ids::taskList))[1], "alpha   /   Daily   /   00:00:00");
     w.command(ids::hoursView, clock.now());
     w.command(ids::tasksView, clock.now());
-    EXPECT_EQ(os.rowsOf(ctl(ids::taskList))[0], "Zeta   /   Daily   /   00:00:02");
+    EXPECT_EQ(os.rowsOf(ctl(ids::taskList))[0], "Zeta   /   Daily   /   00:00:02") << "the same as a full refill";
+}
+
+TEST_F(render, aTickRewritesOnlyTheRunningTasksRowAndKeepsTheSelection) {
+    // 09:00 Inbox runs; Review (weekly) already has 30 minutes today.
+    //   samples  09:00:00 ... 09:00:03
+    //   rows     Review 00:30:00 (untouched)   Inbox 00:00:00 -> 00:00:03   Archive (untouched)
+    ASSERT_TRUE(w.tracking().ledger().addTask("Review", true).ok());
+    ASSERT_TRUE(w.tracking().ledger().addTask("Inbox", false).ok());
+    ASSERT_TRUE(w.tracking().ledger().addTask("Archive", false).ok());
+    w.tracking().ledger().History.push_back(spanOf(kind::active, 1, "Review", at("07:00:00"), at("07:30:00")));
+    partAccess::choose(w, reportChoice{taskList, period::day, 0});
+    begin(w, task{2, "Inbox", false});
+    const struct {
+        const char* label;
+        std::intptr_t selected;
+    } cases[] = {{"the running row selected", 1}, {"another row selected", 2}, {"a row above selected", 0}};
+    int ticks = 0;
+    for (const auto& c : cases) {
+        os.at(ctl(ids::taskList)).selection = c.selected;
+        os.log.clear();
+        tickAfter(seconds(1));
+        ++ticks;
+        EXPECT_EQ(os.rowsOf(ctl(ids::taskList)),
+                  (std::vector<std::string>{"Review   /   Weekly   /   00:30:00",
+                                            "Inbox   /   Daily   /   00:00:0" + std::to_string(ticks),
+                                            "Archive   /   Daily   /   00:00:00"}))
+            << c.label;
+        EXPECT_EQ(os.at(ctl(ids::taskList)).selection, c.selected) << c.label;
+        const std::string refill = "sendMessage #3 " + std::to_string(win::lbResetContent) + " 0 0";
+        EXPECT_EQ(std::count(os.log.begin(), os.log.end(), refill), 0) << c.label << ": no refill";
+        EXPECT_EQ(os.calls("sendTextMessage").size(), 1u) << c.label << ": one row written";
+    }
+
+    os.log.clear();
+    w.command(ids::pause, clock.now());
+    tickAfter(seconds(1));
+    EXPECT_TRUE(os.calls("sendTextMessage").empty()) << "paused, the total stands still and no row is written";
+
+    w.command(ids::hoursView, clock.now());
+    os.log.clear();
+    w.command(ids::pause, clock.now());
+    tickAfter(seconds(1));
+    EXPECT_TRUE(os.calls("sendTextMessage").empty()) << "in a report view the hidden list is left alone";
 }
 
 }  // namespace

@@ -457,8 +457,10 @@ TEST_F(startup, quittingThroughTheLoopSavesAndReleasesInOrder) {
     const std::string saved = files.read(historyFile);
     EXPECT_NE(saved.find("\"Current\":null"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\"Kind\":\"Active\""), std::string::npos) << saved;
-    const std::vector<std::string> ending = os.calls(
+    std::vector<std::string> ending = os.calls(
         {"notifyIcon", "destroyWindow", "postQuitMessage", "unregisterSessionNotification", "closeHandle"});
+    // The icon's changes of state while the session ran are not what this checks.
+    std::erase(ending, "notifyIcon " + std::to_string(win::nimModify) + " main 1");
     EXPECT_EQ(ending, (std::vector<std::string>{"notifyIcon " + std::to_string(win::nimAdd) + " main 1",
                                                 "notifyIcon " + std::to_string(win::nimDelete) + " main 1",
                                                 "destroyWindow mini", "destroyWindow main", "postQuitMessage 0",

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "shell/tray_area.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -148,7 +150,9 @@ TEST_F(tray, aFailingFinalSaveKeepsEverythingOpenUntilQuitIsRetried) {
     os.log.clear();
     w.quit();
     EXPECT_EQ(os.boxes.size(), 1u);
-    EXPECT_TRUE(os.calls("notifyIcon").empty());
+    EXPECT_EQ(os.calls("notifyIcon"), std::vector<std::string>{"notifyIcon " + std::to_string(win::nimModify) + " main 1"})
+        << "the icon stays, showing that nothing runs";
+    EXPECT_EQ(os.tray.back().icon.Icon, iconHandle{0x1D4});
     EXPECT_TRUE(os.calls("destroyWindow").empty());
     EXPECT_FALSE(w.tracking().ledger().Current) << "the session stays ended";
     EXPECT_EQ(shown(ids::footer), "Save failed. Use Stop or Quit to retry.");
@@ -166,6 +170,140 @@ TEST_F(tray, quitRemovesOnlyWhatExists) {
     w.quit();
     EXPECT_TRUE(os.calls("notifyIcon").empty()) << "the icon was never added";
     EXPECT_EQ(os.calls("destroyWindow"), std::vector<std::string>{"destroyWindow main"});
+}
+
+TEST_F(tray, theIconAndTooltipSayWhatRunsAndChangeOnlyWhenTheyDiffer) {
+    w.installTray();
+    ASSERT_TRUE(w.tracking().ledger().addTask("Write report", false).ok());
+    const task report = w.tracking().ledger().Tasks[0];
+    const iconHandle running{0x1D2}, paused{0x1D3}, stopped{0x1D4};
+    // 09:00 Write report starts; ticks every second; 1:12:05 later the tooltip reads as below.
+    const struct {
+        const char* label;
+        std::function<void()> act;
+        iconHandle icon;
+        std::u16string tip;
+    } steps[] = {
+        {"nothing runs", [] {}, stopped, u"Orvane Lumbrel by Mirt \u00B7 Ready"},
+        {"a task starts", [&] { begin(w, report); }, running, u"Active \u00B7 Write report \u00B7 0:00:00"},
+        {"1:12:05 later", [&] {
+             // Ticks 4 s apart stay within the sampling rule's five seconds.
+             for (int i = 0; i < 1081; ++i) {
+                 tickAfter(seconds(4));
+             }
+             tickAfter(seconds(1));
+         }, running, u"Active \u00B7 Write report \u00B7 1:12:05"},
+        {"paused", [&] { w.command(ids::pause, clock.now()); }, paused, u"Paused \u00B7 Write report \u00B7 1:12:05"},
+        {"stopped", [&] { w.command(ids::stop, clock.now()); }, stopped, u"Orvane Lumbrel by Mirt \u00B7 Ready"},
+        {"general tracking", [&] { w.command(ids::startGeneral, clock.now()); }, running, u"Active \u00B7 General \u00B7 0:00:00"},
+    };
+    for (const auto& s : steps) {
+        s.act();
+        tick();
+        ASSERT_FALSE(os.tray.empty()) << s.label;
+        const trayCall& last = os.tray.back();
+        EXPECT_EQ(last.command, win::nimModify) << s.label;
+        EXPECT_EQ(last.icon.Flags, win::nifIcon | win::nifTip) << s.label;
+        EXPECT_EQ(last.icon.Icon, s.icon) << s.label;
+        EXPECT_EQ(last.icon.Tip, s.tip) << s.label;
+    }
+    const std::size_t calls = os.tray.size();
+    tick();
+    tick();
+    EXPECT_EQ(os.tray.size(), calls) << "the same second again: no call";
+}
+
+TEST_F(tray, theIconAddedAgainAfterTheTaskbarReturnsShowsTheCurrentState) {
+    w.installTray();
+    begin(w, task{});
+    tickAfter(seconds(3));
+    w.windowProc(mainWindow(), os.taskbarCreatedMessage, 0, 0);
+    const trayCall& again = os.tray.back();
+    EXPECT_EQ(again.command, win::nimAdd);
+    EXPECT_EQ(again.icon.Icon, iconHandle{0x1D2});
+    EXPECT_EQ(again.icon.Tip, u"Active \u00B7 General \u00B7 0:00:03");
+}
+
+TEST_F(tray, withoutItsTrayIconsTheApplicationIconServes) {
+    fakeDesktop desk;
+    desk.trayIconsLoad = false;
+    tracker t(desk, clock, files);
+    buildWindow(t, desk, false);
+    for (const trayState state : {trayState::running, trayState::paused, trayState::stopped}) {
+        EXPECT_EQ(t.windows().trayIconFor(state), t.windows().icon());
+    }
+}
+
+TEST_F(tray, theMenuOffersUpToTenTasksMostUsedFirst) {
+    // Twelve tasks; task i (from 1) has i minutes in the last 30 days, task 3 also 10 hours 40
+    // days ago (too old to count). Task 12 runs.
+    ledger& l = w.tracking().ledger();
+    for (int i = 1; i <= 12; ++i) {
+        ASSERT_TRUE(l.addTask(i == 5 ? "R&D" : "Task " + std::to_string(i), false).ok());
+    }
+    const instant now = clock.now();
+    for (int i = 1; i <= 12; ++i) {
+        entry e;
+        e.Start = now - std::chrono::hours(24 * 2) - std::chrono::minutes(i * 20);
+        e.End = e.Start + std::chrono::minutes(i);
+        e.TaskID = i;
+        e.TaskName = l.Tasks[static_cast<std::size_t>(i - 1)].Name;
+        e.App = "notepad";
+        e.Kind = kind::active;
+        l.History.push_back(e);
+    }
+    entry old;
+    old.Start = now - std::chrono::hours(24 * 40);
+    old.End = old.Start + std::chrono::hours(10);
+    old.TaskID = 3;
+    old.TaskName = "Task 3";
+    old.Kind = kind::active;
+    l.History.push_back(old);
+    begin(w, l.Tasks[11]);
+
+    w.trayMenu();
+    const std::vector<std::string> expected = {
+        "117 Open Lumbrel", "0 ",         "200 Task 12", "201 Task 11", "202 Task 10", "203 Task 9",
+        "204 Task 8",       "205 Task 7", "206 Task 6",  "207 R&&D",    "208 Task 4",  "209 Task 3",
+        "0 ",               "101 Pause",  "102 Stop",    "115 Collapse to Mini Timer", "116 Quit"};
+    EXPECT_EQ(menuTexts(), expected);
+    const std::vector<std::string> appended = os.calls("appendMenu");
+    EXPECT_EQ(appended.at(2), "appendMenu " + std::to_string(win::mfChecked) + " 200 Task 12") << "the running task ticked";
+    EXPECT_EQ(appended.at(3), "appendMenu 0 201 Task 11");
+}
+
+TEST_F(tray, choosingATaskStartsOrSwitchesToItAndNothingForTheRunningOne) {
+    ledger& l = w.tracking().ledger();
+    ASSERT_TRUE(l.addTask("Email", false).ok());
+    ASSERT_TRUE(l.addTask("Write report", false).ok());
+    const struct {
+        const char* label;
+        int choice;  // the menu's id
+        std::int64_t runningAfter;
+        std::size_t closedAfter;
+    } steps[] = {
+        {"nothing runs: the first offered task starts", 200, 1, 0},
+        {"the running task: nothing changes", 200, 1, 0},
+        {"the other task: a switch, one span closed", 201, 2, 1},
+    };
+    for (const auto& s : steps) {
+        tickAfter(seconds(1));
+        os.menuChoice = s.choice;
+        w.trayMenu();
+        ASSERT_TRUE(l.Current.has_value()) << s.label;
+        EXPECT_EQ(l.Current->TaskID, s.runningAfter) << s.label;
+        EXPECT_EQ(l.History.size(), s.closedAfter) << s.label;
+        EXPECT_TRUE(os.menus.back().destroyed) << s.label;
+    }
+}
+
+TEST_F(tray, aTaskDeletedWhileTheMenuIsOpenIsNotStarted) {
+    ledger& l = w.tracking().ledger();
+    ASSERT_TRUE(l.addTask("Email", false).ok());
+    os.whileMenuOpen = [&](const popupMenu&) { l.removeTask(1); };
+    os.menuChoice = ids::trayTaskFirst;
+    w.trayMenu();
+    EXPECT_FALSE(l.Current.has_value());
 }
 
 }  // namespace
