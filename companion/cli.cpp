@@ -16,6 +16,7 @@
 #include "companion/usage_error.h"
 #include "companion/user_history.h"
 #include "ledger/csv.h"
+#include "ledger/history/backups.h"
 #include "ledger/history/history_codec.h"
 #include "ledger/reports.h"
 #include "ledger/history/store.h"
@@ -238,7 +239,7 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
         return correctHistory(o.correction, out, err, clock, files, trackerRunning);
     }
     if (verb == "repair") {
-        return repairHistory(o.history, o.out, o.force, out, err, files);
+        return repairHistory(o.history, o.out, o.force, localDateOf(clock.now()).year, out, err, files);
     }
     if (verb == "merge") {
         return mergeCommand(o.inputs, o.out, o.force, out, err, files);

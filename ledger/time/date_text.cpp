@@ -40,4 +40,15 @@ std::string monthDayTime(const instant& t) {
     return text;
 }
 
+std::string monthAndDay(std::int64_t month, std::int64_t day) {
+    return std::string(monthNames[month - 1]) + " " + std::to_string(day);
+}
+
+std::string dayAndMinute(const instant& t) {
+    const civil c = civilOf(t);
+    char text[32];
+    std::snprintf(text, sizeof text, " %02" PRId64 ":%02" PRId64, c.hour, c.minute);
+    return monthAndDay(c.month, c.day) + text;
+}
+
 }  // namespace lumbrel
