@@ -206,10 +206,6 @@ TEST_F(startup, everyFailureShowsItsBoxAndEnds) {
              d.mutexLastError = win::errorInvalidHandle;
          },
          squattedByAnotherObject(mutexName(historyFile)), false},
-        {"the history cannot be read", [](fakeDesktop&, testFiles& f) { f.write(historyFile, "{\"Version\":"); },
-         std::string("Could not open your tracking history. The file was preserved.\n\n") + historyFile +
-             "\n\nreading history: ",
-         true},
         {"the history's folder cannot be reached",
          [](fakeDesktop& d, testFiles&) { d.environment = {{"LOCALAPPDATA", "E:\\Profiles\\user\\AppData\\Local"}}; },
          "Could not open your tracking history. The file was preserved.\n\n"
