@@ -136,7 +136,7 @@ std::filesystem::path tracker::historyPath() const {
 }
 
 lumbrel::result<process> tracker::startAnother() const {
-    return launch(trackerExecutable(), {{L"LOCALAPPDATA", localAppData().wstring()}});
+    return e2e::launch(trackerExecutable(), {{L"LOCALAPPDATA", localAppData().wstring()}});
 }
 
 HWND tracker::control(int id) const {

@@ -44,6 +44,12 @@ std::string appsIn(const std::filesystem::path& path) {
     return apps;
 }
 
+// The file's bytes; "(unreadable)" when it cannot be read.
+std::string bytesOf(const std::filesystem::path& path) {
+    const lumbrel::result<std::string> bytes = readBytes(path);
+    return bytes ? bytes.value() : "(unreadable)";
+}
+
 bool contains(const std::vector<std::wstring>& names, std::wstring_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -90,7 +96,7 @@ TEST(WayBack, ConflictedCopiesAreOfferedAtStartYesMergesThemAndNoLeavesThem) {
             EXPECT_FALSE(contains(beside, copyA) || contains(beside, copyB)) << "offered again at the next start";
             EXPECT_EQ(appsIn(app.historyFolder() / L"Backups" / copyA), "ab");
             EXPECT_EQ(appsIn(app.historyFolder() / L"Backups" / copyB), "c");
-            EXPECT_EQ(readBytes(app.historyFolder() / L"Backups" / backupName(today())).value_or(""), history)
+            EXPECT_EQ(bytesOf(app.historyFolder() / L"Backups" / backupName(today())), history)
                 << "the history as it was before the merge is today's backup";
         } else {
             EXPECT_EQ(appsIn(app.historyPath()), "a");
@@ -137,9 +143,9 @@ TEST(WayBack, TheFirstSaveOfTheDayKeepsItsBackupAndThinsAYearOfThem) {
     }
     const std::vector<std::wstring> found = fileNames(folder);
     EXPECT_EQ(std::set<std::wstring>(found.begin(), found.end()), expected);
-    EXPECT_EQ(readBytes(folder / backupName(now)).value_or(""), history) << "today's backup is the history as it stood";
+    EXPECT_EQ(bytesOf(folder / backupName(now)), history) << "today's backup is the history as it stood";
     for (const std::wstring& name : others) {
-        EXPECT_EQ(readBytes(folder / name).value_or(""), "not a backup") << narrow(name);
+        EXPECT_EQ(bytesOf(folder / name), "not a backup") << narrow(name);
     }
 }
 
@@ -165,7 +171,7 @@ TEST(WayBack, ADamagedHistoryIsToldInPlainWordsAndNoLeavesIt) {
         << box->text;
     answer(*box, IDNO);
     ASSERT_EQ(app.waitForExit(), DWORD{0});
-    EXPECT_EQ(readBytes(app.historyPath()).value_or(""), damaged);
+    EXPECT_EQ(bytesOf(app.historyPath()), damaged);
     EXPECT_EQ(fileNames(app.historyFolder()), std::vector<std::wstring>{L"history.json"});
 }
 
@@ -201,7 +207,7 @@ TEST(WayBack, YesStartsADamagedHistoryAgainFromTheBackupAndWhatIsRescued) {
     app.click(ids::quit);
     ASSERT_EQ(app.waitForExit(), DWORD{0});
 
-    EXPECT_EQ(readBytes(aside).value_or(""), damaged) << "moved, never rewritten";
+    EXPECT_EQ(bytesOf(aside), damaged) << "moved, never rewritten";
     EXPECT_EQ(appsIn(app.historyPath()), "abc") << "only the record cut off is lost";
 }
 
