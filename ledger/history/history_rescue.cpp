@@ -328,9 +328,25 @@ std::optional<instant> timeOf(const std::vector<member>& members) {
     return end;
 }
 
+// Broken records by local day. Noise breaks a record every few bytes, all dated by the same span
+// before them: the day of the last instant is kept, so that the zone is asked once, not per record.
+struct lossDays {
+    std::map<calendarDate, std::size_t> count;
+    std::optional<instant> lastWhen;
+    calendarDate lastDay;
+
+    void add(const instant& when) {
+        if (!lastWhen || !(*lastWhen == when)) {
+            lastWhen = when;
+            lastDay = localDateOf(when);
+        }
+        ++count[lastDay];
+    }
+};
+
 // Counts a broken record under the day it belongs to, for telling the loss in dates.
-void dateLoss(std::map<calendarDate, std::size_t>& byDay, rescueOutcome& out, objectKind kind,
-              const std::vector<member>& members, const std::optional<instant>& before) {
+void dateLoss(lossDays& byDay, rescueOutcome& out, objectKind kind, const std::vector<member>& members,
+              const std::optional<instant>& before) {
     if (kind == objectKind::task) {
         ++out.lostTasks;
         return;
@@ -341,7 +357,7 @@ void dateLoss(std::map<calendarDate, std::size_t>& byDay, rescueOutcome& out, ob
         when = before;
     }
     if (when) {
-        ++byDay[localDateOf(*when)];
+        byDay.add(*when);
     } else {
         ++out.lostUndated;
     }
@@ -368,7 +384,7 @@ rescueOutcome rescueHistory(std::string_view bytes) {
     ledger& l = out.recovered;
     std::optional<entry> open;
     ledger single;
-    std::map<calendarDate, std::size_t> lostByDay;
+    lossDays lostByDay;
     std::optional<instant> lastEnd;  // of the last span recovered, in the file's order
     out.cutOff = scalars.endedEarly;
     for (std::size_t brace = bytes.find('{'); brace != std::string_view::npos; brace = bytes.find('{', brace)) {
@@ -414,7 +430,7 @@ rescueOutcome rescueHistory(std::string_view bytes) {
         }
         brace = next;
     }
-    for (const auto& [day, records] : lostByDay) {
+    for (const auto& [day, records] : lostByDay.count) {
         out.lostByDay.push_back({day, records});
     }
     for (const entry& e : l.History) {
