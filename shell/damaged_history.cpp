@@ -1,8 +1,6 @@
 #include "shell/damaged_history.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -105,11 +103,8 @@ result<std::string> moveAside(const std::string& historyPath, const instant& now
 }  // namespace
 
 std::string damagedFileName(const instant& at, int attempt) {
-    const civil c = civilOf(toLocal(at));
-    char time[16];
-    std::snprintf(time, sizeof time, "%02" PRId64 "%02" PRId64 "%02" PRId64, c.hour, c.minute, c.second);
     const std::string again = attempt > 0 ? " (" + std::to_string(attempt + 1) + ")" : "";
-    return "history (damaged " + isoDate(localDateOf(at)) + " " + time + ")" + again + ".json";
+    return "history (damaged " + fileStampText(civilOf(toLocal(at))) + ")" + again + ".json";
 }
 
 damagedStart offerRescue(desktop& os, fileOps& files, trackingState& tracking, const instant& now) {

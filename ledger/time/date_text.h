@@ -20,4 +20,11 @@ std::string monthAndDay(std::int64_t month, std::int64_t day);
 // "Mar 5 14:07", as a sentence names a moment
 std::string dayAndMinute(const instant& t);
 
+// Dates and times as file names carry them: sortable, and without a colon, which Windows refuses
+// in a name.
+// "2025-03-05"
+std::string isoDateText(const civil& c);
+// "2025-03-05 140709"
+std::string fileStampText(const civil& c);
+
 }  // namespace lumbrel
