@@ -26,22 +26,25 @@ constexpr std::uint32_t reportTextStyle =
 
 void windowSet::element(windowHandle parent, int id, std::string_view className, std::string_view initialText, int x, int y,
                      int width, int height, std::uint32_t style) {
+    const control made{windowHandle{}, std::string(initialText), parent, placement{x, y, width, height}, fontRole::regular};
+    const rect place = placeOf(made);
     windowSpec shape;
     shape.ClassName = wide(className);
     shape.Title = wide(initialText);
     // Visibility is ShowWindow's job below, not part of the style.
     shape.Style = style | win::wsChild;
-    shape.X = px(x);
-    shape.Y = px(y);
-    shape.Width = px(width);
-    shape.Height = px(height);
+    shape.X = place.Left;
+    shape.Y = place.Top;
+    shape.Width = place.Right - place.Left;
+    shape.Height = place.Bottom - place.Top;
     shape.Parent = parent;
     // A child's id goes where a menu handle would, so its notifications carry it.
     shape.MenuOrId = static_cast<std::uintptr_t>(id);
     shape.Instance = instance_;
     const windowHandle created = os_.createWindow(shape);
-    controls_[id] = control{created, std::string(initialText)};
-    os_.sendMessage(created, win::wmSetFont, font_.get().word(), 1);
+    control& entered = controls_[id] = made;
+    entered.HWND = created;
+    os_.sendMessage(created, win::wmSetFont, fontAt(dpiOf(parent), fontRole::regular).word(), 1);
     os_.showWindow(created, win::swShow);
 }
 
@@ -63,7 +66,7 @@ void windowSet::setup() {
     };
 
     element(hwnd_, ids::title, "STATIC", productName, 20, 16, 460, 29, staticLeft);
-    send(ids::title, win::wmSetFont, titleFont_.get().word(), 1);
+    useFont(ids::title, fontRole::title);
     element(hwnd_, ids::status, "STATIC", "", 22, 54, 640, 24, staticLeft);
     element(hwnd_, ids::startGeneral, "BUTTON", "Start General", 20, 84, 126, 32, pushButton);
     element(hwnd_, ids::pause, "BUTTON", "Pause", 154, 84, 88, 32, pushButton);

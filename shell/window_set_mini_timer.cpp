@@ -1,4 +1,4 @@
-// The always-on-top mini_ timer: created once, never hidden by the tracker, and the place the
+// The always-on-top mini timer: created once, never hidden by the tracker, and the place the
 // main window collapses to.
 
 #include "shell/ids.h"
@@ -18,13 +18,16 @@ constexpr int fallbackPosition = 80;
 
 bool windowSet::showMini() {
     if (!mini_) {
+        // It opens on the primary monitor's work area, which is drawn at the system DPI.
+        miniDpi_ = systemDpi_;
+        fontsAt(miniDpi_);
         rect area;
         int x = fallbackPosition;
         int y = fallbackPosition;
         if (os_.workArea(area)) {
             // Measured from the work area, so a taskbar at the top does not cover the timer.
-            x = area.Right - px(145);
-            y = area.Top + px(48);
+            x = area.Right - pxAt(145, miniDpi_);
+            y = area.Top + pxAt(48, miniDpi_);
         }
         windowSpec shape;
         shape.ExStyle = win::miniWindowExStyle;
@@ -33,8 +36,9 @@ bool windowSet::showMini() {
         shape.Style = win::miniWindowStyle;
         shape.X = x;
         shape.Y = y;
-        shape.Width = px(126);
-        shape.Height = px(176);
+        const extent outer = miniOuterSize(miniDpi_);
+        shape.Width = outer.Width;
+        shape.Height = outer.Height;
         shape.Instance = instance_;
         mini_ = os_.createWindow(shape);
         if (!mini_) {
