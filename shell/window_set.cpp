@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "shell/helpers.h"
+#include "shell/main_layout.h"
 #include "shell/names.h"
 #include "shell/win32_values.h"
 
@@ -16,41 +18,36 @@ namespace {
 
 constexpr std::uintptr_t iconResource = 1;
 constexpr int minimumDpi = 96;
-// The main window's client area and the mini timer's outer size, in 96-DPI units.
-constexpr int mainWidth = 690;
-constexpr int mainHeight = 478;
-constexpr int miniWidth = 126;
-constexpr int miniHeight = 176;
 
 }  // namespace
 
-int windowSet::pxAt(int v, int dpi) {
-    return static_cast<int>((static_cast<std::int64_t>(v) * dpi + 48) / 96);
+int windowSet::px(int v) const {
+    return scaled(v, dpi_);
 }
 
-rect windowSet::placeOf(const control& c) const {
-    const int dpi = dpiOf(c.Parent);
-    const int left = pxAt(c.Units.x, dpi);
-    const int top = pxAt(c.Units.y, dpi);
-    return rect{left, top, left + pxAt(c.Units.width, dpi), top + pxAt(c.Units.height, dpi)};
-}
-
-ownedHandle<fontHandle> windowSet::makeFont(int size, int weight, int dpi) {
+ownedHandle<fontHandle> windowSet::makeFont(int size, int weight, int dpi, std::u16string face,
+                                           std::uint32_t pitchAndFamily) {
     // A negative height asks for that character height rather than that cell height.
-    const fontHandle made =
-        os_.createFont(fontSpec{-pxAt(size, dpi), weight, win::defaultCharset, win::cleartypeQuality, u"Segoe UI"});
+    const fontHandle made = os_.createFont(
+        fontSpec{-scaled(size, dpi), weight, win::defaultCharset, win::cleartypeQuality, std::move(face), pitchAndFamily});
     return ownedHandle<fontHandle>(made, {&os_, &desktop::deleteObject});
 }
 
-const fontSet& windowSet::fontsAt(int dpi) {
-    auto found = fonts_.find(dpi);
-    if (found == fonts_.end()) {
-        fontSet made;
-        made.regular = makeFont(15, win::fwNormal, dpi);
-        made.title = makeFont(23, win::fwBold, dpi);
-        found = fonts_.emplace(dpi, std::move(made)).first;
+void windowSet::makeFontsAt(int dpi) {
+    if (fonts_.contains(dpi)) {
+        return;
     }
-    return found->second;
+    fontSet made;
+    made.regular = makeFont(15, win::fwNormal, dpi, u"Segoe UI");
+    made.title = makeFont(23, win::fwBold, dpi, u"Segoe UI");
+    // Asked for by name, a missing face would be replaced by a proportional one and the report
+    // columns would not line up; Courier New is on every Windows, and the fixed pitch keeps the
+    // mapper to monospaced faces should even that be gone.
+    if (reportFace_.empty()) {
+        reportFace_ = os_.fontFamilyInstalled(u"Consolas") ? u"Consolas" : u"Courier New";
+    }
+    made.report = makeFont(15, win::fwNormal, dpi, reportFace_, win::fixedPitch | win::ffModern);
+    fonts_.emplace(dpi, std::move(made));
 }
 
 fontHandle windowSet::fontAt(int dpi, fontRole role) const {
@@ -63,6 +60,8 @@ fontHandle windowSet::fontAt(int dpi, fontRole role) const {
         return found->second.regular.get();
     case fontRole::title:
         return found->second.title.get();
+    case fontRole::report:
+        return found->second.report.get();
     }
     return fontHandle{};
 }
@@ -76,34 +75,30 @@ void windowSet::useFont(int id, fontRole role) {
     os_.sendMessage(found->second.HWND, win::wmSetFont, fontAt(dpiOf(found->second.Parent), role).word(), 1);
 }
 
-void windowSet::layOut(windowHandle top) {
-    for (const auto& [id, c] : controls_) {
-        if (c.Parent != top) {
-            continue;
-        }
-        os_.setWindowPos(c.HWND, placeOf(c));
-        os_.sendMessage(c.HWND, win::wmSetFont, fontAt(dpiOf(top), c.Font).word(), 1);
-    }
+rect windowSet::mainFrame(int dpi) const {
+    rect frame{0, 0, 0, 0};
+    os_.adjustWindowRectEx(frame, win::mainWindowStyle, 0, static_cast<std::uint32_t>(dpi));
+    return frame;
 }
 
-extent windowSet::mainOuterSize(int dpi) {
-    rect outer{0, 0, pxAt(mainWidth, dpi), pxAt(mainHeight, dpi)};
-    os_.adjustWindowRectEx(outer, win::mainWindowStyle, 0, static_cast<std::uint32_t>(dpi));
-    return extent{outer.Right - outer.Left, outer.Bottom - outer.Top};
-}
-
-extent windowSet::miniOuterSize(int dpi) {
-    return extent{pxAt(miniWidth, dpi), pxAt(miniHeight, dpi)};
-}
-
-bool windowSet::sizeAt(windowHandle top, int dpi, extent& size) {
+bool windowSet::sizeAt(windowHandle top, int dpi, extent& size) const {
     dpi = std::max(dpi, minimumDpi);
     if (top && top == hwnd_) {
-        size = mainOuterSize(dpi);
+        // What the user added beyond the start-up client area scales with the DPI; the start-up
+        // area itself is scaled from its units, so that it comes out exactly as at start-up.
+        const rect before = mainFrame(dpi_);
+        const rect after = mainFrame(dpi);
+        const auto grown = [&](int outer, int frame, int startUnits) {
+            const int extra = std::max(0, outer - frame - scaled(startUnits, dpi_));
+            return scaled(startUnits, dpi) + static_cast<int>((static_cast<std::int64_t>(extra) * dpi + dpi_ / 2) / dpi_);
+        };
+        const int width = grown(size.Width, before.Right - before.Left, startWidth);
+        const int height = grown(size.Height, before.Bottom - before.Top, startHeight);
+        size = extent{width + after.Right - after.Left, height + after.Bottom - after.Top};
         return true;
     }
     if (top && top == mini_) {
-        size = miniOuterSize(dpi);
+        size = miniSize(dpi);
         return true;
     }
     return false;
@@ -115,9 +110,22 @@ void windowSet::changeDpi(windowHandle top, int dpi, const rect& suggested) {
     }
     dpi = std::max(dpi, minimumDpi);
     (top == hwnd_ ? dpi_ : miniDpi_) = dpi;
-    fontsAt(dpi);
-    os_.setWindowPos(top, suggested);
-    layOut(top);
+    makeFontsAt(dpi);
+    // On Windows the move sends WM_SIZE, which lays the main window out; the layout below does it
+    // again for the client area the suggested rectangle leaves, whatever came first.
+    os_.moveWindow(top, suggested, true);
+    for (auto& [id, c] : controls_) {
+        if (c.Parent == top) {
+            os_.sendMessage(c.HWND, win::wmSetFont, fontAt(dpi, c.Font).word(), 1);
+        }
+    }
+    if (top == hwnd_) {
+        const rect frame = mainFrame(dpi);
+        layoutMain(suggested.Right - suggested.Left - (frame.Right - frame.Left),
+                   suggested.Bottom - suggested.Top - (frame.Bottom - frame.Top));
+    } else {
+        layoutMini();
+    }
     // Only now is no control drawn with the fonts of a DPI neither window is at any more.
     std::erase_if(fonts_, [&](const auto& entry) { return entry.first != dpi_ && !(mini_ && entry.first == miniDpi_); });
 }
@@ -133,7 +141,7 @@ void windowSet::prepare() {
     }
     cursor_ = os_.loadCursor(instanceHandle{}, win::idcArrow);
     brush_ = ownedHandle<brushHandle>(os_.createSolidBrush(win::backgroundColour), {&os_, &desktop::deleteObject});
-    fontsAt(dpi_);
+    makeFontsAt(dpi_);
 }
 
 bool windowSet::createMain(messageHandler& handler) {
@@ -153,16 +161,16 @@ bool windowSet::createMain(messageHandler& handler) {
     }
     registration_ = owned<brushHandle, classRegistration>(brush_.handOver(), {&os_, wc.Name, instance_});
 
-    // The client area is 690 by 478 units; the window's outer size adds the frame and caption.
-    const extent outer = mainOuterSize(dpi_);
+    // The window's outer size adds the frame and caption to the start-up client area.
+    const point outer = smallestMain();
     windowSpec shape;
     shape.ClassName = wide(windowClassName);
     shape.Title = wide(productName);
     shape.Style = win::mainWindowStyle;
     shape.X = win::cwUseDefault;
     shape.Y = win::cwUseDefault;
-    shape.Width = outer.Width;
-    shape.Height = outer.Height;
+    shape.Width = outer.X;
+    shape.Height = outer.Y;
     shape.Instance = instance_;
     hwnd_ = os_.createWindow(shape);
     if (!hwnd_) {

@@ -1,7 +1,7 @@
 #pragma once
-// The tracker's two top-level windows and their controls, with what they are drawn with: each
-// window's DPI, the icon, the background brush and the fonts. The brush and the fonts are given
-// back when the set goes, after the windows that drew with them.
+// The tracker's two top-level windows and their controls, with what they are drawn with: the
+// system DPI, the icon, the background brush and the fonts. The brush and the fonts are given back
+// when the set goes, after the windows that drew with them.
 
 #include <map>
 #include <string>
@@ -26,35 +26,27 @@ struct classRegistration {
     bool operator()(brushHandle /*background brush*/) const { return os->unregisterClass(name, instance); }
 };
 
-// A control's place in 96-DPI units, in its window's client area.
-struct placement {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
-enum class fontRole { regular, title };
+enum class fontRole { regular, title, report };
 
 struct control {
     windowHandle HWND;
-    std::string Last;    // the last text given to the control
+    std::string Last;  // the last text given to the control
     windowHandle Parent;  // the top-level window it lies in
-    placement Units;
     fontRole Font = fontRole::regular;
 };
 
-// The fonts of one DPI, shared by every window drawn at it.
+// The fonts of one DPI, shared by the windows drawn at it.
 struct fontSet {
     ownedHandle<fontHandle> regular;
     ownedHandle<fontHandle> title;
+    ownedHandle<fontHandle> report;
 };
 
 class windowSet {
 public:
     explicit windowSet(desktop& os) : os_(os) {}
 
-    // The DPI, icon, brush and fonts the windows are drawn with at first.
+    // The DPI, icon, brush and fonts the windows are drawn with.
     void prepare();
     // The window class bound to `handler`, then the main window with its controls. False, the
     // user told, when either could not be made.
@@ -65,13 +57,14 @@ public:
     // The mini timer is gone (WM_DESTROY); the next `showMini` makes a new one.
     void forgetMini() { mini_ = windowHandle{}; }
 
-    // WM_DPICHANGED: `top` is now shown at `dpi`. Its controls are placed and given fonts exactly
-    // as they are made at that DPI, and the window takes the rectangle Windows suggests, which
-    // keeps it on the monitor it moved to.
+    // WM_DPICHANGED: `top` is now on a monitor drawn at `dpi`. It takes the rectangle Windows
+    // suggests, which keeps it on that monitor, and its controls are placed and given fonts
+    // exactly as they are made at that DPI.
     void changeDpi(windowHandle top, int dpi, const rect& suggested);
-    // WM_GETDPISCALEDSIZE: the outer size of `top` at `dpi`, as it is made at that DPI. False for
-    // a window that is not one of the set.
-    bool sizeAt(windowHandle top, int dpi, extent& size);
+    // WM_GETDPISCALEDSIZE: `size`, the outer size of `top` now, becomes its outer size at `dpi`:
+    // the size it is made with at that DPI, plus what the user added to the main window, scaled.
+    // False for a window not of the set.
+    bool sizeAt(windowHandle top, int dpi, extent& size) const;
 
     // The one way a control is made: scaled, with the regular font, shown.
     void element(windowHandle parent, int id, std::string_view className, std::string_view initialText, int x, int y,
@@ -81,12 +74,13 @@ public:
     // The control's window handle, or 0 when no control has that id (the mini timer's controls
     // before it exists); every desktop call on 0 does nothing.
     windowHandle controlHandle(int id) const;
-    int px(int v) const { return pxAt(v, dpi_); }  // 96-DPI units at the main window's DPI
-    static int pxAt(int v, int dpi);
-    // Where `c` lies in pixels at its window's DPI.
-    rect placeOf(const control& c) const;
-    // Gives control `id` the font of `role` at its window's DPI, now and after every DPI change.
+    int px(int v) const;  // 96-DPI units at the main window's DPI
+    // Gives control `id` the font of `role`, now and after every DPI change.
     void useFont(int id, fontRole role);
+    // Places the main window's controls for a client area of that many pixels.
+    void layoutMain(int clientWidth, int clientHeight);
+    // The main window's outer size at its start-up client size: it is never made smaller.
+    point smallestMain() const;
 
     windowHandle hwnd() const { return hwnd_; }  // the main window
     windowHandle mini() const { return mini_; }
@@ -94,6 +88,7 @@ public:
     brushHandle brush() const { return brush_ ? brush_.get() : registration_.get(); }
     fontHandle font() const { return fontAt(dpi_, fontRole::regular); }
     fontHandle titleFont() const { return fontAt(dpi_, fontRole::title); }
+    fontHandle reportFont() const { return fontAt(dpi_, fontRole::report); }
     int dpi() const { return dpi_; }  // the main window's
     int miniDpi() const { return miniDpi_; }
     instanceHandle instance() const { return instance_; }
@@ -102,17 +97,18 @@ public:
     const std::vector<int>& reportControls() const { return reportControls_; }
 
 private:
-    ownedHandle<fontHandle> makeFont(int size, int weight, int dpi);
-    // The main window's outer size at `dpi`: the client area and the frame and caption drawn at it.
-    extent mainOuterSize(int dpi);
-    static extent miniOuterSize(int dpi);
+    ownedHandle<fontHandle> makeFont(int size, int weight, int dpi, std::u16string face, std::uint32_t pitchAndFamily = 0);
     void setup();
-    int dpiOf(windowHandle top) const { return top == mini_ ? miniDpi_ : dpi_; }
+    int dpiOf(windowHandle top) const { return top && top == mini_ ? miniDpi_ : dpi_; }
     // The fonts of `dpi`, made the first time a window is drawn at it.
-    const fontSet& fontsAt(int dpi);
+    void makeFontsAt(int dpi);
     fontHandle fontAt(int dpi, fontRole role) const;
-    // Places every control of `top` and gives it its font, at the window's DPI.
-    void layOut(windowHandle top);
+    // The frame and caption around the main window's client area at `dpi`.
+    rect mainFrame(int dpi) const;
+    // Places the mini timer's controls at its DPI.
+    void layoutMini();
+    // The mini timer's outer size at `dpi`.
+    static extent miniSize(int dpi);
 
     desktop& os_;
     windowHandle hwnd_;
@@ -123,9 +119,9 @@ private:
     // The brush until the class takes it; then the class's, released with it.
     ownedHandle<brushHandle> brush_;
     owned<brushHandle, classRegistration> registration_;
-    // By DPI; a set no window is drawn at any more goes after a DPI change, once no control
-    // uses it.
+    // By DPI. A set goes after a DPI change that leaves neither window drawn at it.
     std::map<int, fontSet> fonts_;
+    std::u16string reportFace_;
     int systemDpi_ = 96;
     int dpi_ = 96;      // the main window's
     int miniDpi_ = 96;  // the mini timer's

@@ -158,10 +158,10 @@ void aFrameEnclosesTheClientArea(contractScene& s) {
 void placingAWindowFailsOnlyOnceItIsGone(contractScene& s) {
     const windowHandle button = s.control(u"BUTTON", u"Pause", pushButton, 40);
     ASSERT_NE(button, windowHandle{});
-    EXPECT_TRUE(s.os.setWindowPos(button, rect{5, 6, 105, 36}));
-    EXPECT_TRUE(s.os.setWindowPos(s.main, rect{20, 30, 520, 430}));
+    EXPECT_TRUE(s.os.moveWindow(button, rect{5, 6, 105, 36}, true));
+    EXPECT_TRUE(s.os.moveWindow(s.main, rect{20, 30, 520, 430}, true));
     EXPECT_TRUE(s.os.destroyWindow(button));
-    EXPECT_FALSE(s.os.setWindowPos(button, rect{5, 6, 105, 36}));
+    EXPECT_FALSE(s.os.moveWindow(button, rect{5, 6, 105, 36}, true));
 }
 
 // ---- Showing, hiding, enabling -----------------------------------------------------------------

@@ -95,7 +95,7 @@ TEST(dpiChange, aWindowTakesTheSuggestedRectangleAndKeepsItsOwnScale) {
     const rect suggested{2000, 100, 2696, 607};
     s.os.log.clear();
     s.t.windowProc(main, win::wmDpiChanged, (96u << 16) | 96u, reinterpret_cast<lparam>(&suggested));
-    EXPECT_EQ(s.os.calls("setWindowPos").front(), "setWindowPos main 2000 100 2696 607");
+    EXPECT_EQ(s.os.calls("moveWindow").front(), "moveWindow main 2000 100 696 507 1");
     const windowSpec& shape = s.os.at(main).shape;
     EXPECT_EQ(shape.X, 2000);
     EXPECT_EQ(shape.Width, 696);
@@ -112,12 +112,12 @@ TEST(dpiChange, aWindowTakesTheSuggestedRectangleAndKeepsItsOwnScale) {
         const std::uintptr_t font = s.os.at(c.HWND).font.word();
         EXPECT_TRUE(s.os.gdiObjects.contains(font)) << "control " << id << " is drawn with a font that was deleted";
     }
-    EXPECT_EQ(s.os.gdiObjects.size(), 4u + 1u) << "two fonts for each DPI in use and the brush";
+    EXPECT_EQ(s.os.gdiObjects.size(), 6u + 1u) << "three fonts for each DPI in use and the brush";
 
     // Once the mini timer follows, the fonts of 144 DPI are given back.
     s.os.moveToDpi(mini, 96);
     EXPECT_EQ(s.os.fontOf(s.os.control(ids::miniStart))->Height, -15);
-    EXPECT_EQ(s.os.gdiObjects.size(), 2u + 1u);
+    EXPECT_EQ(s.os.gdiObjects.size(), 3u + 1u);
     for (const auto& [id, c] : s.t.windows().controls()) {
         EXPECT_TRUE(s.os.gdiObjects.contains(s.os.at(c.HWND).font.word())) << id;
     }
@@ -125,21 +125,24 @@ TEST(dpiChange, aWindowTakesTheSuggestedRectangleAndKeepsItsOwnScale) {
 
 TEST(dpiChange, theAskedSizeIsTheStartUpSizeAtThatDpi) {
     startedAt s(96);
+    // The fake frame adds 6 by 29 pixels to the client area at any DPI; the main window is
+    // 696 by 507 at 96 DPI.
     const struct {
         const char* label;
         windowHandle window;
+        extent now;  // the outer size Windows hands in
         std::uint32_t dpi;
         lresult answer;
         extent size;
     } cases[] = {
-        // The fake frame adds 6 by 29 pixels to the client area of 863 by 598 (120 DPI).
-        {"main window at 120", s.t.windows().hwnd(), 120, 1, {869, 627}},
-        {"main window at 192", s.t.windows().hwnd(), 192, 1, {1386, 985}},
-        {"mini timer at 144", s.t.windows().mini(), 144, 1, {189, 264}},
-        {"a window not its own: left to Windows", windowHandle{0x7777}, 144, 0, {1, 2}},
+        {"main window at 120", s.t.windows().hwnd(), {696, 507}, 120, 1, {869, 627}},
+        {"main window at 192", s.t.windows().hwnd(), {696, 507}, 192, 1, {1386, 985}},
+        {"main window made 200 by 100 larger, at 192", s.t.windows().hwnd(), {896, 607}, 192, 1, {1786, 1185}},
+        {"mini timer at 144", s.t.windows().mini(), {126, 176}, 144, 1, {189, 264}},
+        {"a window not its own: left to Windows", windowHandle{0x7777}, {1, 2}, 144, 0, {1, 2}},
     };
     for (const auto& c : cases) {
-        extent size{1, 2};
+        extent size = c.now;
         EXPECT_EQ(s.t.windowProc(c.window, win::wmGetDpiScaledSize, (c.dpi << 16) | c.dpi, reinterpret_cast<lparam>(&size)),
                   c.answer)
             << c.label;

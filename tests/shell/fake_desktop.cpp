@@ -356,6 +356,11 @@ bool fakeDesktop::adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t
     return true;
 }
 
+bool fakeDesktop::fontFamilyInstalled(const std::u16string& face) {
+    record("fontFamilyInstalled", face);
+    return fontFamilies.contains(face);
+}
+
 bool fakeDesktop::workArea(rect& r) {
     record("workArea");
     if (!workAreaRect) {
@@ -468,16 +473,17 @@ std::u16string fakeDesktop::windowText(windowHandle window, int capacity) {
     return copied.substr(0, copied.find(u'\0'));
 }
 
-bool fakeDesktop::setWindowPos(windowHandle window, const rect& place) {
-    record("setWindowPos", logName(window), place.Left, place.Top, place.Right, place.Bottom);
+bool fakeDesktop::moveWindow(windowHandle window, const rect& box, bool repaint) {
+    record("moveWindow", logName(window), box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top, repaint ? 1 : 0);
     fakeWindow* found = live(window);
-    if (found == nullptr) {
+    // MoveWindow takes a width and a height; a negative one is no size.
+    if (found == nullptr || box.Right < box.Left || box.Bottom < box.Top) {
         return false;
     }
-    found->shape.X = place.Left;
-    found->shape.Y = place.Top;
-    found->shape.Width = place.Right - place.Left;
-    found->shape.Height = place.Bottom - place.Top;
+    found->shape.X = box.Left;
+    found->shape.Y = box.Top;
+    found->shape.Width = box.Right - box.Left;
+    found->shape.Height = box.Bottom - box.Top;
     return true;
 }
 
@@ -485,7 +491,8 @@ void fakeDesktop::moveToDpi(windowHandle h, std::uint32_t dpi) {
     fakeWindow& w = windows.at(h);
     const std::uint32_t before = w.dpi != 0 ? w.dpi : systemDpi;
     const auto linear = [&](std::int32_t v) { return static_cast<std::int32_t>(static_cast<std::int64_t>(v) * dpi / before); };
-    extent size{linear(w.shape.Width), linear(w.shape.Height)};
+    // Handed the window's size now; the answer is its size at the new DPI.
+    extent size{w.shape.Width, w.shape.Height};
     const wparam dpis = (static_cast<wparam>(dpi) << 16) | dpi;
     if (handler->windowProc(h, win::wmGetDpiScaledSize, dpis, reinterpret_cast<lparam>(&size)) == 0) {
         size = extent{linear(w.shape.Width), linear(w.shape.Height)};
