@@ -111,21 +111,21 @@ void windowSet::changeDpi(windowHandle top, int dpi, const rect& suggested) {
     dpi = std::max(dpi, minimumDpi);
     (top == hwnd_ ? dpi_ : miniDpi_) = dpi;
     makeFontsAt(dpi);
-    // On Windows the move sends WM_SIZE, which lays the main window out; the layout below does it
-    // again for the client area the suggested rectangle leaves, whatever came first.
-    os_.moveWindow(top, suggested, true);
     for (auto& [id, c] : controls_) {
         if (c.Parent == top) {
             os_.sendMessage(c.HWND, win::wmSetFont, fontAt(dpi, c.Font).word(), 1);
         }
     }
     if (top == hwnd_) {
+        // For the client area the suggested rectangle leaves. The move then sends WM_SIZE with
+        // the client area the window really has, whose layout is the last word.
         const rect frame = mainFrame(dpi);
         layoutMain(suggested.Right - suggested.Left - (frame.Right - frame.Left),
                    suggested.Bottom - suggested.Top - (frame.Bottom - frame.Top));
     } else {
         layoutMini();
     }
+    os_.moveWindow(top, suggested, true);
     // Only now is no control drawn with the fonts of a DPI neither window is at any more.
     std::erase_if(fonts_, [&](const auto& entry) { return entry.first != dpi_ && !(mini_ && entry.first == miniDpi_); });
 }

@@ -95,7 +95,7 @@ TEST(dpiChange, aWindowTakesTheSuggestedRectangleAndKeepsItsOwnScale) {
     const rect suggested{2000, 100, 2696, 607};
     s.os.log.clear();
     s.t.windowProc(main, win::wmDpiChanged, (96u << 16) | 96u, reinterpret_cast<lparam>(&suggested));
-    EXPECT_EQ(s.os.calls("moveWindow").front(), "moveWindow main 2000 100 696 507 1");
+    EXPECT_EQ(s.os.calls("moveWindow").back(), "moveWindow main 2000 100 696 507 1");
     const windowSpec& shape = s.os.at(main).shape;
     EXPECT_EQ(shape.X, 2000);
     EXPECT_EQ(shape.Width, 696);
