@@ -8,6 +8,7 @@
 #include "tests/e2e/calendar.h"
 #include "tests/e2e/driver/capture.h"
 #include "tests/e2e/driver/control_io.h"
+#include "tests/e2e/driver/poll.h"
 #include "tests/e2e/driver/text.h"
 #include "tests/e2e/tracker.h"
 
@@ -153,6 +154,31 @@ TEST(Screenshots, MainWindowAndMiniTimer) {
     const std::string week = headerDate(monday) + " – " + headerDate(addDays(monday, 6));
     ASSERT_TRUE(pollUntil([&] { return app.text(ids::reportText).value_or("").rfind(week, 0) == 0; }));
     keepPicture(app.main(), L"main-hours.bmp");
+
+    // Larger: the report box grows, the buttons at the right move with the edge.
+    app.click(ids::tasksView);
+    RECT outer{};
+    RECT list{};
+    RECT start{};
+    GetWindowRect(app.main(), &outer);
+    GetWindowRect(app.control(ids::taskList), &list);
+    GetWindowRect(app.control(ids::startTask), &start);
+    SetWindowPos(app.main(), nullptr, 0, 0, outer.right - outer.left + 300, outer.bottom - outer.top + 160,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_TRUE(pollUntil([&] {
+        RECT grown{};
+        GetWindowRect(app.control(ids::taskList), &grown);
+        return grown.right - grown.left == list.right - list.left + 300;
+    })) << "the task list did not grow with the window";
+    RECT moved{};
+    GetWindowRect(app.control(ids::startTask), &moved);
+    EXPECT_EQ(moved.right - start.right, 300) << "Start Task keeps its distance to the right edge";
+    EXPECT_EQ(moved.top - start.top, 160) << "and to the bottom";
+    ASSERT_TRUE(selectRow(app.control(ids::taskList), 0));
+    app.click(ids::startTask);
+    ASSERT_TRUE(pollUntil([&] { return app.text(ids::miniTask).value_or("") == "Write report"; }));
+    keepPicture(app.main(), L"main-resized.bmp");
+    keepPicture(app.mini(), L"mini-timer-running.bmp");
 }
 
 }  // namespace

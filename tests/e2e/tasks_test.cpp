@@ -4,6 +4,8 @@
 
 #include "shell/ids.h"
 #include "tests/e2e/driver/control_io.h"
+#include "tests/e2e/driver/keyboard.h"
+#include "tests/e2e/driver/poll.h"
 #include "tests/e2e/ledger_checks.h"
 #include "tests/e2e/tracker.h"
 
@@ -130,6 +132,54 @@ TEST(Tasks, StartTaskTracksTheSelectedTask) {
     ASSERT_TRUE(ledger);
     EXPECT_EQ((*ledger)["Current"]["TaskID"], 2);
     EXPECT_EQ((*ledger)["Current"]["TaskName"], "Inbox");
+}
+
+// The mouse messages a list box gets for a click (or a double-click) on its row `row`.
+void clickRow(HWND list, int row, bool twice) {
+    const auto height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    const LPARAM at = MAKELPARAM(8, row * height + height / 2);
+    PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(list, WM_LBUTTONUP, 0, at);
+    if (twice) {
+        PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+        PostMessageW(list, WM_LBUTTONUP, 0, at);
+    }
+}
+
+TEST(Tasks, TheAddedTaskIsSelectedAndADoubleClickEnterOrStartTaskSwitchesAtOnce) {
+    tracker app(L"one-click");
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(inputIsFresh());
+    const HWND list = app.control(ids::taskList);
+    ASSERT_TRUE(added(app, "Write report", true));
+    ASSERT_TRUE(added(app, "Inbox", false));
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1) << "the task just added is selected";
+
+    // Start Task right after adding starts the new task.
+    app.click(ids::startTask);
+    EXPECT_TRUE(pollUntil([&] { return app.state() == "Active / Inbox"; })) << app.state().value_or("");
+
+    // A double-click on a row starts its task at once, the running one ending.
+    clickRow(list, 0, true);
+    EXPECT_TRUE(pollUntil([&] { return app.state() == "Active / Write report"; })) << app.state().value_or("");
+
+    // Enter on a row (the click gave the list the focus) starts its task.
+    clickRow(list, 1, false);
+    ASSERT_TRUE(pollUntil([&] { return SendMessageW(list, LB_GETCURSEL, 0, 0) == 1; }));
+    ASSERT_TRUE(pressKey(app.main(), VK_RETURN));
+    EXPECT_TRUE(pollUntil([&] { return app.state() == "Active / Inbox"; })) << app.state().value_or("");
+
+    // Start Task on the running task changes nothing; on another it switches without a Stop.
+    app.click(ids::startTask);
+    EXPECT_EQ(app.state().value_or(""), "Active / Inbox");
+    ASSERT_TRUE(selectRow(list, 0));
+    app.click(ids::startTask);
+    EXPECT_TRUE(pollUntil([&] { return app.state() == "Active / Write report"; })) << app.state().value_or("");
+    const std::optional<json> ledger = app.history().waitFor([](const json& l) {
+        return !openKind(l).empty() && l["Current"]["TaskID"] == 1 && l["History"].size() >= 3;
+    });
+    ASSERT_TRUE(ledger) << "the switches closed one span each";
+    EXPECT_EQ((*ledger)["History"].back()["TaskName"], "Inbox");
 }
 
 TEST(Tasks, DeleteAsksFirstAndRefusesTheRunningTask) {
