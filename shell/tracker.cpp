@@ -41,6 +41,13 @@ void tracker::quit() {
         return;
     }
     tray_.remove(windows_.hwnd());
+    // Their WM_DESTROY forgets them.
+    if (correction_.hwnd()) {
+        os_.destroyWindow(correction_.hwnd());
+    }
+    if (prompt_.hwnd()) {
+        os_.destroyWindow(prompt_.hwnd());
+    }
     if (windows_.mini()) {
         os_.destroyWindow(windows_.mini());
     }

@@ -48,8 +48,14 @@ void runMessageLoop(tracker& t) {
         // Tab, Shift+Tab, the arrow keys and Enter act within the window the message is for:
         // the top-level window of the control with the focus, the main window or the mini timer.
         const windowHandle dialog = message.Window ? os.rootWindow(message.Window) : windowHandle{};
-        const windowSet& windows = t.windows();
-        if (dialog && (dialog == windows.hwnd() || dialog == windows.mini()) && os.isDialogMessage(dialog, message)) {
+        // Ctrl+Z anywhere in the Correct window undoes the newest correction, also in its fields,
+        // whose own undo would take back only typing.
+        if (message.Message == win::wmChar && message.WParam == win::ctrlZ && dialog &&
+            dialog == t.correction().hwnd()) {
+            t.windowProc(dialog, win::wmCommand, static_cast<wparam>(ids::correctUndo), 0);
+            continue;
+        }
+        if (t.navigatesByKeys(dialog) && os.isDialogMessage(dialog, message)) {
             continue;
         }
         os.translateAndDispatch(message);

@@ -68,6 +68,9 @@ void windowSet::setup() {
     element(hwnd_, ids::startGeneral, "BUTTON", "Start General", 20, 84, 126, 32, pushButton);
     element(hwnd_, ids::pause, "BUTTON", "Pause", 154, 84, 88, 32, pushButton);
     element(hwnd_, ids::stop, "BUTTON", "Stop", 250, 84, 80, 32, pushButton);
+    // In the gap between the session buttons and Collapse, made right after Stop so that Tab
+    // reaches it in its place in the row.
+    element(hwnd_, ids::correct, "BUTTON", "Correct\u2026", 338, 84, 121, 32, pushButton);
     element(hwnd_, ids::collapse, "BUTTON", "Collapse", 467, 84, 95, 32, pushButton);
     element(hwnd_, ids::quit, "BUTTON", "Quit", 570, 84, 98, 32, pushButton);
     int left = 20;

@@ -79,7 +79,7 @@ windowHandle fakeDesktop::miniWindow() const {
 
 windowHandle fakeDesktop::control(int id) const {
     for (const auto& [h, w] : windows) {
-        if (w.shape.Parent && w.shape.MenuOrId == static_cast<std::uintptr_t>(id)) {
+        if (isChild(w) && w.shape.MenuOrId == static_cast<std::uintptr_t>(id)) {
             return h;
         }
     }
@@ -129,7 +129,7 @@ std::string fakeDesktop::nameOf(windowHandle h) const {
         out << "h" << h.word();
         return out.str();
     }
-    if (found->second.shape.Parent) {
+    if (isChild(found->second)) {
         return "#" + std::to_string(found->second.shape.MenuOrId);
     }
     return h == miniWindow() ? "mini" : h == mainWindow() ? "main" : "top" + std::to_string(h.word());
@@ -179,7 +179,8 @@ bool fakeDesktop::isDropDownList(const fakeWindow& w) {
 windowHandle fakeDesktop::nextTabStop(windowHandle dialog, windowHandle from) const {
     std::vector<windowHandle> stops;
     for (const auto& [h, w] : windows) {
-        if (w.shape.Parent == dialog && !w.destroyed && w.visible && w.enabled && (w.shape.Style & win::wsTabStop)) {
+        if (isChild(w) && w.shape.Parent == dialog && !w.destroyed && w.visible && w.enabled &&
+            (w.shape.Style & win::wsTabStop)) {
             stops.push_back(h);  // handles grow: the map's order is the order of creation
         }
     }
@@ -188,6 +189,43 @@ windowHandle fakeDesktop::nextTabStop(windowHandle dialog, windowHandle from) co
     }
     const auto at = std::find(stops.begin(), stops.end(), from);
     return at == stops.end() || at + 1 == stops.end() ? stops.front() : *(at + 1);
+}
+
+bool fakeDesktop::isChild(const fakeWindow& w) {
+    return (w.shape.Style & win::wsChild) != 0;
+}
+
+// Alt with a letter: the first control of `dialog` whose text has that letter after '&'. A button
+// is clicked, a label gives the focus to the next tab stop after it (its field); a disabled or
+// hidden control is passed over, as the dialog manager does.
+void fakeDesktop::pressMnemonic(windowHandle dialog, char16_t letter) {
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+    for (const auto& [h, w] : windows) {
+        if (!isChild(w) || w.shape.Parent != dialog || w.destroyed || !w.visible || !w.enabled) {
+            continue;
+        }
+        const std::size_t amp = w.text.find(u'&');
+        if (amp == std::u16string::npos || amp + 1 >= w.text.size() || lower(w.text[amp + 1]) != lower(letter)) {
+            continue;
+        }
+        if (sameClassName(w.shape.ClassName, u"BUTTON")) {
+            focused = h;
+            if (handler && ourClass(dialog)) {
+                handler->windowProc(dialog, win::wmCommand, static_cast<wparam>(w.shape.MenuOrId),
+                                    static_cast<lparam>(h.word()));
+            }
+        } else {
+            // Handles grow: the first tab stop made after the label.
+            for (const auto& [later, c] : windows) {
+                if (later > h && isChild(c) && c.shape.Parent == dialog && !c.destroyed && c.visible && c.enabled &&
+                    (c.shape.Style & win::wsTabStop)) {
+                    focused = later;
+                    break;
+                }
+            }
+        }
+        return;
+    }
 }
 
 popupMenu* fakeDesktop::menuOf(menuHandle h) {
@@ -366,7 +404,8 @@ bool fakeDesktop::workArea(rect& r) {
 }
 
 windowHandle fakeDesktop::createWindow(const windowSpec& shape) {
-    record("createWindow", !shape.Parent ? shape.Title : u"#" + utf8ToUtf16(std::to_string(shape.MenuOrId)));
+    record("createWindow", (shape.Style & win::wsChild) == 0 ? shape.Title
+                                                              : u"#" + utf8ToUtf16(std::to_string(shape.MenuOrId)));
     if (refuseWindow && refuseWindow(shape)) {
         return windowHandle{};
     }
@@ -413,6 +452,13 @@ lresult fakeDesktop::sendMessage(windowHandle window, std::uint32_t message, wpa
     case win::lbResetContent:
         target.rows.clear();
         target.selection = -1;
+        return 0;
+    case win::cbResetContent:
+        // CB_RESETCONTENT means nothing to a list box (its number is another message there).
+        if (sameClassName(target.shape.ClassName, u"COMBOBOX")) {
+            target.rows.clear();
+            target.selection = -1;
+        }
         return 0;
     default:
         return 0;
@@ -496,7 +542,8 @@ bool fakeDesktop::isWindowVisible(windowHandle window) {
     if (found == windows.end() || found->second.destroyed || !found->second.visible) {
         return false;
     }
-    return !found->second.shape.Parent || isWindowVisible(found->second.shape.Parent);
+    // A child is shown only within its parent; an owned window does not depend on its owner.
+    return !isChild(found->second) || isWindowVisible(found->second.shape.Parent);
 }
 
 bool fakeDesktop::setForegroundWindow(windowHandle window) {
@@ -613,8 +660,8 @@ bool fakeDesktop::isDialogMessage(windowHandle dialog, winMessage& msg) {
     if (!msg.Window || !live(dialog) || rootWindow(msg.Window) != dialog) {
         return false;
     }
-    const bool navigationKey =
-        msg.Message == win::wmKeyDown && (msg.WParam == win::vkTab || msg.WParam == win::vkReturn);
+    const bool navigationKey = msg.Message == win::wmKeyDown &&
+                               (msg.WParam == win::vkTab || msg.WParam == win::vkReturn || msg.WParam == win::vkEscape);
     if (!dialogMessages.contains(msg.Message) || (msg.Message == win::wmKeyDown && !navigationKey)) {
         // Every other message of its windows it translates and dispatches itself (logged as the
         // loop's own translateAndDispatch would be).
@@ -625,6 +672,13 @@ bool fakeDesktop::isDialogMessage(windowHandle dialog, winMessage& msg) {
         if (const windowHandle next = nextTabStop(dialog, focused)) {
             focused = next;
         }
+    }
+    // Escape: IDCANCEL to the dialog, whether or not it has a Cancel button.
+    if (msg.Message == win::wmKeyDown && msg.WParam == win::vkEscape && handler && ourClass(dialog)) {
+        handler->windowProc(dialog, win::wmCommand, static_cast<wparam>(win::idCancel), 0);
+    }
+    if (msg.Message == win::wmSysChar) {
+        pressMnemonic(dialog, static_cast<char16_t>(msg.WParam));
     }
     if (msg.Message == win::wmKeyDown && msg.WParam == win::vkReturn && handler && ourClass(dialog)) {
         const auto answer = static_cast<std::uintptr_t>(handler->windowProc(dialog, win::dmGetDefId, 0, 0));
@@ -649,7 +703,8 @@ windowHandle fakeDesktop::rootWindow(windowHandle window) {
     if (found == windows.end() || found->second.destroyed) {
         return windowHandle{};
     }
-    while (found->second.shape.Parent) {
+    // GA_ROOT climbs parents, never owners: a top-level window is its own root.
+    while (isChild(found->second) && found->second.shape.Parent) {
         const windowHandle parent = found->second.shape.Parent;
         found = windows.find(parent);
         if (found == windows.end()) {

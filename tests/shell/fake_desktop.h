@@ -95,7 +95,8 @@ public:
     std::function<void()> whenLoopStarts;  // run on the first GetMessageW call
     std::function<void(const winMessage&)> beforeDispatch;  // time passing between messages
     // Messages IsDialogMessageW takes as keys of the dialog: of WM_KEYDOWN, Tab moves the focus to
-    // the next tab stop and Enter presses the button that DM_GETDEFID names, else IDOK. Every other
+    // the next tab stop, Enter presses the button that DM_GETDEFID names, else IDOK, and Escape
+    // sends IDCANCEL; WM_SYSCHAR (Alt and a letter) presses the control whose mnemonic it is. Every other
     // message for the dialog or its descendants it dispatches itself; others it leaves alone.
     std::set<std::uint32_t> dialogMessages;
     windowHandle focused;// what GetFocus gives
@@ -226,6 +227,8 @@ private:
     bool classExists(std::u16string_view name) const;
     static bool isDropDownList(const fakeWindow& w);
     windowHandle nextTabStop(windowHandle dialog, windowHandle from) const;
+    static bool isChild(const fakeWindow& w);  // WS_CHILD: a control, not a top-level (owned) window
+    void pressMnemonic(windowHandle dialog, char16_t letter);
     popupMenu* menuOf(menuHandle h);
 
     std::uintptr_t nextHandle_ = 0x1000;

@@ -15,6 +15,7 @@ const placed mainLayout[] = {
     {100, u"BUTTON", u"Start General", 20, 84, 126, 32, win::wsTabStop},
     {101, u"BUTTON", u"Pause", 154, 84, 88, 32, win::wsTabStop},
     {102, u"BUTTON", u"Stop", 250, 84, 80, 32, win::wsTabStop},
+    {119, u"BUTTON", u"Correct\u2026", 338, 84, 121, 32, win::wsTabStop},
     {115, u"BUTTON", u"Collapse", 467, 84, 95, 32, win::wsTabStop},
     {116, u"BUTTON", u"Quit", 570, 84, 98, 32, win::wsTabStop},
     {103, u"BUTTON", u"Tasks", 20, 132, 116, 31, win::wsTabStop},
