@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "ledger/history/file_ops.h"
@@ -32,6 +36,11 @@ fileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
                         .volume = info.dwVolumeSerialNumber,
                         .index = join(info.nFileIndexHigh, info.nFileIndexLow)};
 }
+
+// How every reader of a history opens it. Sharing delete lets the tracker's save rename a new file
+// over it meanwhile (where the file system allows that: see replaceFile), so a report, a backup
+// tool's copy or a load never makes a save fail; the reader goes on reading the file it opened.
+constexpr DWORD readerSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // A search of a folder's names, from FindFirstFileExW; ended by FindClose, not CloseHandle.
 using findHandle = owned<HANDLE, releasedBy<&FindClose>>;
@@ -121,6 +130,50 @@ std::string parentOf(const std::string& path) {
     return end == std::string::npos ? std::string() : path.substr(0, end + 1);
 }
 
+// The rename that replaces a target which readers hold open sharing delete: FileRenameInfoEx with
+// FILE_RENAME_FLAG_POSIX_SEMANTICS (SetFileInformationByHandle; Windows 10 1809 and later, on
+// NTFS). The readers keep the file they opened and the name names the new file at once. Gives the
+// call's error code, ERROR_SUCCESS, or none when the source could not be opened to try it.
+// FileRenameInfoEx (22): MinGW's headers list it only for a newer _WIN32_WINNT than the one built
+// for, which keeps older Windows able to start the program.
+constexpr auto fileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+std::optional<DWORD> renameOverOpenTarget(const std::wstring& source, const std::wstring& target) {
+    // Write-through as MoveFileExW's MOVEFILE_WRITE_THROUGH: the rename is flushed below.
+    const kernelHandle file = fileHandle(CreateFileW(source.c_str(), DELETE | GENERIC_WRITE | SYNCHRONIZE,
+                                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                     OPEN_EXISTING, FILE_FLAG_WRITE_THROUGH, nullptr));
+    if (!file) {
+        const DWORD code = GetLastError();
+        // A scanner holding the new file is a brief lock like any other; anything else is left to
+        // MoveFileExW, which opens the file its own way.
+        return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ? std::optional<DWORD>(code)
+                                                                               : std::nullopt;
+    }
+    const std::size_t nameBytes = target.size() * sizeof(wchar_t);
+    std::vector<std::byte> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(info->FileName, target.c_str(), nameBytes + sizeof(wchar_t));
+    if (!SetFileInformationByHandle(file.get(), fileRenameInfoEx, info, static_cast<DWORD>(buffer.size()))) {
+        return GetLastError();
+    }
+    // The data were flushed before the rename; this commits the rename itself. Its failure is not
+    // the save's: the name already holds the new history, and telling otherwise would make the
+    // next save take its own file for someone else's.
+    FlushFileBuffers(file.get());
+    return DWORD{ERROR_SUCCESS};
+}
+
+// What an older Windows, or a file system without POSIX renames (FAT32, exFAT, many network
+// shares), answers to FileRenameInfoEx: the classic rename is the way there.
+bool meansNoPosixRename(DWORD code) {
+    return code == ERROR_INVALID_PARAMETER || code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED ||
+           code == ERROR_CALL_NOT_IMPLEMENTED || code == ERROR_INVALID_LEVEL;
+}
+
 bool folderExists(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -130,9 +183,9 @@ class windowsFileOps final : public fileOps {
 public:
     result<openedToRead> openToRead(const std::string& path) override {
         const std::wstring name = widePath(path);
-        // Others may read and write meanwhile, as they could while the file was read whole; a
-        // change shows in the identity asked again at the end. No one may delete or replace it.
-        kernelHandle file = fileHandle(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        // Others may read, write, delete or replace it meanwhile: a write shows in the identity asked
+        // again at the end, and a replacement leaves this handle on the file it opened, whole.
+        kernelHandle file = fileHandle(CreateFileW(name.c_str(), GENERIC_READ, readerSharing, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
         if (!file) {
             const DWORD code = GetLastError();
@@ -161,7 +214,7 @@ public:
     status readPart(const std::string& path, std::uint64_t from, std::uint64_t size, byteSink& out,
                     std::span<char> block) override {
         const std::wstring name = widePath(path);
-        kernelHandle file = fileHandle(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        kernelHandle file = fileHandle(CreateFileW(name.c_str(), GENERIC_READ, readerSharing, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
         if (!file) {
             return win32Error(GetLastError(), "open", path);
@@ -231,10 +284,20 @@ public:
     }
 
     status replaceFile(const std::string& from, const std::string& to) override {
+        const std::wstring source = widePath(from);
+        const std::wstring target = widePath(to);
+        if (const std::optional<DWORD> posix = renameOverOpenTarget(source, target)) {
+            if (*posix == ERROR_SUCCESS) {
+                return {};
+            }
+            if (!meansNoPosixRename(*posix)) {
+                return win32Error(*posix);
+            }
+        }
         // Both names lie in one folder, so this is a rename that replaces the target in one step;
-        // write-through makes the call wait until the rename is on the disk.
-        if (!MoveFileExW(widePath(from).c_str(), widePath(to).c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        // write-through makes the call wait until the rename is on the disk. A target that anyone
+        // holds open, even sharing delete, makes it fail here.
+        if (!MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             return win32Error(GetLastError());
         }
         return {};

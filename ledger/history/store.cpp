@@ -208,7 +208,7 @@ result<ledger> noHistoryYet(const std::string& path, const error& missing, fileO
 template <class missingAnswer>
 result<ledger> loadWhole(const std::string& path, fileOps& files, std::optional<fileIdentity>* identity,
                          missingAnswer&& answerMissing) {
-    auto read = files.readAll(path);
+    auto read = retryingBriefLocks(files, [&] { return files.readAll(path); });
     if (!read) {
         return read.err();
     }
@@ -228,8 +228,9 @@ template <class missingAnswer>
 result<ledger> loadFile(const std::string& path, fileOps& files, std::optional<fileIdentity>* identity,
                         missingAnswer&& answerMissing) {
     // Opened once: a missing file or one that cannot be opened is answered here, not tried twice
-    // (on an unreachable network folder each try can take long).
-    auto opened = files.openToRead(path);
+    // (on an unreachable network folder each try can take long). A program that holds the file a
+    // moment (a backup tool or scanner at logon) is waited out as a save waits it out.
+    auto opened = retryingBriefLocks(files, [&] { return files.openToRead(path); });
     if (!opened) {
         return opened.err();
     }

@@ -25,7 +25,8 @@ std::string besideFile(const std::string& path, std::string_view name);
 // A fresh ledger for a file not made yet: missing in a folder that is there, or with the history's
 // own two folders missing under a base folder that is there (the first run). Any other way of not
 // finding it is an error that names the folder that cannot be reached; so is the read error
-// unchanged; "reading history: " + the decode error; "unrecognized history file version". An open
+// unchanged (after about a second of retries when another program holds the file a moment, as a
+// save waits); "reading history: " + the decode error; "unrecognized history file version". An open
 // span in the file is closed at its End. `identity`, when given, receives the file's identity as it
 // was read (none for a fresh ledger).
 result<ledger> load(const std::string& path, fileOps& files = systemFiles(),

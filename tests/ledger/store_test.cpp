@@ -307,12 +307,20 @@ public:
     std::set<std::string> failing;  // steps that fail: makeFolders, createNew, write, flush, close, replaceFile
     int clashes = 0;                // createNew calls that find their name already taken
     int lockedReplacements = 0;     // replaceFile calls that find the file held a moment by another program
+    int lockedReads = 0;            // readAll calls that find the history held a moment by another program
     std::vector<std::chrono::milliseconds> pauses;  // waits before retries, not slept
     std::vector<std::string> calls;
 
     static constexpr int briefLockCode = 32;
 
-    result<readOutcome> readAll(const std::string& path) override { return real().readAll(path); }
+    result<readOutcome> readAll(const std::string& path) override {
+        calls.push_back("readAll");
+        if (lockedReads > 0) {
+            --lockedReads;
+            return error{"held by a backup tool", briefLockCode};
+        }
+        return real().readAll(path);
+    }
 
     status makeFolders(const std::string& folder) override {
         if (auto failed = step("makeFolders"); !failed.ok()) {
@@ -730,6 +738,48 @@ TEST_F(Store, AFileThatChangesOrFailsWhileReadInBlocksIsReadWholeAgain) {
         ASSERT_TRUE(asItIs) << c.label;
         EXPECT_EQ(encodeHistory(loaded.value()), encodeHistory(asItIs.value())) << c.label;
         EXPECT_EQ(identity, systemFiles().identify(path).value()) << c.label;
+    }
+}
+
+// A start-up meets the history held a moment by another program (a backup tool or scanner at
+// logon): the load waits it out as a save does, about a second, before it reports the lock.
+TEST_F(Store, ALoadWaitsOutABriefLockForAboutASecond) {
+    using std::chrono::milliseconds;
+    const ledger saved = samples::varied();
+    ASSERT_TRUE(save(saved, path).ok());
+    const std::string bytes = readFile(path);
+    const struct {
+        const char* label;
+        int locks;
+        bool loads;
+    } cases[] = {
+        {"no lock", 0, true},
+        {"locked for three tries", 3, true},
+        {"locked for all but the last try", 7, true},
+        {"locked for good", 1000, false},
+    };
+    for (const auto& c : cases) {
+        for (const bool mustExist : {false, true}) {
+            scriptedFiles files;
+            files.lockedReads = c.locks;
+            const result<ledger> loaded = mustExist ? loadExisting(path, files) : load(path, files);
+            EXPECT_EQ(loaded.ok(), c.loads) << c.label;
+            const auto tries = std::count(files.calls.begin(), files.calls.end(), "readAll");
+            milliseconds waited{0};
+            for (const milliseconds wait : files.pauses) {
+                waited += wait;
+            }
+            if (c.loads) {
+                EXPECT_EQ(tries, c.locks + 1) << c.label;
+                EXPECT_EQ(encodeHistory(loaded.value()), encodeHistory(loadText(bytes).value())) << c.label;
+            } else {
+                EXPECT_EQ(loaded.err().text, "held by a backup tool") << c.label;
+                EXPECT_GE(waited, milliseconds(900)) << c.label << ": about a second";
+                EXPECT_LE(waited, milliseconds(1100)) << c.label << ": about a second";
+            }
+            EXPECT_EQ(files.pauses.size(), static_cast<std::size_t>(tries - 1)) << c.label << ": a wait between tries";
+            EXPECT_EQ(readFile(path), bytes) << c.label << ": a load never writes";
+        }
     }
 }
 

@@ -113,6 +113,49 @@ TEST_F(FileOps, AnOpenFileIsReadInBlocksAndTellsAChangeMadeMeanwhile) {
     EXPECT_TRUE(missing.value().missing && !missing.value().file);
 }
 
+// Every reader of the history (a load, the companion) shares delete, so the tracker's save can put
+// a new file under the name meanwhile; the reader goes on with the file it opened, whole.
+TEST_F(FileOps, AReaderLetsASaveReplaceTheFileItHolds) {
+    const std::string path = in("history.json");
+    put(path, "the history as it was");
+    auto opened = files.openToRead(path);
+    ASSERT_TRUE(opened.ok() && opened.value().file) << (opened.ok() ? "missing" : opened.err().text);
+
+    // What a rename or delete of the held file asks for: refused by a reader that does not share
+    // delete, whatever the platform then does with the rename.
+    {
+        const kernelHandle deleter = fileHandle(CreateFileW(wideOf(path).c_str(), DELETE,
+                                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        EXPECT_TRUE(deleter) << "error " << GetLastError();
+    }
+
+    // Windows 10 1809 and later on NTFS rename over it (POSIX semantics); elsewhere (Wine, FAT,
+    // older Windows) the classic rename refuses a target that is open at all, and the save waits
+    // that out as a brief lock. Either way nothing is half done.
+    put(in(".history-7.tmp"), "the history saved now");
+    const status replaced = files.replaceFile(in(".history-7.tmp"), path);
+    if (replaced.ok()) {
+        EXPECT_EQ(contentOf(path), "the history saved now");
+        EXPECT_FALSE(exists(in(".history-7.tmp")));
+    } else {
+        EXPECT_TRUE(files.isBriefLock(replaced.error())) << replaced.error().code << " " << replaced.error().text;
+        EXPECT_EQ(contentOf(path), "the history as it was");
+    }
+
+    std::string read;
+    char block[64];
+    for (;;) {
+        const auto got = opened.value().file->read(block);
+        ASSERT_TRUE(got.ok()) << got.err().text;
+        if (got.value() == 0) {
+            break;
+        }
+        read.append(block, got.value());
+    }
+    EXPECT_EQ(read, "the history as it was");
+}
+
 // Also while another program holds the file open for writing.
 TEST_F(FileOps, APartIsReadThroughTheCallersBlock) {
     const std::string path = in("history.json");
