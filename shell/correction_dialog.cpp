@@ -45,12 +45,13 @@ bool correctionDialog::create() {
     if (!hwnd_) {
         return false;
     }
-    // Each label comes right before its field: its mnemonic moves the focus to the field.
-    windows_.element(hwnd_, ids::correctFromLabel, "STATIC", "&From:", 16, 18, 84, 22, win::ssLeft);
+    // No mnemonics on the labels: the dialog manager moves the focus from a label to its field
+    // only in a dialog box class, and this window is of the program's own class.
+    windows_.element(hwnd_, ids::correctFromLabel, "STATIC", "From:", 16, 18, 84, 22, win::ssLeft);
     windows_.element(hwnd_, ids::correctFrom, "EDIT", "", 104, 14, 168, 28, fieldStyle);
-    windows_.element(hwnd_, ids::correctToLabel, "STATIC", "&To:", 16, 54, 84, 22, win::ssLeft);
+    windows_.element(hwnd_, ids::correctToLabel, "STATIC", "To:", 16, 54, 84, 22, win::ssLeft);
     windows_.element(hwnd_, ids::correctTo, "EDIT", "", 104, 50, 168, 28, fieldStyle);
-    windows_.element(hwnd_, ids::correctAsLabel, "STATIC", "&Count as:", 16, 90, 84, 22, win::ssLeft);
+    windows_.element(hwnd_, ids::correctAsLabel, "STATIC", "Count as:", 16, 90, 84, 22, win::ssLeft);
     windows_.element(hwnd_, ids::correctAsList, "COMBOBOX", "", 104, 86, 272, 200, listStyle);
     windows_.element(hwnd_, ids::correctSummary, "STATIC", "", 16, 122, 360, 38, win::ssLeft);
     windows_.element(hwnd_, ids::correctApply, "BUTTON", "&Apply", 208, 166, 80, 30, win::wsTabStop);

@@ -611,7 +611,8 @@ void escapeCancelsAndAltPressesTheMnemonicsButton(contractScene& s) {
     s.handler.seen.clear();
     winMessage altF = queued(button, win::wmSysChar, u'f', lparam{1} << 29);
     EXPECT_TRUE(s.os.isDialogMessage(s.main, altF));
-    EXPECT_EQ(s.os.focusWindow(), field) << "a label's mnemonic gives its field the focus";
+    EXPECT_EQ(s.os.focusWindow(), button)
+        << "a label's mnemonic moves the focus only in a dialog box class, which handles WM_NEXTDLGCTL";
 
     s.handler.seen.clear();
     winMessage altA = queued(field, win::wmSysChar, u'a', lparam{1} << 29);

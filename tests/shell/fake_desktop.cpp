@@ -196,8 +196,7 @@ bool fakeDesktop::isChild(const fakeWindow& w) {
 }
 
 // Alt with a letter: the first control of `dialog` whose text has that letter after '&'. A button
-// is clicked, a label gives the focus to the next tab stop after it (its field); a disabled or
-// hidden control is passed over, as the dialog manager does.
+// is clicked; a disabled or hidden control is passed over, as the dialog manager does.
 void fakeDesktop::pressMnemonic(windowHandle dialog, char16_t letter) {
     const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
     for (const auto& [h, w] : windows) {
@@ -214,16 +213,9 @@ void fakeDesktop::pressMnemonic(windowHandle dialog, char16_t letter) {
                 handler->windowProc(dialog, win::wmCommand, static_cast<wparam>(w.shape.MenuOrId),
                                     static_cast<lparam>(h.word()));
             }
-        } else {
-            // Handles grow: the first tab stop made after the label.
-            for (const auto& [later, c] : windows) {
-                if (later > h && isChild(c) && c.shape.Parent == dialog && !c.destroyed && c.visible && c.enabled &&
-                    (c.shape.Style & win::wsTabStop)) {
-                    focused = later;
-                    break;
-                }
-            }
         }
+        // A label's mnemonic asks the window for the next control with WM_NEXTDLGCTL, which only
+        // the dialog box class handles: in a window of a class of its own nothing moves.
         return;
     }
 }
