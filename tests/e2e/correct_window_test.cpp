@@ -65,7 +65,7 @@ TEST(CorrectWindow, CorrectsUndoesAndClosesFromTheKeyboard) {
     const HWND window = openCorrectWindow(app);
     ASSERT_TRUE(window) << "no Correct window";
     const auto control = [&](int id) { return GetDlgItem(window, id); };
-    EXPECT_FALSE(IsWindowEnabled(control(ids::correctUndo))) << "nothing to undo yet";
+    EXPECT_TRUE(waitForEnabled(control(ids::correctUndo), false)) << "nothing to undo yet";
 
     //   10:00   10:15            10:45   11:00 (Berlin)
     //   [Active--|== Write report ==|------)
@@ -85,8 +85,9 @@ TEST(CorrectWindow, CorrectsUndoesAndClosesFromTheKeyboard) {
     // Enter in a field applies; saved at once.
     ASSERT_TRUE(pressKey(window, VK_RETURN));
     EXPECT_EQ(waitForText(control(ids::correctSummary), "Done: " + summary + "."), "Done: " + summary + ".");
-    const std::vector<std::string> corrected = {"0 Active 2025-01-06T09:00:00Z", "1 Active 2025-01-06T09:15:00Z",
-                                                "0 Active 2025-01-06T09:45:00Z"};
+    // The cuts are the local times typed, written with their offset.
+    const std::vector<std::string> corrected = {"0 Active 2025-01-06T09:00:00Z", "1 Active 2025-01-06T10:15:00+01:00",
+                                                "0 Active 2025-01-06T10:45:00+01:00"};
     EXPECT_TRUE(app.history().waitFor([&](const nlohmann::json& l) { return spansOf(l) == corrected; }));
     EXPECT_TRUE(waitForEnabled(control(ids::correctUndo), true));
 
