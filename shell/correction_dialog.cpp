@@ -29,7 +29,7 @@ constexpr int clientHeight = 208;
 
 bool correctionDialog::create() {
     rect outer{0, 0, windows_.px(clientWidth), windows_.px(clientHeight)};
-    os_.adjustWindowRectEx(outer, win::dialogWindowStyle, 0);
+    os_.adjustWindowRectEx(outer, win::dialogWindowStyle, 0, static_cast<std::uint32_t>(windows_.dpi()));
     windowSpec shape;
     shape.ClassName = wide(windowClassName);
     shape.Title = u"Correct your time";

@@ -32,7 +32,7 @@ std::string withoutMnemonics(std::string_view text) {
 
 bool returnPrompt::create() {
     rect outer{0, 0, windows_.px(clientWidth), windows_.px(clientHeight)};
-    os_.adjustWindowRectEx(outer, win::promptWindowStyle, win::promptWindowExStyle);
+    os_.adjustWindowRectEx(outer, win::promptWindowStyle, win::promptWindowExStyle, static_cast<std::uint32_t>(windows_.dpi()));
     const int width = outer.Right - outer.Left;
     const int height = outer.Bottom - outer.Top;
     rect area;
