@@ -114,6 +114,17 @@ struct fontSpec {
     std::uint32_t CharSet = 0;
     std::uint32_t Quality = 0;
     std::u16string Face;
+    // FIXED_PITCH | FF_MODERN asks the font mapper for a monospaced face when `Face` is missing.
+    std::uint32_t PitchAndFamily = 0;
+};
+
+// Laid out as the API's MINMAXINFO, which WM_GETMINMAXINFO's lParam points to.
+struct minMaxInfo {
+    point Reserved;
+    point MaxSize;
+    point MaxPosition;
+    point MinTrackSize;
+    point MaxTrackSize;
 };
 
 // The outcome of opening a process and reading its image path.
@@ -169,6 +180,8 @@ public:
     // AdjustWindowRectEx != 0; `r` is left as it was when it fails.
     virtual bool adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) = 0;
     virtual bool workArea(rect& r) = 0;  // SystemParametersInfoW(SPI_GETWORKAREA) != 0
+    // Whether EnumFontFamiliesExW finds a family of that name for the default character set.
+    virtual bool fontFamilyInstalled(const std::u16string& face) = 0;
 
     // Windows and controls.
     virtual windowHandle createWindow(const windowSpec& shape) = 0;
@@ -180,6 +193,8 @@ public:
     // GetWindowTextW into a buffer of `capacity` units; the units before the NUL.
     virtual std::u16string windowText(windowHandle window, int capacity) = 0;
     virtual bool showWindow(windowHandle window, int command) = 0;
+    // MoveWindow != 0: a child's position is in its parent's client coordinates.
+    virtual bool moveWindow(windowHandle window, const rect& box, bool repaint) = 0;
     virtual bool enableWindow(windowHandle window, bool enable) = 0;
     virtual bool isWindowVisible(windowHandle window) = 0;
     virtual bool setForegroundWindow(windowHandle window) = 0;

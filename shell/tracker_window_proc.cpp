@@ -76,6 +76,22 @@ lresult tracker::windowProc(windowHandle target, std::uint32_t message, wparam w
         }
         return 0;
     }
+    case win::wmSize:
+        // Minimised, the client area is 0 by 0: the controls keep their places for the restore.
+        if (target == main && w != win::sizeMinimized) {
+            const auto packed = static_cast<std::uintptr_t>(l);
+            windows_.layoutMain(static_cast<int>(lowWord(packed)), static_cast<int>(highWord(packed)));
+        }
+        return 0;
+    case win::wmGetMinMaxInfo:
+        // Only the main window can be sized by the user. The message also comes while a window is
+        // being created, before its handle is known: the mini timer must not be held to this size.
+        if (target == main) {
+            auto* limits = reinterpret_cast<minMaxInfo*>(l);
+            limits->MinTrackSize = windows_.smallestMain();
+            return 0;
+        }
+        break;
     case win::wmQueryEndSession:
         tracking_.checkpoint(eventNow());
         return 1;

@@ -10,10 +10,12 @@ namespace lumbrel::win {
 // Window messages.
 inline constexpr std::uint32_t wmNull = 0x0000;
 inline constexpr std::uint32_t wmDestroy = 0x0002;
+inline constexpr std::uint32_t wmSize = 0x0005;
 inline constexpr std::uint32_t wmClose = 0x0010;
 inline constexpr std::uint32_t wmQueryEndSession = 0x0011;
 inline constexpr std::uint32_t wmQuit = 0x0012;
 inline constexpr std::uint32_t wmEndSession = 0x0016;
+inline constexpr std::uint32_t wmGetMinMaxInfo = 0x0024;
 inline constexpr std::uint32_t wmSetFont = 0x0030;
 inline constexpr std::uint32_t wmContextMenu = 0x007B;
 inline constexpr std::uint32_t wmNcHitTest = 0x0084;
@@ -63,6 +65,13 @@ inline constexpr std::uintptr_t vkTab = 0x09;
 inline constexpr std::uintptr_t vkReturn = 0x0D;
 inline constexpr std::uint32_t dcHasDefId = 0x534B;  // high word of a DM_GETDEFID answer that names a button
 
+// WM_SIZE's wParam for a window minimised: its client size is then 0 by 0.
+inline constexpr std::uintptr_t sizeMinimized = 1;
+
+// Font pitch and family: a monospaced face of the modern family (Consolas, Courier New).
+inline constexpr std::uint32_t fixedPitch = 1;
+inline constexpr std::uint32_t ffModern = 0x30;
+
 // ShowWindow commands.
 inline constexpr int swHide = 0;
 inline constexpr int swShowNoActivate = 4;
@@ -78,6 +87,8 @@ inline constexpr std::uint32_t wsBorder = 0x00800000;
 inline constexpr std::uint32_t wsVScroll = 0x00200000;
 inline constexpr std::uint32_t wsSysMenu = 0x00080000;
 inline constexpr std::uint32_t wsMinimizeBox = 0x00020000;
+inline constexpr std::uint32_t wsMaximizeBox = 0x00010000;
+inline constexpr std::uint32_t wsThickFrame = 0x00040000;  // a sizing border
 inline constexpr std::uint32_t wsTabStop = 0x00010000;
 inline constexpr std::uint32_t wsExTopmost = 0x00000008;
 inline constexpr std::uint32_t wsExToolWindow = 0x00000080;
@@ -101,9 +112,10 @@ inline constexpr std::uint32_t lbsNotify = 0x0001;
 inline constexpr std::uint32_t lbnDblClk = 2;
 inline constexpr std::uint32_t cbsDropDownList = 0x0003;
 
-// The tracker's two top-level windows: the main window can be minimised, the mini timer floats
-// above other windows and stays off the taskbar.
-inline constexpr std::uint32_t mainWindowStyle = wsOverlapped | wsCaption | wsSysMenu | wsMinimizeBox;
+// The tracker's two top-level windows: the main window can be minimised, maximised and resized,
+// the mini timer floats above other windows and stays off the taskbar.
+inline constexpr std::uint32_t mainWindowStyle =
+    wsOverlapped | wsCaption | wsSysMenu | wsMinimizeBox | wsMaximizeBox | wsThickFrame;
 inline constexpr std::uint32_t miniWindowStyle = wsCaption | wsSysMenu;
 inline constexpr std::uint32_t miniWindowExStyle = wsExToolWindow | wsExTopmost;
 

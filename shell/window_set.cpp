@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "shell/helpers.h"
+#include "shell/main_layout.h"
 #include "shell/names.h"
 #include "shell/win32_values.h"
 
@@ -19,13 +21,13 @@ constexpr std::uint32_t minimumDpi = 96;
 }  // namespace
 
 int windowSet::px(int v) const {
-    return static_cast<int>((static_cast<std::int64_t>(v) * dpi_ + 48) / 96);
+    return scaled(v, dpi_);
 }
 
-ownedHandle<fontHandle> windowSet::makeFont(int size, int weight) {
+ownedHandle<fontHandle> windowSet::makeFont(int size, int weight, std::u16string face, std::uint32_t pitchAndFamily) {
     // A negative height asks for that character height rather than that cell height.
-    const fontHandle made =
-        os_.createFont(fontSpec{-px(size), weight, win::defaultCharset, win::cleartypeQuality, u"Segoe UI"});
+    const fontHandle made = os_.createFont(
+        fontSpec{-px(size), weight, win::defaultCharset, win::cleartypeQuality, std::move(face), pitchAndFamily});
     return ownedHandle<fontHandle>(made, {&os_, &desktop::deleteObject});
 }
 
@@ -39,8 +41,13 @@ void windowSet::prepare() {
     }
     cursor_ = os_.loadCursor(instanceHandle{}, win::idcArrow);
     brush_ = ownedHandle<brushHandle>(os_.createSolidBrush(win::backgroundColour), {&os_, &desktop::deleteObject});
-    font_ = makeFont(15, win::fwNormal);
-    titleFont_ = makeFont(23, win::fwBold);
+    font_ = makeFont(15, win::fwNormal, u"Segoe UI");
+    titleFont_ = makeFont(23, win::fwBold, u"Segoe UI");
+    // Asked for by name, a missing face would be replaced by a proportional one and the report
+    // columns would not line up; Courier New is on every Windows, and the fixed pitch keeps the
+    // mapper to monospaced faces should even that be gone.
+    reportFont_ = makeFont(15, win::fwNormal, os_.fontFamilyInstalled(u"Consolas") ? u"Consolas" : u"Courier New",
+                           win::fixedPitch | win::ffModern);
 }
 
 bool windowSet::createMain(messageHandler& handler) {
@@ -60,17 +67,16 @@ bool windowSet::createMain(messageHandler& handler) {
     }
     registration_ = owned<brushHandle, classRegistration>(brush_.handOver(), {&os_, wc.Name, instance_});
 
-    // The client area is 690 by 478 units; the window's outer size adds the frame and caption.
-    rect outer{0, 0, px(690), px(478)};
-    os_.adjustWindowRectEx(outer, win::mainWindowStyle, 0);
+    // The window's outer size adds the frame and caption to the start-up client area.
+    const point outer = smallestMain();
     windowSpec shape;
     shape.ClassName = wide(windowClassName);
     shape.Title = wide(productName);
     shape.Style = win::mainWindowStyle;
     shape.X = win::cwUseDefault;
     shape.Y = win::cwUseDefault;
-    shape.Width = outer.Right - outer.Left;
-    shape.Height = outer.Bottom - outer.Top;
+    shape.Width = outer.X;
+    shape.Height = outer.Y;
     shape.Instance = instance_;
     hwnd_ = os_.createWindow(shape);
     if (!hwnd_) {

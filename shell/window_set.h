@@ -55,6 +55,10 @@ public:
     // before it exists); every desktop call on 0 does nothing.
     windowHandle controlHandle(int id) const;
     int px(int v) const;  // 96-DPI units at the system DPI
+    // Places the main window's controls for a client area of that many pixels.
+    void layoutMain(int clientWidth, int clientHeight);
+    // The main window's outer size at its start-up client size: it is never made smaller.
+    point smallestMain() const;
 
     windowHandle hwnd() const { return hwnd_; }  // the main window
     windowHandle mini() const { return mini_; }
@@ -62,6 +66,7 @@ public:
     brushHandle brush() const { return brush_ ? brush_.get() : registration_.get(); }
     fontHandle font() const { return font_.get(); }
     fontHandle titleFont() const { return titleFont_.get(); }
+    fontHandle reportFont() const { return reportFont_.get(); }
     int dpi() const { return dpi_; }
     instanceHandle instance() const { return instance_; }
     const std::map<int, control>& controls() const { return controls_; }
@@ -69,7 +74,7 @@ public:
     const std::vector<int>& reportControls() const { return reportControls_; }
 
 private:
-    ownedHandle<fontHandle> makeFont(int size, int weight);
+    ownedHandle<fontHandle> makeFont(int size, int weight, std::u16string face, std::uint32_t pitchAndFamily = 0);
     void setup();
 
     desktop& os_;
@@ -83,6 +88,7 @@ private:
     owned<brushHandle, classRegistration> registration_;
     ownedHandle<fontHandle> font_;
     ownedHandle<fontHandle> titleFont_;
+    ownedHandle<fontHandle> reportFont_;
     int dpi_ = 96;
     std::map<int, control> controls_;
     std::vector<int> taskControls_;    // shown only in the Tasks view

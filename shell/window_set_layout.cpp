@@ -1,7 +1,8 @@
 // The main window's controls: the one way controls are created and their texts changed, and the
-// fixed layout of the main window.
+// controls of the main window in their start-up places.
 
 #include "shell/ids.h"
+#include "shell/main_layout.h"
 #include "shell/names.h"
 #include "shell/report_choice.h"
 #include "shell/win32_values.h"
@@ -61,49 +62,69 @@ void windowSet::setup() {
     const auto sendText = [this](int id, std::uint32_t message, std::string_view t) {
         os_.sendTextMessage(controlHandle(id), message, 0, wide(t));
     };
+    const auto place = [this](int id, std::string_view className, std::string_view initialText, std::uint32_t style) {
+        const unitBox& b = mainBox(id);
+        element(hwnd_, id, className, initialText, b.x, b.y, b.width, b.height, style);
+    };
 
-    element(hwnd_, ids::title, "STATIC", productName, 20, 16, 460, 29, staticLeft);
+    place(ids::title, "STATIC", productName, staticLeft);
     send(ids::title, win::wmSetFont, titleFont_.get().word(), 1);
-    element(hwnd_, ids::status, "STATIC", "", 22, 54, 640, 24, staticLeft);
-    element(hwnd_, ids::startGeneral, "BUTTON", "Start General", 20, 84, 126, 32, pushButton);
-    element(hwnd_, ids::pause, "BUTTON", "Pause", 154, 84, 88, 32, pushButton);
-    element(hwnd_, ids::stop, "BUTTON", "Stop", 250, 84, 80, 32, pushButton);
-    element(hwnd_, ids::collapse, "BUTTON", "Collapse", 467, 84, 95, 32, pushButton);
-    element(hwnd_, ids::quit, "BUTTON", "Quit", 570, 84, 98, 32, pushButton);
-    int left = 20;
+    place(ids::status, "STATIC", "", staticLeft);
+    place(ids::startGeneral, "BUTTON", "Start General", pushButton);
+    place(ids::pause, "BUTTON", "Pause", pushButton);
+    place(ids::stop, "BUTTON", "Stop", pushButton);
+    place(ids::collapse, "BUTTON", "Collapse", pushButton);
+    place(ids::quit, "BUTTON", "Quit", pushButton);
     for (const viewButton& button : viewButtons) {
-        element(hwnd_, button.id, "BUTTON", button.label, left, 132, 116, 31, pushButton);
-        left += 124;
+        place(button.id, "BUTTON", button.label, pushButton);
     }
 
-    element(hwnd_, ids::taskList, "LISTBOX", "", 20, 174, 648, 214, taskListStyle);
-    element(hwnd_, ids::taskName, "EDIT", "", 20, 397, 246, 30, nameFieldStyle);
+    place(ids::taskList, "LISTBOX", "", taskListStyle);
+    place(ids::taskName, "EDIT", "", nameFieldStyle);
     sendText(ids::taskName, win::emSetCueBanner, "Name for a recurring task");
-    element(hwnd_, ids::weekly, "BUTTON", "Weekly", 275, 397, 75, 30, checkBoxStyle);
+    place(ids::weekly, "BUTTON", "Weekly", checkBoxStyle);
     // A check box drawn with visual styles takes its text colour from the theme, not from
     // WM_CTLCOLORSTATIC: "Weekly" would be dark on the dark background. Unthemed, it is drawn
     // in the colours the window procedure gives, like the static texts.
     os_.setWindowTheme(controlHandle(ids::weekly), u"", u"");
-    element(hwnd_, ids::addTask, "BUTTON", "Add Task", 356, 397, 88, 30, pushButton);
-    element(hwnd_, ids::deleteTask, "BUTTON", "Delete", 450, 397, 89, 30, pushButton);
-    element(hwnd_, ids::startTask, "BUTTON", "Start Task", 545, 397, 123, 30, pushButton);
+    place(ids::addTask, "BUTTON", "Add Task", pushButton);
+    place(ids::deleteTask, "BUTTON", "Delete", pushButton);
+    place(ids::startTask, "BUTTON", "Start Task", pushButton);
     taskControls_ = {ids::taskList, ids::taskName, ids::weekly, ids::addTask, ids::deleteTask, ids::startTask};
 
-    element(hwnd_, ids::periodList, "COMBOBOX", "", 20, 174, 115, 140, periodListStyle);
+    place(ids::periodList, "COMBOBOX", "", periodListStyle);
     // Row i is period kind i: 0 day, 1 week, 2 month.
     for (const periodRow& row : periodRows) {
         sendText(ids::periodList, win::cbAddString, row.label);
     }
     send(ids::periodList, win::cbSetCurSel, 0, 0);
-    element(hwnd_, ids::previous, "BUTTON", "Previous", 143, 174, 82, 28, pushButton);
-    element(hwnd_, ids::next, "BUTTON", "Next", 232, 174, 63, 28, pushButton);
-    element(hwnd_, ids::refresh, "BUTTON", "Refresh", 302, 174, 80, 28, pushButton);
-    element(hwnd_, ids::exportCsv, "BUTTON", "Export CSV", 550, 174, 118, 28, pushButton);
-    element(hwnd_, ids::reportText, "EDIT", "", 20, 211, 648, 216, reportTextStyle);
+    place(ids::previous, "BUTTON", "Previous", pushButton);
+    place(ids::next, "BUTTON", "Next", pushButton);
+    place(ids::refresh, "BUTTON", "Refresh", pushButton);
+    place(ids::exportCsv, "BUTTON", "Export CSV", pushButton);
+    place(ids::reportText, "EDIT", "", reportTextStyle);
+    // Monospaced, so that the bars and columns of every report line up.
+    send(ids::reportText, win::wmSetFont, reportFont_.get().word(), 1);
     reportControls_ = {ids::periodList, ids::previous, ids::next, ids::refresh, ids::exportCsv, ids::reportText};
 
-    element(hwnd_, ids::makerPage, "BUTTON", "Need better marketing? Ask Mirt", 20, 438, 229, 31, pushButton);
-    element(hwnd_, ids::footer, "STATIC", "", 260, 443, 408, 25, staticLeft);
+    place(ids::makerPage, "BUTTON", "Need better marketing? Ask Mirt", pushButton);
+    place(ids::footer, "STATIC", "", staticLeft);
+}
+
+}  // namespace lumbrel
+
+namespace lumbrel {
+
+void windowSet::layoutMain(int clientWidth, int clientHeight) {
+    for (const placement& p : mainLayout(clientWidth, clientHeight, dpi_)) {
+        os_.moveWindow(controlHandle(p.id), p.box, true);
+    }
+}
+
+point windowSet::smallestMain() const {
+    rect outer{0, 0, px(startWidth), px(startHeight)};
+    os_.adjustWindowRectEx(outer, win::mainWindowStyle, 0);
+    return point{outer.Right - outer.Left, outer.Bottom - outer.Top};
 }
 
 }  // namespace lumbrel

@@ -134,7 +134,8 @@ brushHandle win32Desktop::createSolidBrush(std::uint32_t colorref) { return seam
 
 fontHandle win32Desktop::createFont(const fontSpec& font) {
     return seam<fontHandle>(CreateFontW(font.Height, 0, 0, 0, font.Weight, FALSE, FALSE, FALSE, font.CharSet,
-                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, font.Quality, 0, apiText(font.Face)));
+                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, font.Quality, font.PitchAndFamily,
+                                apiText(font.Face)));
 }
 
 bool win32Desktop::deleteObject(fontHandle font) { return DeleteObject(native(font)) != 0; }
@@ -195,6 +196,33 @@ bool win32Desktop::workArea(rect& r) {
     return true;
 }
 
+namespace {
+
+int CALLBACK familyFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;  // one is enough
+}
+
+}  // namespace
+
+bool win32Desktop::fontFamilyInstalled(const std::u16string& face) {
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    // lfFaceName holds 32 units with its NUL; a longer name is no installed family.
+    if (face.empty() || face.size() >= LF_FACESIZE) {
+        return false;
+    }
+    std::copy(face.begin(), face.end(), wanted.lfFaceName);
+    const HDC screen = GetDC(nullptr);
+    if (screen == nullptr) {
+        return false;
+    }
+    bool found = false;
+    EnumFontFamiliesExW(screen, &wanted, familyFound, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, screen);
+    return found;
+}
+
 windowHandle win32Desktop::createWindow(const windowSpec& shape) {
     return seam<windowHandle>(CreateWindowExW(shape.ExStyle, apiText(shape.ClassName), apiText(shape.Title), shape.Style, shape.X,
                                     shape.Y, shape.Width, shape.Height, native(shape.Parent), reinterpret_cast<HMENU>(shape.MenuOrId),
@@ -226,6 +254,10 @@ std::u16string win32Desktop::windowText(windowHandle window, int capacity) {
 
 // Whether the window was visible before.
 bool win32Desktop::showWindow(windowHandle window, int command) { return ShowWindow(native(window), command) != 0; }
+
+bool win32Desktop::moveWindow(windowHandle window, const rect& box, bool repaint) {
+    return MoveWindow(native(window), box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top, repaint ? TRUE : FALSE) != 0;
+}
 
 // Whether the window was disabled before.
 bool win32Desktop::enableWindow(windowHandle window, bool enable) {

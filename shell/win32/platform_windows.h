@@ -55,6 +55,7 @@ public:
     bool unregisterClass(const std::u16string& name, instanceHandle instance) override;
     bool adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) override;
     bool workArea(rect& r) override;
+    bool fontFamilyInstalled(const std::u16string& face) override;
 
     windowHandle createWindow(const windowSpec& shape) override;
     lresult sendMessage(windowHandle window, std::uint32_t message, wparam w, lparam l) override;
@@ -62,6 +63,7 @@ public:
     bool setWindowText(windowHandle window, const std::u16string& text) override;
     std::u16string windowText(windowHandle window, int capacity) override;
     bool showWindow(windowHandle window, int command) override;
+    bool moveWindow(windowHandle window, const rect& box, bool repaint) override;
     bool enableWindow(windowHandle window, bool enable) override;
     bool isWindowVisible(windowHandle window) override;
     bool setForegroundWindow(windowHandle window) override;

@@ -7,6 +7,9 @@
 #include <shellapi.h>
 #include <wtsapi32.h>
 
+#include <cstddef>
+
+#include "shell/desktop.h"
 #include "shell/ids.h"
 #include "shell/win32_values.h"
 
@@ -22,6 +25,16 @@ constexpr bool same(Named named, Api api) {
 
 LUMBREL_CHECK(wmNull, WM_NULL);
 LUMBREL_CHECK(wmDestroy, WM_DESTROY);
+LUMBREL_CHECK(wmSize, WM_SIZE);
+LUMBREL_CHECK(wmGetMinMaxInfo, WM_GETMINMAXINFO);
+LUMBREL_CHECK(sizeMinimized, SIZE_MINIMIZED);
+LUMBREL_CHECK(wsMaximizeBox, WS_MAXIMIZEBOX);
+LUMBREL_CHECK(wsThickFrame, WS_THICKFRAME);
+LUMBREL_CHECK(fixedPitch, FIXED_PITCH);
+LUMBREL_CHECK(ffModern, FF_MODERN);
+// WM_GETMINMAXINFO's record is written through the seam's copy of its layout.
+static_assert(sizeof(lumbrel::minMaxInfo) == sizeof(MINMAXINFO));
+static_assert(offsetof(lumbrel::minMaxInfo, MinTrackSize) == offsetof(MINMAXINFO, ptMinTrackSize));
 LUMBREL_CHECK(wmClose, WM_CLOSE);
 LUMBREL_CHECK(wmQueryEndSession, WM_QUERYENDSESSION);
 LUMBREL_CHECK(wmQuit, WM_QUIT);

@@ -356,6 +356,11 @@ bool fakeDesktop::adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t
     return true;
 }
 
+bool fakeDesktop::fontFamilyInstalled(const std::u16string& face) {
+    record("fontFamilyInstalled", face);
+    return fontFamilies.contains(face);
+}
+
 bool fakeDesktop::workArea(rect& r) {
     record("workArea");
     if (!workAreaRect) {
@@ -466,6 +471,20 @@ std::u16string fakeDesktop::windowText(windowHandle window, int capacity) {
     // GetWindowTextW copies at most capacity - 1 units and the NUL.
     std::u16string copied = text.substr(0, static_cast<std::size_t>(capacity - 1));
     return copied.substr(0, copied.find(u'\0'));
+}
+
+bool fakeDesktop::moveWindow(windowHandle window, const rect& box, bool repaint) {
+    record("moveWindow", logName(window), box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top, repaint ? 1 : 0);
+    fakeWindow* found = live(window);
+    // MoveWindow takes a width and a height; a negative one is no size.
+    if (found == nullptr || box.Right < box.Left || box.Bottom < box.Top) {
+        return false;
+    }
+    found->shape.X = box.Left;
+    found->shape.Y = box.Top;
+    found->shape.Width = box.Right - box.Left;
+    found->shape.Height = box.Bottom - box.Top;
+    return true;
 }
 
 bool fakeDesktop::showWindow(windowHandle window, int command) {

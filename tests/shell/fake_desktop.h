@@ -72,6 +72,7 @@ public:
     bool classRegisters = true;
     std::uint32_t taskbarCreatedMessage = 0xC0DE;
     std::optional<rect> workAreaRect = rect{0, 0, 1920, 1040};
+    std::set<std::u16string> fontFamilies{u"Segoe UI", u"Consolas", u"Courier New"};  // installed
     // A window whose creation fails: CreateWindowExW gives 0 when this says so.
     std::function<bool(const windowSpec&)> refuseWindow;
     sessionNotifications sessionAnswer = sessionNotifications::registered;
@@ -170,12 +171,14 @@ public:
     bool unregisterClass(const std::u16string& name, instanceHandle instance) override;
     bool adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) override;
     bool workArea(rect& r) override;
+    bool fontFamilyInstalled(const std::u16string& face) override;
     windowHandle createWindow(const windowSpec& shape) override;
     lresult sendMessage(windowHandle window, std::uint32_t message, wparam w, lparam l) override;
     lresult sendTextMessage(windowHandle window, std::uint32_t message, wparam w, const std::u16string& text) override;
     bool setWindowText(windowHandle window, const std::u16string& text) override;
     std::u16string windowText(windowHandle window, int capacity) override;
     bool showWindow(windowHandle window, int command) override;
+    bool moveWindow(windowHandle window, const rect& box, bool repaint) override;
     bool enableWindow(windowHandle window, bool enable) override;
     bool isWindowVisible(windowHandle window) override;
     bool setForegroundWindow(windowHandle window) override;

@@ -90,12 +90,12 @@ TEST_F(helpers, pxRoundsHalvesUp) {
 TEST_F(helpers, makeFontAsksForACharacterHeightInSegoeUi) {
     os.systemDpi = 120;
     w.windows().prepare();
-    ASSERT_EQ(os.fonts.size(), 2u);
+    ASSERT_EQ(os.fonts.size(), 3u);
     EXPECT_EQ(os.fonts[0].Height, -19);
     EXPECT_EQ(os.fonts[0].Weight, 400);
     EXPECT_EQ(os.fonts[1].Height, -29);
     EXPECT_EQ(os.fonts[1].Weight, 700);
-    for (const fontSpec& f : os.fonts) {
+    for (const fontSpec& f : {os.fonts[0], os.fonts[1]}) {
         EXPECT_EQ(f.Face, u"Segoe UI");
         EXPECT_EQ(f.CharSet, 1u) << "DEFAULT_CHARSET";
         EXPECT_EQ(f.Quality, 5u) << "CLEARTYPE_QUALITY";

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include <iterator>
+#include <map>
+
+#include "shell/main_layout.h"
 #include "tests/shell/placement.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -47,7 +51,10 @@ TEST_F(layout, setupCreatesEveryControlInOrderAtItsPlace) {
     for (const placed& p : mainLayout) {
         expectPlaced(os, w.windows(), p, w.windows().hwnd());
         children.push_back(ctl(p.id));
-        EXPECT_EQ(os.at(ctl(p.id)).font, p.id == ids::title ? w.windows().titleFont() : w.windows().font()) << p.id;
+        const fontHandle expected = p.id == ids::title        ? w.windows().titleFont()
+                                    : p.id == ids::reportText ? w.windows().reportFont()
+                                                              : w.windows().font();
+        EXPECT_EQ(os.at(ctl(p.id)).font, expected) << p.id;
     }
     EXPECT_TRUE(std::is_sorted(children.begin(), children.end())) << "created in the order of the table";
     EXPECT_EQ(w.windows().controls().size(), std::size(mainLayout));
@@ -134,6 +141,135 @@ TEST_F(layout, textComparesWithTheRememberedTextNotTheShownOne) {
     w.windows().text(ids::taskName, "");
     EXPECT_TRUE(os.calls("setWindowText").empty());
     EXPECT_EQ(shown(ids::taskName), "typed by the user");
+}
+
+// The main window resized: the task list and the report box take the extra room; every other
+// control keeps its distance to the edge it is nearer to (the view buttons stay one row at the
+// left).
+class resizing : public shellTest {
+protected:
+    void size(int width, int height, wparam kind = 0) {
+        const auto packed = static_cast<lparam>((static_cast<std::uint32_t>(height) << 16) | static_cast<std::uint32_t>(width));
+        w.windowProc(mainWindow(), win::wmSize, kind, packed);
+    }
+    rect boxOf(int id) {
+        const windowSpec& s = os.at(ctl(id)).shape;
+        return rect{s.X, s.Y, s.X + s.Width, s.Y + s.Height};
+    }
+};
+
+bool overlap(const rect& a, const rect& b) {
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+TEST_F(resizing, eachControlKeepsItsEdgeAndTheListAndReportGrow) {
+    // 96 DPI, the client area 300 pixels wider and 200 higher than at start-up (690 by 478).
+    setUpWindow(false);
+    size(990, 678);
+    const struct {
+        int id;
+        int x, y, width, height;
+    } expected[] = {
+        {ids::title, 20, 16, 460, 29},           {ids::status, 22, 54, 640, 24},
+        {ids::startGeneral, 20, 84, 126, 32},    {ids::collapse, 767, 84, 95, 32},
+        {ids::quit, 870, 84, 98, 32},            {ids::activityView, 392, 132, 116, 31},
+        {ids::taskList, 20, 174, 948, 414},      {ids::taskName, 20, 597, 246, 30},
+        {ids::weekly, 275, 597, 75, 30},         {ids::addTask, 656, 597, 88, 30},
+        {ids::startTask, 845, 597, 123, 30},     {ids::periodList, 20, 174, 115, 140},
+        {ids::refresh, 302, 174, 80, 28},        {ids::exportCsv, 850, 174, 118, 28},
+        {ids::reportText, 20, 211, 948, 416},    {ids::makerPage, 20, 638, 229, 31},
+        {ids::footer, 560, 643, 408, 25},
+    };
+    for (const auto& e : expected) {
+        const windowSpec& s = os.at(ctl(e.id)).shape;
+        EXPECT_EQ((std::vector<int>{s.X, s.Y, s.Width, s.Height}), (std::vector<int>{e.x, e.y, e.width, e.height})) << e.id;
+    }
+}
+
+TEST_F(resizing, backAtTheStartUpSizeEveryControlIsWhereItWasCreated) {
+    for (const int dpi : {96, 120, 144}) {
+        fakeDesktop desk;
+        desk.systemDpi = static_cast<std::uint32_t>(dpi);
+        tracker t(desk, clock, files);
+        buildWindow(t, desk, false);
+        std::map<int, windowSpec> created;
+        for (const unitBox& b : mainBoxes()) {
+            created[b.id] = desk.at(desk.control(b.id)).shape;
+        }
+        const auto sizeTo = [&](int width, int height) {
+            t.windowProc(t.windows().hwnd(), win::wmSize, 0,
+                         static_cast<lparam>((static_cast<std::uint32_t>(height) << 16) | static_cast<std::uint32_t>(width)));
+        };
+        sizeTo(t.windows().px(690) + 517, t.windows().px(478) + 333);
+        sizeTo(t.windows().px(690), t.windows().px(478));
+        for (const auto& [id, shape] : created) {
+            const windowSpec& now = desk.at(desk.control(id)).shape;
+            EXPECT_EQ((std::vector<int>{now.X, now.Y, now.Width, now.Height}),
+                      (std::vector<int>{shape.X, shape.Y, shape.Width, shape.Height}))
+                << id << " at " << dpi << " DPI";
+        }
+    }
+}
+
+TEST_F(resizing, noTwoControlsOfAViewOverlapAndAllStayInside) {
+    // The two groups share a place by design; within one view nothing may overlap, at any size.
+    const struct {
+        const char* label;
+        int dpi, width, height;
+    } cases[] = {
+        {"start-up size", 96, 690, 478},
+        {"wider only", 96, 1400, 478},
+        {"higher only", 96, 690, 1000},
+        {"maximised on a full-HD screen", 96, 1920, 1017},
+        {"maximised at 144 DPI", 144, 1920, 1009},
+        {"maximised on 4K at 144 DPI", 144, 3840, 2089},
+    };
+    for (const auto& c : cases) {
+        const std::vector<placement> placed = lumbrel::mainLayout(c.width, c.height, c.dpi);
+        for (const bool tasks : {true, false}) {
+            const std::vector<int> hidden = tasks ? std::vector<int>{118, 110, 111, 112, 113, 6} : std::vector<int>{3, 4, 5, 108, 109, 107};
+            std::vector<placement> shown;
+            std::copy_if(placed.begin(), placed.end(), std::back_inserter(shown), [&](const placement& p) {
+                return std::find(hidden.begin(), hidden.end(), p.id) == hidden.end();
+            });
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                const rect& a = shown[i].box;
+                EXPECT_TRUE(a.Left >= 0 && a.Top >= 0 && a.Right <= c.width && a.Bottom <= c.height) << c.label << ": " << shown[i].id;
+                for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                    // The period list's box includes its drop-down, which opens over the report.
+                    if (shown[i].id == ids::periodList || shown[j].id == ids::periodList) {
+                        continue;
+                    }
+                    EXPECT_FALSE(overlap(a, shown[j].box)) << c.label << ": " << shown[i].id << " and " << shown[j].id;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(resizing, minimisingOrAnAreaBelowTheStartUpSizeKeepsTheStartUpPlaces) {
+    setUpWindow(false);
+    const rect list = boxOf(ids::taskList);
+    size(0, 0, win::sizeMinimized);
+    EXPECT_TRUE(os.calls("moveWindow").empty()) << "nothing moves while minimised";
+    size(400, 300);
+    EXPECT_EQ((std::vector<int>{boxOf(ids::taskList).Right, boxOf(ids::startTask).Top}), (std::vector<int>{list.Right, 397}));
+}
+
+TEST_F(resizing, theMainWindowIsNeverMadeSmallerThanAtStartUp) {
+    os.systemDpi = 144;
+    setUpWindow(true);
+    minMaxInfo limits{};
+    limits.MinTrackSize = point{1, 1};
+    w.windowProc(mainWindow(), win::wmGetMinMaxInfo, 0, reinterpret_cast<lparam>(&limits));
+    // The fake's frame adds 6 by 29 to the client area of 1035 by 717.
+    EXPECT_EQ((std::vector<int>{limits.MinTrackSize.X, limits.MinTrackSize.Y}), (std::vector<int>{1041, 746}));
+
+    // The mini timer is not sizable; held to the main window's size it would grow when created.
+    minMaxInfo miniLimits{};
+    miniLimits.MinTrackSize = point{1, 1};
+    w.windowProc(w.windows().mini(), win::wmGetMinMaxInfo, 0, reinterpret_cast<lparam>(&miniLimits));
+    EXPECT_EQ((std::vector<int>{miniLimits.MinTrackSize.X, miniLimits.MinTrackSize.Y}), (std::vector<int>{1, 1}));
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST_F(startup, bringsTheProgramUpInOrder) {
         "createFont -23 " + fontArguments(win::fwBold),
         "registerWindowMessage TaskbarCreated",
         "registerClass Mirt.OrvaneLumbrel.2",
-        "adjustWindowRectEx 0 0 690 478 13238272 0",
+        "adjustWindowRectEx 0 0 690 478 13565952 0",
         "createWindow Orvane Lumbrel by Mirt",
         "createWindow #1",
         "createWindow #7",
@@ -131,7 +131,7 @@ TEST_F(startup, theMainWindowAndItsClass) {
     const windowSpec& main = os.at(os.mainWindow()).shape;
     EXPECT_EQ(main.ExStyle, 0u);
     EXPECT_EQ(main.ClassName, u"Mirt.OrvaneLumbrel.2");
-    EXPECT_EQ(main.Style, 0xCA0000u);
+    EXPECT_EQ(main.Style, 0xCF0000u) << "with the sizing border and the maximise box";
     EXPECT_EQ(main.X, INT32_MIN) << "CW_USEDEFAULT";
     EXPECT_EQ(main.Y, INT32_MIN);
     EXPECT_EQ(main.Parent, windowHandle{});
@@ -147,10 +147,10 @@ TEST_F(startup, theDpiSizesTheWindowAndFonts) {
         int width, height;  // the fake's frame adds 6 and 29
         int fontHeight, titleHeight;
     } cases[] = {
-        {72, 96, "adjustWindowRectEx 0 0 690 478 13238272 0", 696, 507, -15, -23},
-        {96, 96, "adjustWindowRectEx 0 0 690 478 13238272 0", 696, 507, -15, -23},
-        {120, 120, "adjustWindowRectEx 0 0 863 598 13238272 0", 869, 627, -19, -29},
-        {144, 144, "adjustWindowRectEx 0 0 1035 717 13238272 0", 1041, 746, -23, -35},
+        {72, 96, "adjustWindowRectEx 0 0 690 478 13565952 0", 696, 507, -15, -23},
+        {96, 96, "adjustWindowRectEx 0 0 690 478 13565952 0", 696, 507, -15, -23},
+        {120, 120, "adjustWindowRectEx 0 0 863 598 13565952 0", 869, 627, -19, -29},
+        {144, 144, "adjustWindowRectEx 0 0 1035 717 13565952 0", 1041, 746, -23, -35},
     };
     for (const auto& c : cases) {
         fakeDesktop desk;
@@ -161,9 +161,10 @@ TEST_F(startup, theDpiSizesTheWindowAndFonts) {
         EXPECT_EQ(desk.calls("adjustWindowRectEx"), std::vector<std::string>{c.adjusted}) << c.reported;
         EXPECT_EQ(desk.at(desk.mainWindow()).shape.Width, c.width) << c.reported;
         EXPECT_EQ(desk.at(desk.mainWindow()).shape.Height, c.height) << c.reported;
-        ASSERT_EQ(desk.fonts.size(), 2u);
+        ASSERT_EQ(desk.fonts.size(), 3u);
         EXPECT_EQ(desk.fonts[0].Height, c.fontHeight) << c.reported;
         EXPECT_EQ(desk.fonts[1].Height, c.titleHeight) << c.reported;
+        EXPECT_EQ(desk.fonts[2].Height, c.fontHeight) << c.reported << ": the report box's";
     }
 }
 
@@ -468,7 +469,7 @@ TEST_F(startup, theWindowsBrushAndFontsAreGivenBackBeforeTheMutex) {
     // The fonts are deleted once the loop is over. The brush belongs to the window class once it
     // is registered, and goes when the class is unregistered, which Windows allows only once its
     // windows are gone: after a fault they are left, and the class and brush go with the process.
-    const std::string fonts = "deleteObject 242,deleteObject 241,";
+    const std::string fonts = "deleteObject 243,deleteObject 242,deleteObject 241,";
     const std::string unregister = "unregisterClass Mirt.OrvaneLumbrel.2 4194304,";
     const struct {
         const char* label;

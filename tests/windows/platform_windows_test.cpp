@@ -264,6 +264,18 @@ TEST_F(realDesktop, ShowingHidingAndEnabling) {
     EXPECT_TRUE(IsWindowEnabled(nativeOf<HWND>(button)));
 }
 
+TEST_F(realDesktop, MovingAControlPlacesItInItsParentsClientArea) {
+    const windowHandle list = child(u"STATIC", u"", 0, ids::status);
+    ASSERT_NE(list, windowHandle{});
+    EXPECT_TRUE(os.moveWindow(list, rect{30, 40, 330, 240}, true));
+    RECT box{};
+    ASSERT_TRUE(GetWindowRect(nativeOf<HWND>(list), &box));
+    MapWindowPoints(HWND_DESKTOP, nativeOf<HWND>(main), reinterpret_cast<POINT*>(&box), 2);
+    EXPECT_EQ((std::vector<long>{box.left, box.top, box.right - box.left, box.bottom - box.top}),
+              (std::vector<long>{30, 40, 300, 200}));
+    EXPECT_FALSE(os.moveWindow(windowHandle{}, rect{0, 0, 1, 1}, true));
+}
+
 TEST_F(realDesktop, MainWindowOuterSizeGivesA690By478ClientArea) {
     rect r{0, 0, 690, 478};
     os.adjustWindowRectEx(r, win::mainWindowStyle, 0);
@@ -552,6 +564,28 @@ TEST(win32Desktop, PopupMenuEntriesKeepTheirIdsAndTexts) {
     const HMENU raw = CreatePopupMenu();
     os.destroyMenu(seamOf<menuHandle>(raw));
     EXPECT_FALSE(IsMenu(raw));
+}
+
+int CALLBACK firstFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM name) {
+    *reinterpret_cast<std::u16string*>(name) = reinterpret_cast<const char16_t*>(font->lfFaceName);
+    return 0;
+}
+
+TEST(platformFonts, AnInstalledFamilyIsFoundAndAnInventedOneIsNot) {
+    win32Desktop os;
+    // Which families a Wine prefix has depends on the fonts installed: the first one listed serves.
+    LOGFONTW every{};
+    every.lfCharSet = DEFAULT_CHARSET;
+    std::u16string installed;
+    const HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(screen, &every, firstFamily, reinterpret_cast<LPARAM>(&installed), 0);
+    ReleaseDC(nullptr, screen);
+    if (!installed.empty()) {
+        EXPECT_TRUE(os.fontFamilyInstalled(installed)) << utf16ToUtf8(installed);
+    }
+    EXPECT_FALSE(os.fontFamilyInstalled(u"No Such Family Zq"));
+    EXPECT_FALSE(os.fontFamilyInstalled(u""));
+    EXPECT_FALSE(os.fontFamilyInstalled(std::u16string(40, u'A'))) << "longer than a face name can be";
 }
 
 }  // namespace
