@@ -15,6 +15,7 @@
 #include "shell/message_handler.h"
 #include "shell/part_access.h"
 #include "shell/report_choice.h"
+#include "shell/system_notices.h"
 #include "shell/tracking_state.h"
 #include "shell/tray_area.h"
 #include "shell/window_set.h"
@@ -64,6 +65,7 @@ public:
     const windowSet& windows() const { return windows_; }
     const trayArea& tray() const { return tray_; }
     const reportChoice& report() const { return report_; }
+    systemNotices& notices() { return notices_; }
     desktop& os() { return os_; }
     clockSource& clock() { return clock_; }
 
@@ -76,6 +78,7 @@ private:
     reportChoice report_;
     windowSet windows_;
     trayArea tray_;
+    systemNotices notices_;
     // Set once a fault has stopped the program: every message then gets the default handling.
     bool halted_ = false;
     // Events that have taken their instant so far. A handler that sees the count change while it
