@@ -1,6 +1,6 @@
 #include "companion/report_range.h"
 
-#include <cstdio>
+#include "ledger/time/date_text.h"
 
 namespace lumbrel {
 
@@ -49,11 +49,7 @@ std::optional<instant> parseLocalDate(std::string_view text) {
 }
 
 std::string localDate(const instant& t) {
-    const civil c = civilOf(toLocal(t));
-    char text[32];
-    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", static_cast<long long>(c.year),
-                  static_cast<long long>(c.month), static_cast<long long>(c.day));
-    return text;
+    return isoDateText(civilOf(toLocal(t)));
 }
 
 result<reportRange> resolveRange(const rangeOptions& options, const instant& clockNow) {

@@ -1,10 +1,10 @@
 #include "shell/autosave.h"
 
-#include <cstdio>
 #include <string>
 
 #include "ledger/history/daily_backup.h"
 #include "ledger/history/store.h"
+#include "ledger/time/date_text.h"
 #include "shell/helpers.h"
 #include "shell/win32_values.h"
 
@@ -21,13 +21,9 @@ constexpr int maxBesideNames = 20;
 // "history (conflicted copy 2026-12-15 091530).json" beside the history file, then with " 2",
 // " 3" before the closing parenthesis. No colon: the name must be valid on Windows.
 std::string besideName(const std::string& historyFile, const instant& now, int attempt) {
-    const civil local = civilOf(toLocal(now));
-    char stamp[48];
-    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d%02d%02d", static_cast<int>(local.year),
-                  static_cast<int>(local.month), static_cast<int>(local.day), static_cast<int>(local.hour),
-                  static_cast<int>(local.minute), static_cast<int>(local.second));
     const std::string suffix = attempt == 0 ? "" : " " + std::to_string(attempt + 1);
-    return besideFile(historyFile, "history (conflicted copy " + std::string(stamp) + suffix + ").json");
+    const std::string stamp = fileStampText(civilOf(toLocal(now)));
+    return besideFile(historyFile, "history (conflicted copy " + stamp + suffix + ").json");
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // Export CSV: the spans of the period the reports show, into a new file beside the history file.
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "ledger/csv.h"
 #include "ledger/periods.h"
 #include "ledger/history/store.h"
+#include "ledger/time/date_text.h"
 #include "shell/win32_values.h"
 #include "shell/helpers.h"
 #include "shell/tracker.h"
@@ -22,13 +22,8 @@ constexpr int maxExportNameAttempts = 100;
 // "Lumbrel-2025-03-05-" followed by the random number and ".csv", in the history folder with the
 // history path's own separator.
 std::string exportPath(const std::string& historyFile, const instant& now) {
-    const std::size_t separator = historyFile.find_last_of("\\/");
-    const std::string folder = separator == std::string::npos ? std::string() : historyFile.substr(0, separator + 1);
-    const civil date = civilOf(toLocal(now));
-    char day[16];
-    std::snprintf(day, sizeof day, "%04d-%02d-%02d", static_cast<int>(date.year), static_cast<int>(date.month),
-                  static_cast<int>(date.day));
-    return folder + "Lumbrel-" + day + "-" + std::to_string(randomName()) + ".csv";
+    return besideFile(historyFile,
+                      "Lumbrel-" + isoDateText(civilOf(toLocal(now))) + "-" + std::to_string(randomName()) + ".csv");
 }
 
 result<std::unique_ptr<openFile>> createExportFile(fileOps& files, const std::string& historyFile, const instant& now,

@@ -1,4 +1,4 @@
-// The always-on-top mini_ timer: created once, never hidden by the tracker, and the place the
+// The always-on-top mini timer: created once, never hidden by the tracker, and the place the
 // main window collapses to.
 
 #include "shell/ids.h"

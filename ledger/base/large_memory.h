@@ -8,12 +8,10 @@
 namespace lumbrel {
 
 // Huge pages are asked for over this much of a buffer at most, which covers a decade's spans
-// (about 150 MB reserved): with memory the system has in hand, they made a decade's load 4 %
-// faster than 4 KiB pages past 64 MiB (medians of five, 398-400 against 411-416 ms). A freshly
-// started virtual machine is no guide: there the host backs each page of the guest's memory on
-// first touch, at about 2.7 s a gigabyte whatever the page size, which can pass for a stall of
-// the huge pages. A limit stays: the more 2 MiB pages a buffer asks for, the likelier a machine
-// long in use has to compact memory to find them, which costs more than the faults it saves.
+// (about 150 MB reserved). The limit stays because the more 2 MiB pages a buffer asks for, the
+// likelier a machine long in use has to compact memory to find them, which costs more than the
+// faults it saves. (On a freshly started virtual machine the host backs each page of the guest's
+// memory on first touch, whatever the page size, so a slow first fill there is not the advice.)
 inline constexpr std::size_t largeBufferAdviceLimit = std::size_t{256} << 20;
 
 // Asks for huge pages over the whole 2 MiB pages inside [data, data + min(size, the limit)). Advice only: where

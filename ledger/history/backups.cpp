@@ -1,9 +1,9 @@
 #include "ledger/history/backups.h"
 
-#include <cstdio>
 #include <map>
 
 #include "ledger/history/store.h"
+#include "ledger/time/date_text.h"
 
 namespace lumbrel {
 
@@ -33,11 +33,7 @@ calendarDate localDateOf(const instant& t) {
     return {static_cast<int>(c.year), static_cast<int>(c.month), static_cast<int>(c.day)};
 }
 
-std::string isoDate(calendarDate d) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
-    return text;
-}
+std::string isoDate(calendarDate d) { return isoDateText(civil{.year = d.year, .month = d.month, .day = d.day}); }
 
 std::string backupFolder(const std::string& historyPath) { return besideFile(historyPath, "Backups"); }
 

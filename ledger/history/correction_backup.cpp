@@ -1,9 +1,9 @@
 #include "ledger/history/correction_backup.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "ledger/history/backups.h"
+#include "ledger/time/date_text.h"
 
 namespace lumbrel {
 
@@ -25,12 +25,7 @@ std::string numbered(const std::string& name, int n) {
 }  // namespace
 
 std::string correctionBackupName(const instant& at) {
-    const civil c = civilOf(toLocal(at));
-    char text[64];
-    std::snprintf(text, sizeof text, "history %04lld-%02lld-%02lld %02lld%02lld%02lld.json",
-                  static_cast<long long>(c.year), static_cast<long long>(c.month), static_cast<long long>(c.day),
-                  static_cast<long long>(c.hour), static_cast<long long>(c.minute), static_cast<long long>(c.second));
-    return text;
+    return "history " + fileStampText(civilOf(toLocal(at))) + ".json";
 }
 
 result<std::string> keepCorrectionBackup(const std::string& historyPath, const std::string& name,

@@ -15,6 +15,19 @@ result<std::vector<folderFile>> fileOps::filesWithTimes(const std::string&) {
     return std::vector<folderFile>{};
 }
 
+result<std::vector<std::string>> fileOps::listFiles(const std::string& folder) {
+    auto listed = filesWithTimes(folder);
+    if (!listed) {
+        return listed.err();
+    }
+    std::vector<std::string> names;
+    names.reserve(listed.value().size());
+    for (folderFile& f : listed.value()) {
+        names.push_back(std::move(f.name));
+    }
+    return names;
+}
+
 result<openedToRead> fileOps::openToRead(const std::string& path) {
     auto read = readAll(path);
     if (!read) {

@@ -91,6 +91,8 @@ public:
     // The plain files directly in `folder`: no folders, links, junctions or devices. Where a
     // platform or a test has no listing, none.
     virtual result<std::vector<folderFile>> filesWithTimes(const std::string& folder);
+    // The names of those files.
+    result<std::vector<std::string>> listFiles(const std::string& folder);
     // Whether `path` names a folder that can be reached now.
     virtual bool isFolder(const std::string& path) = 0;
     // Whether a failure may come from another program holding the file for a moment (a scanner,
@@ -101,8 +103,6 @@ public:
 
     // For the backups and the copies kept beside the history (file_ops_folders.cpp: the same on
     // every platform, through std::filesystem; tests on files of their own replace them).
-    // The names of the files (not folders) in `folder`.
-    virtual result<std::vector<std::string>> listFiles(const std::string& folder);
     // The file `from` under the new name `to` as well, which must not exist: a hard link where
     // the volume has them (`linked`), else a copy, made under a temporary name and moved into
     // place so that `to` is never half written.

@@ -24,21 +24,6 @@ error fsError(const std::string& what, const std::error_code& code) {
 
 }  // namespace
 
-result<std::vector<std::string>> fileOps::listFiles(const std::string& folder) {
-    std::error_code failed;
-    std::vector<std::string> names;
-    for (fs::directory_iterator it(fsPath(folder), failed), end; !failed && it != end; it.increment(failed)) {
-        std::error_code kindFailed;
-        if (it->is_regular_file(kindFailed)) {
-            names.push_back(utf8(it->path().filename()));
-        }
-    }
-    if (failed) {
-        return fsError("could not list " + folder, failed);
-    }
-    return names;
-}
-
 status fileOps::linkOrCopy(const std::string& from, const std::string& to, bool& linked) {
     linked = false;
     std::error_code failed;

@@ -179,8 +179,8 @@ struct loadedInBlocks {
 // The opened file read block by block by the direct reader, so that a sound file is never held
 // whole beside its spans. None whenever that does not simply succeed: the reader gives up, a read
 // fails, or the file changed while it was read (its identity at the end differs from the one it
-// was opened with). The whole file is then read at once, as every file was before, which gives
-// the same ledger or describes the problem in the same words.
+// was opened with). The whole file is then read at once, which gives the same ledger or describes
+// the problem in the same words.
 std::optional<loadedInBlocks> loadInBlocks(readingFile& file, const fileIdentity& opened) {
     loadedInBlocks loaded{.l = {}, .identity = opened, .bytes = {}};
     loaded.l.Version = 0;

@@ -40,4 +40,16 @@ std::string monthDayTime(const instant& t) {
     return text;
 }
 
+std::string isoDateText(const civil& c) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%04" PRId64 "-%02" PRId64 "-%02" PRId64, c.year, c.month, c.day);
+    return text;
+}
+
+std::string fileStampText(const civil& c) {
+    char text[48];
+    std::snprintf(text, sizeof text, " %02" PRId64 "%02" PRId64 "%02" PRId64, c.hour, c.minute, c.second);
+    return isoDateText(c) + text;
+}
+
 }  // namespace lumbrel

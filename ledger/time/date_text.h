@@ -15,4 +15,11 @@ std::string weekdayDate(const instant& t);
 // "Mar 05 14:07:09"
 std::string monthDayTime(const instant& t);
 
+// Dates and times as file names carry them: sortable, and without a colon, which Windows refuses
+// in a name.
+// "2025-03-05"
+std::string isoDateText(const civil& c);
+// "2025-03-05 140709"
+std::string fileStampText(const civil& c);
+
 }  // namespace lumbrel

@@ -14,33 +14,33 @@ namespace {
 
 // The main window's controls in creation order, which is also the order of keyboard navigation.
 const placed mainLayout[] = {
-    {1, u"STATIC", u"Orvane Lumbrel by Mirt", 20, 16, 460, 29, win::ssLeft},
-    {2, u"STATIC", u"", 22, 54, 640, 24, win::ssLeft},
-    {100, u"BUTTON", u"Start General", 20, 84, 126, 32, win::wsTabStop},
-    {101, u"BUTTON", u"Pause", 154, 84, 88, 32, win::wsTabStop},
-    {102, u"BUTTON", u"Stop", 250, 84, 80, 32, win::wsTabStop},
-    {115, u"BUTTON", u"Collapse", 467, 84, 95, 32, win::wsTabStop},
-    {116, u"BUTTON", u"Quit", 570, 84, 98, 32, win::wsTabStop},
-    {103, u"BUTTON", u"Tasks", 20, 132, 116, 31, win::wsTabStop},
-    {104, u"BUTTON", u"Hours", 144, 132, 116, 31, win::wsTabStop},
-    {105, u"BUTTON", u"App Usage", 268, 132, 116, 31, win::wsTabStop},
-    {106, u"BUTTON", u"Activity", 392, 132, 116, 31, win::wsTabStop},
-    {3, u"LISTBOX", u"", 20, 174, 648, 214,
+    {ids::title, u"STATIC", u"Orvane Lumbrel by Mirt", 20, 16, 460, 29, win::ssLeft},
+    {ids::status, u"STATIC", u"", 22, 54, 640, 24, win::ssLeft},
+    {ids::startGeneral, u"BUTTON", u"Start General", 20, 84, 126, 32, win::wsTabStop},
+    {ids::pause, u"BUTTON", u"Pause", 154, 84, 88, 32, win::wsTabStop},
+    {ids::stop, u"BUTTON", u"Stop", 250, 84, 80, 32, win::wsTabStop},
+    {ids::collapse, u"BUTTON", u"Collapse", 467, 84, 95, 32, win::wsTabStop},
+    {ids::quit, u"BUTTON", u"Quit", 570, 84, 98, 32, win::wsTabStop},
+    {ids::tasksView, u"BUTTON", u"Tasks", 20, 132, 116, 31, win::wsTabStop},
+    {ids::hoursView, u"BUTTON", u"Hours", 144, 132, 116, 31, win::wsTabStop},
+    {ids::appUsageView, u"BUTTON", u"App Usage", 268, 132, 116, 31, win::wsTabStop},
+    {ids::activityView, u"BUTTON", u"Activity", 392, 132, 116, 31, win::wsTabStop},
+    {ids::taskList, u"LISTBOX", u"", 20, 174, 648, 214,
      win::wsBorder | win::wsVScroll | win::wsTabStop | win::lbsNoIntegralHeight | win::lbsNotify},
-    {4, u"EDIT", u"", 20, 397, 246, 30, win::wsBorder | win::wsTabStop | win::esAutoHScroll},
-    {5, u"BUTTON", u"Weekly", 275, 397, 75, 30, win::wsTabStop | win::bsAutoCheckBox},
-    {108, u"BUTTON", u"Add Task", 356, 397, 88, 30, win::wsTabStop},
-    {109, u"BUTTON", u"Delete", 450, 397, 89, 30, win::wsTabStop},
-    {107, u"BUTTON", u"Start Task", 545, 397, 123, 30, win::wsTabStop},
-    {118, u"COMBOBOX", u"", 20, 174, 115, 140, win::wsVScroll | win::wsTabStop | win::cbsDropDownList},
-    {110, u"BUTTON", u"Previous", 143, 174, 82, 28, win::wsTabStop},
-    {111, u"BUTTON", u"Next", 232, 174, 63, 28, win::wsTabStop},
-    {112, u"BUTTON", u"Refresh", 302, 174, 80, 28, win::wsTabStop},
-    {113, u"BUTTON", u"Export CSV", 550, 174, 118, 28, win::wsTabStop},
-    {6, u"EDIT", u"", 20, 211, 648, 216,
+    {ids::taskName, u"EDIT", u"", 20, 397, 246, 30, win::wsBorder | win::wsTabStop | win::esAutoHScroll},
+    {ids::weekly, u"BUTTON", u"Weekly", 275, 397, 75, 30, win::wsTabStop | win::bsAutoCheckBox},
+    {ids::addTask, u"BUTTON", u"Add Task", 356, 397, 88, 30, win::wsTabStop},
+    {ids::deleteTask, u"BUTTON", u"Delete", 450, 397, 89, 30, win::wsTabStop},
+    {ids::startTask, u"BUTTON", u"Start Task", 545, 397, 123, 30, win::wsTabStop},
+    {ids::periodList, u"COMBOBOX", u"", 20, 174, 115, 140, win::wsVScroll | win::wsTabStop | win::cbsDropDownList},
+    {ids::previous, u"BUTTON", u"Previous", 143, 174, 82, 28, win::wsTabStop},
+    {ids::next, u"BUTTON", u"Next", 232, 174, 63, 28, win::wsTabStop},
+    {ids::refresh, u"BUTTON", u"Refresh", 302, 174, 80, 28, win::wsTabStop},
+    {ids::exportCsv, u"BUTTON", u"Export CSV", 550, 174, 118, 28, win::wsTabStop},
+    {ids::reportText, u"EDIT", u"", 20, 211, 648, 216,
      win::wsBorder | win::wsVScroll | win::wsTabStop | win::esMultiLine | win::esAutoVScroll | win::esReadOnly},
-    {114, u"BUTTON", u"Need better marketing? Ask Mirt", 20, 438, 229, 31, win::wsTabStop},
-    {7, u"STATIC", u"", 260, 443, 408, 25, win::ssLeft},
+    {ids::makerPage, u"BUTTON", u"Need better marketing? Ask Mirt", 20, 438, 229, 31, win::wsTabStop},
+    {ids::footer, u"STATIC", u"", 260, 443, 408, 25, win::ssLeft},
 };
 
 class layout : public shellTest {};
@@ -58,8 +58,12 @@ TEST_F(layout, setupCreatesEveryControlInOrderAtItsPlace) {
     }
     EXPECT_TRUE(std::is_sorted(children.begin(), children.end())) << "created in the order of the table";
     EXPECT_EQ(w.windows().controls().size(), std::size(mainLayout));
-    EXPECT_EQ(w.windows().taskControls(), (std::vector<int>{3, 4, 5, 108, 109, 107}));
-    EXPECT_EQ(w.windows().reportControls(), (std::vector<int>{118, 110, 111, 112, 113, 6}));
+    EXPECT_EQ(w.windows().taskControls(),
+              (std::vector<int>{ids::taskList, ids::taskName, ids::weekly, ids::addTask, ids::deleteTask,
+                                ids::startTask}));
+    EXPECT_EQ(w.windows().reportControls(),
+              (std::vector<int>{ids::periodList, ids::previous, ids::next, ids::refresh, ids::exportCsv,
+                                ids::reportText}));
 }
 
 TEST_F(layout, theWeeklyCheckBoxAloneIsDrawnWithoutVisualStyles) {

@@ -18,6 +18,7 @@ public:
     enum class failure { none, create, write, replace };
     failure failing = failure::none;
     std::map<std::string, std::string, std::less<>> files;
+    instant writtenAt = instant::utc(0);
 
     result<readOutcome> readAll(const std::string& path) override {
         const auto found = files.find(path);
@@ -64,15 +65,16 @@ public:
     }
     bool isFolder(const std::string&) override { return true; }
 
-    result<std::vector<std::string>> listFiles(const std::string& folder) override {
-        std::vector<std::string> names;
+    // Files in memory carry no time of their own: every one reads as written at `writtenAt`.
+    result<std::vector<folderFile>> filesWithTimes(const std::string& folder) override {
+        std::vector<folderFile> listed;
         const std::string prefix = folder + "\\";
         for (const auto& [path, bytes] : files) {
             if (path.starts_with(prefix) && path.find_first_of("\\/", prefix.size()) == std::string::npos) {
-                names.push_back(path.substr(prefix.size()));
+                listed.push_back({path.substr(prefix.size()), writtenAt});
             }
         }
-        return names;
+        return listed;
     }
     // Backups are copies here: a hard link would be a second name for the same string.
     status linkOrCopy(const std::string& from, const std::string& to, bool& linked) override {

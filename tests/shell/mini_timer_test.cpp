@@ -47,11 +47,11 @@ TEST_F(miniTimer, isAToolWindowWithFiveControls) {
     EXPECT_EQ(miniSpec().Instance, w.windows().instance());
 
     const placed controls[] = {
-        {31, u"STATIC", u"", 7, 6, 103, 20, win::ssCenter},
-        {32, u"STATIC", u"", 4, 27, 109, 19, win::ssCenter},
-        {33, u"BUTTON", u"Start", 9, 49, 97, 23, win::wsTabStop},
-        {34, u"BUTTON", u"Stop", 9, 75, 97, 23, win::wsTabStop},
-        {35, u"BUTTON", u"Open", 9, 101, 97, 23, win::wsTabStop},
+        {ids::miniSession, u"STATIC", u"", 7, 6, 103, 20, win::ssCenter},
+        {ids::miniToday, u"STATIC", u"", 4, 27, 109, 19, win::ssCenter},
+        {ids::miniStart, u"BUTTON", u"Start", 9, 49, 97, 23, win::wsTabStop},
+        {ids::miniStop, u"BUTTON", u"Stop", 9, 75, 97, 23, win::wsTabStop},
+        {ids::miniOpen, u"BUTTON", u"Open", 9, 101, 97, 23, win::wsTabStop},
     };
     std::vector<std::string> created;
     for (const placed& c : controls) {

@@ -162,10 +162,6 @@ void testFiles::pause(std::chrono::milliseconds wait) {
     pauses.push_back(wait);
 }
 
-result<std::vector<std::string>> testFiles::listFiles(const std::string& folder) {
-    return systemFiles().listFiles(hostPath(folder).string());
-}
-
 status testFiles::linkOrCopy(const std::string& from, const std::string& to, bool& linked) {
     if (linkOrCopyFails) {
         return *linkOrCopyFails;

@@ -58,7 +58,6 @@ public:
     bool isFolder(const std::string& path) override;
     bool isBriefLock(const error& e) override;
     void pause(std::chrono::milliseconds wait) override;
-    result<std::vector<std::string>> listFiles(const std::string& folder) override;
     status linkOrCopy(const std::string& from, const std::string& to, bool& linked) override;
     status moveToNew(const std::string& from, const std::string& to) override;
     std::optional<error> linkOrCopyFails;  // a backup that cannot be made (full disk, no rights)
