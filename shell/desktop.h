@@ -60,6 +60,12 @@ struct point {
     std::int32_t Y = 0;
 };
 
+// Laid out as the API's SIZE.
+struct extent {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+};
+
 // Laid out as the API's MSG.
 struct winMessage {
     windowHandle Window;
@@ -164,7 +170,10 @@ public:
     virtual bool postMessage(windowHandle window, std::uint32_t message, wparam w, lparam l) = 0;
 
     // Drawing resources and DPI.
-    virtual bool setProcessDpiAware() = 0;  // SetProcessDPIAware != 0
+    // Per-monitor awareness (v2) for the process: SetProcessDpiAwarenessContext where Windows has
+    // it, else SetProcessDPIAware. False also when the manifest declared it already, which is the
+    // usual case and leaves the manifest's awareness in force.
+    virtual bool setProcessDpiAware() = 0;
     virtual std::uint32_t dpiForSystem() = 0;
     virtual iconHandle loadIcon(instanceHandle instance, std::uintptr_t resource) = 0;
     virtual cursorHandle loadCursor(instanceHandle instance, std::uintptr_t resource) = 0;
@@ -179,8 +188,9 @@ public:
     // UnregisterClassW != 0: false while a window of the class exists. The class's background brush
     // is deleted with it; the program must not delete that brush itself.
     virtual bool unregisterClass(const std::u16string& name, instanceHandle instance) = 0;
-    // AdjustWindowRectEx != 0; `r` is left as it was when it fails.
-    virtual bool adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) = 0;
+    // AdjustWindowRectExForDpi != 0: the frame and caption as drawn at `dpi`; `r` is left as it was
+    // when it fails.
+    virtual bool adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle, std::uint32_t dpi) = 0;
     virtual bool workArea(rect& r) = 0;  // SystemParametersInfoW(SPI_GETWORKAREA) != 0
     // Whether EnumFontFamiliesExW finds a family of that name for the default character set.
     virtual bool fontFamilyInstalled(const std::u16string& face) = 0;

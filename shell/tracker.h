@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "ledger/time/clock.h"
+#include "ledger/time/zone.h"
 #include "ledger/history/file_ops.h"
 #include "shell/command.h"
 #include "shell/message_handler.h"
@@ -92,8 +93,11 @@ private:
     bool show(shownView view, const instant& now);
 
     // The instant of a message that needs one: read once, and handed to all the message does.
+    // The machine's zone is read with it, so a change of zone or of the daylight-saving setting
+    // counts from the next event on ("Worked today", totals, reports, the offsets written).
     instant eventNow() {
         ++events_;
+        reloadLocalZone();
         return clock_.now();
     }
     // `now` while no other event came in since `mark`; else the clock's reading, since the state

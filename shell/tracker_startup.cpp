@@ -6,6 +6,7 @@
 #include "ledger/history/store.h"
 #include "ledger/text/unicode.h"
 #include "shell/conflicted_copies.h"
+#include "shell/damaged_history.h"
 #include "shell/ids.h"
 #include "shell/names.h"
 #include "shell/owned_handle.h"
@@ -140,9 +141,17 @@ int runTracker(desktop& os, clockSource& clock, fileOps& files, settings s) {
     // mutex is closed.
     tracker t(os, clock, files, std::move(s));
     if (const status failed = t.tracking().load(*path); !failed.ok()) {
-        alert(os, windowHandle{}, "Could not open your tracking history. The file was preserved.\n\n" + *path + "\n\n" + failed.error().text,
-              win::mbIconError);
-        return 0;
+        switch (offerRescue(os, files, t.tracking(), clock.now())) {
+            case damagedStart::notDamaged:
+                alert(os, windowHandle{},
+                      "Could not open your tracking history. The file was preserved.\n\n" + *path + "\n\n" + failed.error().text,
+                      win::mbIconError);
+                return 0;
+            case damagedStart::declined:
+                return 0;
+            case damagedStart::started:
+                break;
+        }
     }
     // Only now: the lock keeps every other save to this history away, and the history just read
     // is whole, so nothing in a leftover is needed any more.

@@ -160,6 +160,18 @@ lresult tracker::windowProc(windowHandle target, std::uint32_t message, wparam w
     case messages::showRequest:
         open(eventNow());
         return 0;
+    case win::wmGetDpiScaledSize: {
+        // The size is the one the window is made with at that DPI, rather than the old size
+        // scaled, which would round the frame and caption differently; Windows then suggests a
+        // rectangle of that size with WM_DPICHANGED. lParam is a SIZE, in and out.
+        extent* size = reinterpret_cast<extent*>(l);
+        return windows_.sizeAt(target, static_cast<int>(lowWord(w)), *size) ? 1 : 0;
+    }
+    case win::wmDpiChanged:
+        // The low word of wParam is the new DPI (the high word, the same for the other axis);
+        // lParam is the rectangle Windows suggests.
+        windows_.changeDpi(target, static_cast<int>(lowWord(w)), *reinterpret_cast<const rect*>(l));
+        return 0;
     case win::dmGetDefId:
         if (const int id = enterButton(os_, windows_, target)) {
             return static_cast<lresult>((win::dcHasDefId << 16) | static_cast<std::uint32_t>(id));

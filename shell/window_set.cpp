@@ -1,4 +1,5 @@
-// The windows' drawing resources, the main window's creation, and DPI scaling.
+// The windows' drawing resources, the main window's creation, and DPI scaling, at start-up and
+// when a window moves to a monitor of another scale.
 
 #include "shell/window_set.h"
 
@@ -16,7 +17,7 @@ namespace lumbrel {
 namespace {
 
 constexpr std::uintptr_t iconResource = 1;
-constexpr std::uint32_t minimumDpi = 96;
+constexpr int minimumDpi = 96;
 
 }  // namespace
 
@@ -24,16 +25,115 @@ int windowSet::px(int v) const {
     return scaled(v, dpi_);
 }
 
-ownedHandle<fontHandle> windowSet::makeFont(int size, int weight, std::u16string face, std::uint32_t pitchAndFamily) {
+ownedHandle<fontHandle> windowSet::makeFont(int size, int weight, int dpi, std::u16string face,
+                                           std::uint32_t pitchAndFamily) {
     // A negative height asks for that character height rather than that cell height.
     const fontHandle made = os_.createFont(
-        fontSpec{-px(size), weight, win::defaultCharset, win::cleartypeQuality, std::move(face), pitchAndFamily});
+        fontSpec{-scaled(size, dpi), weight, win::defaultCharset, win::cleartypeQuality, std::move(face), pitchAndFamily});
     return ownedHandle<fontHandle>(made, {&os_, &desktop::deleteObject});
+}
+
+void windowSet::makeFontsAt(int dpi) {
+    if (fonts_.contains(dpi)) {
+        return;
+    }
+    fontSet made;
+    made.regular = makeFont(15, win::fwNormal, dpi, u"Segoe UI");
+    made.title = makeFont(23, win::fwBold, dpi, u"Segoe UI");
+    // Asked for by name, a missing face would be replaced by a proportional one and the report
+    // columns would not line up; Courier New is on every Windows, and the fixed pitch keeps the
+    // mapper to monospaced faces should even that be gone.
+    if (reportFace_.empty()) {
+        reportFace_ = os_.fontFamilyInstalled(u"Consolas") ? u"Consolas" : u"Courier New";
+    }
+    made.report = makeFont(15, win::fwNormal, dpi, reportFace_, win::fixedPitch | win::ffModern);
+    fonts_.emplace(dpi, std::move(made));
+}
+
+fontHandle windowSet::fontAt(int dpi, fontRole role) const {
+    const auto found = fonts_.find(dpi);
+    if (found == fonts_.end()) {
+        return fontHandle{};
+    }
+    switch (role) {
+    case fontRole::regular:
+        return found->second.regular.get();
+    case fontRole::title:
+        return found->second.title.get();
+    case fontRole::report:
+        return found->second.report.get();
+    }
+    return fontHandle{};
+}
+
+void windowSet::useFont(int id, fontRole role) {
+    const auto found = controls_.find(id);
+    if (found == controls_.end()) {
+        return;
+    }
+    found->second.Font = role;
+    os_.sendMessage(found->second.HWND, win::wmSetFont, fontAt(dpiOf(found->second.Parent), role).word(), 1);
+}
+
+rect windowSet::mainFrame(int dpi) const {
+    rect frame{0, 0, 0, 0};
+    os_.adjustWindowRectEx(frame, win::mainWindowStyle, 0, static_cast<std::uint32_t>(dpi));
+    return frame;
+}
+
+bool windowSet::sizeAt(windowHandle top, int dpi, extent& size) const {
+    dpi = std::max(dpi, minimumDpi);
+    if (top && top == hwnd_) {
+        // What the user added beyond the start-up client area scales with the DPI; the start-up
+        // area itself is scaled from its units, so that it comes out exactly as at start-up.
+        const rect before = mainFrame(dpi_);
+        const rect after = mainFrame(dpi);
+        const auto grown = [&](int outer, int frame, int startUnits) {
+            const int extra = std::max(0, outer - frame - scaled(startUnits, dpi_));
+            return scaled(startUnits, dpi) + static_cast<int>((static_cast<std::int64_t>(extra) * dpi + dpi_ / 2) / dpi_);
+        };
+        const int width = grown(size.Width, before.Right - before.Left, startWidth);
+        const int height = grown(size.Height, before.Bottom - before.Top, startHeight);
+        size = extent{width + after.Right - after.Left, height + after.Bottom - after.Top};
+        return true;
+    }
+    if (top && top == mini_) {
+        size = miniSize(dpi);
+        return true;
+    }
+    return false;
+}
+
+void windowSet::changeDpi(windowHandle top, int dpi, const rect& suggested) {
+    if (!top || (top != hwnd_ && top != mini_)) {
+        return;
+    }
+    dpi = std::max(dpi, minimumDpi);
+    (top == hwnd_ ? dpi_ : miniDpi_) = dpi;
+    makeFontsAt(dpi);
+    for (auto& [id, c] : controls_) {
+        if (c.Parent == top) {
+            os_.sendMessage(c.HWND, win::wmSetFont, fontAt(dpi, c.Font).word(), 1);
+        }
+    }
+    if (top == hwnd_) {
+        // For the client area the suggested rectangle leaves. The move then sends WM_SIZE with
+        // the client area the window really has, whose layout is the last word.
+        const rect frame = mainFrame(dpi);
+        layoutMain(suggested.Right - suggested.Left - (frame.Right - frame.Left),
+                   suggested.Bottom - suggested.Top - (frame.Bottom - frame.Top));
+    } else {
+        layoutMini();
+    }
+    os_.moveWindow(top, suggested, true);
+    // Only now is no control drawn with the fonts of a DPI neither window is at any more.
+    std::erase_if(fonts_, [&](const auto& entry) { return entry.first != dpi_ && !(mini_ && entry.first == miniDpi_); });
 }
 
 void windowSet::prepare() {
     os_.setProcessDpiAware();
-    dpi_ = static_cast<int>(std::max(os_.dpiForSystem(), minimumDpi));
+    systemDpi_ = std::max(static_cast<int>(os_.dpiForSystem()), minimumDpi);
+    dpi_ = systemDpi_;
     instance_ = os_.moduleHandle();
     icon_ = os_.loadIcon(instance_, iconResource);
     if (!icon_) {
@@ -41,13 +141,7 @@ void windowSet::prepare() {
     }
     cursor_ = os_.loadCursor(instanceHandle{}, win::idcArrow);
     brush_ = ownedHandle<brushHandle>(os_.createSolidBrush(win::backgroundColour), {&os_, &desktop::deleteObject});
-    font_ = makeFont(15, win::fwNormal, u"Segoe UI");
-    titleFont_ = makeFont(23, win::fwBold, u"Segoe UI");
-    // Asked for by name, a missing face would be replaced by a proportional one and the report
-    // columns would not line up; Courier New is on every Windows, and the fixed pitch keeps the
-    // mapper to monospaced faces should even that be gone.
-    reportFont_ = makeFont(15, win::fwNormal, os_.fontFamilyInstalled(u"Consolas") ? u"Consolas" : u"Courier New",
-                           win::fixedPitch | win::ffModern);
+    makeFontsAt(dpi_);
 }
 
 bool windowSet::createMain(messageHandler& handler) {

@@ -26,9 +26,20 @@ struct classRegistration {
     bool operator()(brushHandle /*background brush*/) const { return os->unregisterClass(name, instance); }
 };
 
+enum class fontRole { regular, title, report };
+
 struct control {
     windowHandle HWND;
     std::string Last;  // the last text given to the control
+    windowHandle Parent;  // the top-level window it lies in
+    fontRole Font = fontRole::regular;
+};
+
+// The fonts of one DPI, shared by the windows drawn at it.
+struct fontSet {
+    ownedHandle<fontHandle> regular;
+    ownedHandle<fontHandle> title;
+    ownedHandle<fontHandle> report;
 };
 
 class windowSet {
@@ -46,6 +57,15 @@ public:
     // The mini timer is gone (WM_DESTROY); the next `showMini` makes a new one.
     void forgetMini() { mini_ = windowHandle{}; }
 
+    // WM_DPICHANGED: `top` is now on a monitor drawn at `dpi`. It takes the rectangle Windows
+    // suggests, which keeps it on that monitor, and its controls are placed and given fonts
+    // exactly as they are made at that DPI.
+    void changeDpi(windowHandle top, int dpi, const rect& suggested);
+    // WM_GETDPISCALEDSIZE: `size`, the outer size of `top` now, becomes its outer size at `dpi`:
+    // the size it is made with at that DPI, plus what the user added to the main window, scaled.
+    // False for a window not of the set.
+    bool sizeAt(windowHandle top, int dpi, extent& size) const;
+
     // The one way a control is made: scaled, with the regular font, shown.
     void element(windowHandle parent, int id, std::string_view className, std::string_view initialText, int x, int y,
                  int width, int height, std::uint32_t style);
@@ -54,7 +74,9 @@ public:
     // The control's window handle, or 0 when no control has that id (the mini timer's controls
     // before it exists); every desktop call on 0 does nothing.
     windowHandle controlHandle(int id) const;
-    int px(int v) const;  // 96-DPI units at the system DPI
+    int px(int v) const;  // 96-DPI units at the main window's DPI
+    // Gives control `id` the font of `role`, now and after every DPI change.
+    void useFont(int id, fontRole role);
     // Places the main window's controls for a client area of that many pixels.
     void layoutMain(int clientWidth, int clientHeight);
     // The main window's outer size at its start-up client size: it is never made smaller.
@@ -64,18 +86,29 @@ public:
     windowHandle mini() const { return mini_; }
     iconHandle icon() const { return icon_; }
     brushHandle brush() const { return brush_ ? brush_.get() : registration_.get(); }
-    fontHandle font() const { return font_.get(); }
-    fontHandle titleFont() const { return titleFont_.get(); }
-    fontHandle reportFont() const { return reportFont_.get(); }
-    int dpi() const { return dpi_; }
+    fontHandle font() const { return fontAt(dpi_, fontRole::regular); }
+    fontHandle titleFont() const { return fontAt(dpi_, fontRole::title); }
+    fontHandle reportFont() const { return fontAt(dpi_, fontRole::report); }
+    int dpi() const { return dpi_; }  // the main window's
+    int miniDpi() const { return miniDpi_; }
     instanceHandle instance() const { return instance_; }
     const std::map<int, control>& controls() const { return controls_; }
     const std::vector<int>& taskControls() const { return taskControls_; }
     const std::vector<int>& reportControls() const { return reportControls_; }
 
 private:
-    ownedHandle<fontHandle> makeFont(int size, int weight, std::u16string face, std::uint32_t pitchAndFamily = 0);
+    ownedHandle<fontHandle> makeFont(int size, int weight, int dpi, std::u16string face, std::uint32_t pitchAndFamily = 0);
     void setup();
+    int dpiOf(windowHandle top) const { return top && top == mini_ ? miniDpi_ : dpi_; }
+    // The fonts of `dpi`, made the first time a window is drawn at it.
+    void makeFontsAt(int dpi);
+    fontHandle fontAt(int dpi, fontRole role) const;
+    // The frame and caption around the main window's client area at `dpi`.
+    rect mainFrame(int dpi) const;
+    // Places the mini timer's controls at its DPI.
+    void layoutMini();
+    // The mini timer's outer size at `dpi`.
+    static extent miniSize(int dpi);
 
     desktop& os_;
     windowHandle hwnd_;
@@ -86,10 +119,12 @@ private:
     // The brush until the class takes it; then the class's, released with it.
     ownedHandle<brushHandle> brush_;
     owned<brushHandle, classRegistration> registration_;
-    ownedHandle<fontHandle> font_;
-    ownedHandle<fontHandle> titleFont_;
-    ownedHandle<fontHandle> reportFont_;
-    int dpi_ = 96;
+    // By DPI. A set goes after a DPI change that leaves neither window drawn at it.
+    std::map<int, fontSet> fonts_;
+    std::u16string reportFace_;
+    int systemDpi_ = 96;
+    int dpi_ = 96;      // the main window's
+    int miniDpi_ = 96;  // the mini timer's
     std::map<int, control> controls_;
     std::vector<int> taskControls_;    // shown only in the Tasks view
     std::vector<int> reportControls_;  // shown only in the report views

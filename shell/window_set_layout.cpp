@@ -32,17 +32,18 @@ void windowSet::element(windowHandle parent, int id, std::string_view className,
     shape.Title = wide(initialText);
     // Visibility is ShowWindow's job below, not part of the style.
     shape.Style = style | win::wsChild;
-    shape.X = px(x);
-    shape.Y = px(y);
-    shape.Width = px(width);
-    shape.Height = px(height);
+    const int dpi = dpiOf(parent);
+    shape.X = scaled(x, dpi);
+    shape.Y = scaled(y, dpi);
+    shape.Width = scaled(width, dpi);
+    shape.Height = scaled(height, dpi);
     shape.Parent = parent;
     // A child's id goes where a menu handle would, so its notifications carry it.
     shape.MenuOrId = static_cast<std::uintptr_t>(id);
     shape.Instance = instance_;
     const windowHandle created = os_.createWindow(shape);
-    controls_[id] = control{created, std::string(initialText)};
-    os_.sendMessage(created, win::wmSetFont, font_.get().word(), 1);
+    controls_[id] = control{created, std::string(initialText), parent, fontRole::regular};
+    os_.sendMessage(created, win::wmSetFont, fontAt(dpi, fontRole::regular).word(), 1);
     os_.showWindow(created, win::swShow);
 }
 
@@ -68,7 +69,7 @@ void windowSet::setup() {
     };
 
     place(ids::title, "STATIC", productName, staticLeft);
-    send(ids::title, win::wmSetFont, titleFont_.get().word(), 1);
+    useFont(ids::title, fontRole::title);
     place(ids::status, "STATIC", "", staticLeft);
     place(ids::startGeneral, "BUTTON", "Start General", pushButton);
     place(ids::pause, "BUTTON", "Pause", pushButton);
@@ -104,7 +105,7 @@ void windowSet::setup() {
     place(ids::exportCsv, "BUTTON", "Export CSV", pushButton);
     place(ids::reportText, "EDIT", "", reportTextStyle);
     // Monospaced, so that the bars and columns of every report line up.
-    send(ids::reportText, win::wmSetFont, reportFont_.get().word(), 1);
+    useFont(ids::reportText, fontRole::report);
     reportControls_ = {ids::periodList, ids::previous, ids::next, ids::refresh, ids::exportCsv, ids::reportText};
 
     place(ids::makerPage, "BUTTON", "Need better marketing? Ask Mirt", pushButton);
@@ -123,7 +124,7 @@ void windowSet::layoutMain(int clientWidth, int clientHeight) {
 
 point windowSet::smallestMain() const {
     rect outer{0, 0, px(startWidth), px(startHeight)};
-    os_.adjustWindowRectEx(outer, win::mainWindowStyle, 0);
+    os_.adjustWindowRectEx(outer, win::mainWindowStyle, 0, static_cast<std::uint32_t>(dpi_));
     return point{outer.Right - outer.Left, outer.Bottom - outer.Top};
 }
 

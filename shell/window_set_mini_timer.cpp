@@ -1,7 +1,10 @@
 // The always-on-top mini timer: created once, never hidden by the tracker, and the place the
 // main window collapses to.
 
+#include <iterator>
+
 #include "shell/ids.h"
+#include "shell/main_layout.h"
 #include "shell/names.h"
 #include "shell/win32_values.h"
 #include "shell/helpers.h"
@@ -14,18 +17,51 @@ namespace {
 // Used unscaled when the work area cannot be read.
 constexpr int fallbackPosition = 80;
 
+// The mini timer's controls in creation order, in 96-DPI units.
+struct miniControl {
+    int id;
+    const char* className;
+    const char* text;
+    int x, y, width, height;
+    std::uint32_t style;
+};
+constexpr miniControl miniControls[] = {
+    {ids::miniSession, "STATIC", "", 7, 6, 103, 20, win::ssCenter},
+    {ids::miniToday, "STATIC", "", 4, 27, 109, 19, win::ssCenter},
+    {ids::miniStart, "BUTTON", "Start", 9, 49, 97, 23, win::wsTabStop},
+    {ids::miniStop, "BUTTON", "Stop", 9, 75, 97, 23, win::wsTabStop},
+    {ids::miniOpen, "BUTTON", "Open", 9, 101, 97, 23, win::wsTabStop},
+};
+
 }  // namespace
+
+extent windowSet::miniSize(int dpi) {
+    return extent{scaled(126, dpi), scaled(176, dpi)};
+}
+
+void windowSet::layoutMini() {
+    for (const miniControl& c : miniControls) {
+        const int left = scaled(c.x, miniDpi_);
+        const int top = scaled(c.y, miniDpi_);
+        os_.moveWindow(controlHandle(c.id), rect{left, top, left + scaled(c.width, miniDpi_), top + scaled(c.height, miniDpi_)},
+                       true);
+    }
+}
 
 bool windowSet::showMini() {
     if (!mini_) {
+        // It opens on the primary monitor's work area, which is drawn at the system DPI.
+        miniDpi_ = systemDpi_;
+        makeFontsAt(miniDpi_);
         rect area;
         int x = fallbackPosition;
         int y = fallbackPosition;
         if (os_.workArea(area)) {
             // Measured from the work area, so a taskbar at the top does not cover the timer.
-            x = area.Right - px(145);
-            y = area.Top + px(48);
+            x = area.Right - scaled(145, miniDpi_);
+            y = area.Top + scaled(48, miniDpi_);
         }
+        const extent size = miniSize(miniDpi_);
         windowSpec shape;
         shape.ExStyle = win::miniWindowExStyle;
         shape.ClassName = wide(windowClassName);
@@ -33,18 +69,16 @@ bool windowSet::showMini() {
         shape.Style = win::miniWindowStyle;
         shape.X = x;
         shape.Y = y;
-        shape.Width = px(126);
-        shape.Height = px(176);
+        shape.Width = size.Width;
+        shape.Height = size.Height;
         shape.Instance = instance_;
         mini_ = os_.createWindow(shape);
         if (!mini_) {
             return false;
         }
-        element(mini_, ids::miniSession, "STATIC", "", 7, 6, 103, 20, win::ssCenter);
-        element(mini_, ids::miniToday, "STATIC", "", 4, 27, 109, 19, win::ssCenter);
-        element(mini_, ids::miniStart, "BUTTON", "Start", 9, 49, 97, 23, win::wsTabStop);
-        element(mini_, ids::miniStop, "BUTTON", "Stop", 9, 75, 97, 23, win::wsTabStop);
-        element(mini_, ids::miniOpen, "BUTTON", "Open", 9, 101, 97, 23, win::wsTabStop);
+        for (const miniControl& c : miniControls) {
+            element(mini_, c.id, c.className, c.text, c.x, c.y, c.width, c.height, c.style);
+        }
     }
     if (!user32Visible(os_, mini_)) {
         os_.showWindow(mini_, win::swShowNoActivate);

@@ -9,4 +9,9 @@ namespace lumbrel {
 // Seconds east of UTC that the local zone is at the moment `unixSeconds`.
 std::int32_t localOffsetAt(std::int64_t unixSeconds);
 
+// Reads the machine's zone again: a laptop that travels, or a user who changes the zone or the
+// daylight-saving setting, changes it while the tracker runs. Offsets asked for afterwards follow
+// the new zone; instants made before keep the offset they carry.
+void reloadLocalZone();
+
 }  // namespace lumbrel

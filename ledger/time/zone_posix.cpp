@@ -13,4 +13,9 @@ std::int32_t localOffsetAt(std::int64_t unixSeconds) {
     return static_cast<std::int32_t>(parts.tm_gmtoff);
 }
 
+// localtime_r keeps the zone it first read; tzset reads TZ (or /etc/localtime) again.
+void reloadLocalZone() {
+    ::tzset();
+}
+
 }  // namespace lumbrel

@@ -118,7 +118,15 @@ bool win32Desktop::postMessage(windowHandle window, std::uint32_t message, wpara
     return PostMessageW(native(window), message, w, l) != 0;
 }
 
-bool win32Desktop::setProcessDpiAware() { return SetProcessDPIAware() != 0; }
+// SetProcessDpiAwarenessContext arrived with Windows 10 1703; before it, system awareness is the
+// best the process can ask for. The manifest normally settles it before this runs.
+bool win32Desktop::setProcessDpiAware() {
+    using setContextProc = BOOL WINAPI(DPI_AWARENESS_CONTEXT);
+    if (auto* setContext = procedure<setContextProc>(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")) {
+        return setContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) != 0;
+    }
+    return SetProcessDPIAware() != 0;
+}
 
 std::uint32_t win32Desktop::dpiForSystem() { return GetDpiForSystem(); }
 
@@ -178,9 +186,9 @@ bool win32Desktop::unregisterClass(const std::u16string& name, instanceHandle in
     return UnregisterClassW(apiText(name), native(instance)) != 0;
 }
 
-bool win32Desktop::adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) {
+bool win32Desktop::adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle, std::uint32_t dpi) {
     RECT adjusted{r.Left, r.Top, r.Right, r.Bottom};
-    if (AdjustWindowRectEx(&adjusted, style, FALSE, exStyle) == 0) {
+    if (AdjustWindowRectExForDpi(&adjusted, style, FALSE, exStyle, dpi) == 0) {
         return false;
     }
     r = rect{adjusted.left, adjusted.top, adjusted.right, adjusted.bottom};

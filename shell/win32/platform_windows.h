@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "shell/desktop.h"
@@ -16,6 +17,9 @@ namespace lumbrel {
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t must be a UTF-16 unit");
 static_assert(sizeof(NOTIFYICONDATAW) == 976, "the full NOTIFYICONDATAW of 64-bit Windows");
 static_assert(sizeof(WNDCLASSEXW) == 80, "WNDCLASSEXW of 64-bit Windows");
+// WM_DPICHANGED and WM_GETDPISCALEDSIZE hand the window procedure a RECT and a SIZE by address.
+static_assert(sizeof(rect) == sizeof(RECT) && offsetof(rect, Bottom) == offsetof(RECT, bottom), "rect is a RECT");
+static_assert(sizeof(extent) == sizeof(SIZE) && offsetof(extent, Height) == offsetof(SIZE, cy), "extent is a SIZE");
 
 inline LPCWSTR apiText(const std::u16string& text) { return reinterpret_cast<LPCWSTR>(text.c_str()); }
 
@@ -53,7 +57,7 @@ public:
     std::uint32_t registerWindowMessage(const std::u16string& name) override;
     bool registerClass(const windowClass& wc) override;
     bool unregisterClass(const std::u16string& name, instanceHandle instance) override;
-    bool adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) override;
+    bool adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle, std::uint32_t dpi) override;
     bool workArea(rect& r) override;
     bool fontFamilyInstalled(const std::u16string& face) override;
 

@@ -163,12 +163,23 @@ void aClassNameIsRegisteredOnce(contractScene& s) {
 }
 
 void aFrameEnclosesTheClientArea(contractScene& s) {
-    rect r{0, 0, 690, 478};
-    EXPECT_TRUE(s.os.adjustWindowRectEx(r, win::mainWindowStyle, 0));
-    EXPECT_LT(r.Left, 0);
-    EXPECT_LT(r.Top, r.Left) << "the caption lies above the client area";
-    EXPECT_GT(r.Right, 690);
-    EXPECT_GT(r.Bottom, 478);
+    for (const std::uint32_t dpi : {96u, 144u, 192u}) {
+        rect r{0, 0, 690, 478};
+        EXPECT_TRUE(s.os.adjustWindowRectEx(r, win::mainWindowStyle, 0, dpi)) << dpi;
+        EXPECT_LT(r.Left, 0) << dpi;
+        EXPECT_LT(r.Top, r.Left) << dpi << ": the caption lies above the client area";
+        EXPECT_GT(r.Right, 690) << dpi;
+        EXPECT_GT(r.Bottom, 478) << dpi;
+    }
+}
+
+void placingAWindowFailsOnlyOnceItIsGone(contractScene& s) {
+    const windowHandle button = s.control(u"BUTTON", u"Pause", pushButton, 40);
+    ASSERT_NE(button, windowHandle{});
+    EXPECT_TRUE(s.os.moveWindow(button, rect{5, 6, 105, 36}, true));
+    EXPECT_TRUE(s.os.moveWindow(s.main, rect{20, 30, 520, 430}, true));
+    EXPECT_TRUE(s.os.destroyWindow(button));
+    EXPECT_FALSE(s.os.moveWindow(button, rect{5, 6, 105, 36}, true));
 }
 
 // ---- Showing, hiding, enabling -----------------------------------------------------------------
@@ -596,6 +607,7 @@ const std::vector<contractCase>& desktopContractCases() {
         {"aClassNameIsRegisteredOnce", nullptr, aClassNameIsRegisteredOnce},
         {"childWindowsAreEveryDescendant", nullptr, childWindowsAreEveryDescendant},
         {"aFrameEnclosesTheClientArea", nullptr, aFrameEnclosesTheClientArea},
+        {"placingAWindowFailsOnlyOnceItIsGone", nullptr, placingAWindowFailsOnlyOnceItIsGone},
         {"showingAnswersWhetherTheWindowWasVisible", nullptr, showingAnswersWhetherTheWindowWasVisible},
         {"enablingAnswersWhetherTheWindowWasDisabled", nullptr, enablingAnswersWhetherTheWindowWasDisabled},
         {"textsCrossUnchangedAndAreCutToTheBuffer", nullptr, textsCrossUnchangedAndAreCutToTheBuffer},

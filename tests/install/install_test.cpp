@@ -213,6 +213,74 @@ protected:
     std::string sampleHistory;
 };
 
+// Wine has one account, so the session's user is lent by a stand-in wtsapi32.dll that names
+// another one, to one copy of setup.exe only (Wine's per-program DLL override). Setup then runs
+// elevated as an account that is not the one signed in: it must refuse with exit code 5 and leave
+// nothing behind.
+class lentSessionUser {
+public:
+    explicit lentSessionUser(const fs::path& setupCopy)
+        : appKey_(L"Software\\Wine\\AppDefaults\\" + setupCopy.filename().wstring()) {
+        wchar_t system[MAX_PATH] = {};
+        if (GetSystemDirectoryW(system, MAX_PATH) == 0) {
+            return;
+        }
+        library_ = fs::path(system) / L"wtsapi32.dll";
+        std::error_code failed;
+        saved_ = library_;
+        saved_ += L".kept";
+        fs::copy_file(library_, saved_, fs::copy_options::overwrite_existing, failed);
+        if (failed) {
+            return;
+        }
+        fs::copy_file(e2e::windowsPath(LUMBREL_OTHER_SESSION_USER), library_, fs::copy_options::overwrite_existing,
+                      failed);
+        const std::wstring overrides = appKey_ + L"\\DllOverrides";
+        const wchar_t native[] = L"native";
+        lent_ = !failed && RegSetKeyValueW(HKEY_CURRENT_USER, overrides.c_str(), L"wtsapi32", REG_SZ, native,
+                                           sizeof native) == ERROR_SUCCESS;
+    }
+    ~lentSessionUser() {
+        removeRegistryKey(HKEY_CURRENT_USER, appKey_);
+        std::error_code ignored;
+        if (!saved_.empty() && present(saved_)) {
+            fs::copy_file(saved_, library_, fs::copy_options::overwrite_existing, ignored);
+            fs::remove(saved_, ignored);
+        }
+    }
+    lentSessionUser(const lentSessionUser&) = delete;
+    lentSessionUser& operator=(const lentSessionUser&) = delete;
+    bool lent() const { return lent_; }
+
+private:
+    std::wstring appKey_;
+    fs::path library_;
+    fs::path saved_;
+    bool lent_ = false;
+};
+
+TEST_F(installer, SetupElevatedAsAnotherAccountThanTheSignedInUserRefusesAndChangesNothing) {
+    const fs::path setupCopy = fs::temp_directory_path() / L"setup-as-someone-else.exe";
+    std::error_code failed;
+    fs::copy_file(setupExecutable(), setupCopy, fs::copy_options::overwrite_existing, failed);
+    ASSERT_FALSE(failed) << failed.message();
+    {
+        const lentSessionUser someoneElse{setupCopy};
+        ASSERT_TRUE(someoneElse.lent());
+        const lumbrel::result<DWORD> code = runAndWait(inQuotes(setupCopy) + L" /S", setupTimeout);
+        ASSERT_TRUE(code) << code.err().text;
+        EXPECT_EQ(code.value(), 5u);
+    }
+    fs::remove(setupCopy, failed);
+    EXPECT_FALSE(present(paths.programFolder));
+    EXPECT_FALSE(present(paths.startMenuShortcut));
+    EXPECT_FALSE(registryKeyExists(HKEY_CURRENT_USER, uninstallKey));
+    EXPECT_EQ(historyBytes(), sampleHistory);
+    // The same setup, with the signed-in user as Wine reports it, installs.
+    ASSERT_TRUE(runSetup(L"/S"));
+    EXPECT_TRUE(present(paths.tracker));
+}
+
 TEST_F(installer, SetupCarriesTheProductVersion) {
     EXPECT_EQ(fixedFileVersion(setupExecutable()), LUMBREL_FILE_VERSION);
     EXPECT_EQ(versionString(setupExecutable(), L"ProductName"), L"Orvane Lumbrel by Mirt");

@@ -346,9 +346,9 @@ bool fakeDesktop::unregisterClass(const std::u16string& name, instanceHandle ins
     return true;
 }
 
-bool fakeDesktop::adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) {
-    record("adjustWindowRectEx", r.Left, r.Top, r.Right, r.Bottom, style, exStyle);
-    // A frame of 3 pixels and a caption of 23 above the client area.
+bool fakeDesktop::adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle, std::uint32_t dpi) {
+    record("adjustWindowRectEx", r.Left, r.Top, r.Right, r.Bottom, style, exStyle, dpi);
+    // A frame of 3 pixels and a caption of 23 above the client area, whatever the DPI.
     r.Left -= 3;
     r.Top -= 26;
     r.Right += 3;
@@ -485,6 +485,30 @@ bool fakeDesktop::moveWindow(windowHandle window, const rect& box, bool repaint)
     found->shape.Width = box.Right - box.Left;
     found->shape.Height = box.Bottom - box.Top;
     return true;
+}
+
+void fakeDesktop::moveToDpi(windowHandle h, std::uint32_t dpi) {
+    fakeWindow& w = windows.at(h);
+    const std::uint32_t before = w.dpi != 0 ? w.dpi : systemDpi;
+    const auto linear = [&](std::int32_t v) { return static_cast<std::int32_t>(static_cast<std::int64_t>(v) * dpi / before); };
+    // Handed the window's size now; the answer is its size at the new DPI.
+    extent size{w.shape.Width, w.shape.Height};
+    const wparam dpis = (static_cast<wparam>(dpi) << 16) | dpi;
+    if (handler->windowProc(h, win::wmGetDpiScaledSize, dpis, reinterpret_cast<lparam>(&size)) == 0) {
+        size = extent{linear(w.shape.Width), linear(w.shape.Height)};
+    }
+    w.dpi = dpi;
+    const rect suggested{w.shape.X, w.shape.Y, w.shape.X + size.Width, w.shape.Y + size.Height};
+    handler->windowProc(h, win::wmDpiChanged, dpis, reinterpret_cast<lparam>(&suggested));
+}
+
+std::optional<fontSpec> fakeDesktop::fontOf(windowHandle h) const {
+    const fontHandle f = windows.at(h).font;
+    const std::uintptr_t first = 0xF1;
+    if (f.word() < first || f.word() - first >= fonts.size()) {
+        return std::nullopt;
+    }
+    return fonts[f.word() - first];
 }
 
 bool fakeDesktop::showWindow(windowHandle window, int command) {

@@ -28,6 +28,7 @@ struct fakeWindow {
     bool enabled = true;
     bool destroyed = false;
     fontHandle font;
+    std::uint32_t dpi = 0;             // a top-level window's, once moveToDpi changed it
     std::vector<std::u16string> rows;  // list box and combo box rows
     std::intptr_t selection = -1;      // LB_ERR / CB_ERR when nothing is selected
     std::intptr_t check = 0;           // BM_GETCHECK
@@ -156,6 +157,12 @@ public:
     bool messageWaiting() const;
     // The user types into a control (no notification is sent).
     void type(windowHandle h, std::u16string_view typed);
+    // The top-level window `h` moves to a monitor drawn at `dpi`, as Windows tells a per-monitor
+    // (v2) window: WM_GETDPISCALEDSIZE asks for its size there (linear scaling when it answers
+    // FALSE), then WM_DPICHANGED suggests that size at the window's top-left corner.
+    void moveToDpi(windowHandle h, std::uint32_t dpi);
+    // The font a control was last given, as it was made; none for no font.
+    std::optional<fontSpec> fontOf(windowHandle h) const;
 
     // ---- desktop ------------------------------------------------------------------------------
     std::string environmentVariable(std::string_view name) override;
@@ -178,7 +185,7 @@ public:
     std::uint32_t registerWindowMessage(const std::u16string& name) override;
     bool registerClass(const windowClass& wc) override;
     bool unregisterClass(const std::u16string& name, instanceHandle instance) override;
-    bool adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle) override;
+    bool adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle, std::uint32_t dpi) override;
     bool workArea(rect& r) override;
     bool fontFamilyInstalled(const std::u16string& face) override;
     windowHandle createWindow(const windowSpec& shape) override;

@@ -17,7 +17,8 @@ struct partAccess {
     static void setAway(tracker& t, awayReason why, bool away) { t.tracking_.flag(why) = away; }
     static void setTrayAdded(tracker& t, bool added) { t.tray_.added_ = added; }
     static void setTaskbarCreated(tracker& t, std::uint32_t message) { t.tray_.taskbarCreated_ = message; }
-    static void setDpi(tracker& t, int dpi) { t.windows_.dpi_ = dpi; }
+    // The system DPI the windows are made at from now on.
+    static void setDpi(tracker& t, int dpi) { t.windows_.dpi_ = t.windows_.systemDpi_ = dpi; }
     static void choose(tracker& t, const reportChoice& report) { t.report_ = report; }
     static settings& config(tracker& t) { return t.config_; }
 };

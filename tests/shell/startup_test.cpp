@@ -58,7 +58,7 @@ TEST_F(startup, bringsTheProgramUpInOrder) {
         "createFont -23 " + fontArguments(win::fwBold),
         "registerWindowMessage TaskbarCreated",
         "registerClass Mirt.OrvaneLumbrel.2",
-        "adjustWindowRectEx 0 0 690 478 13565952 0",
+        "adjustWindowRectEx 0 0 690 478 13565952 0 96",
         "createWindow Orvane Lumbrel by Mirt",
         "createWindow #1",
         "createWindow #7",
@@ -147,10 +147,10 @@ TEST_F(startup, theDpiSizesTheWindowAndFonts) {
         int width, height;  // the fake's frame adds 6 and 29
         int fontHeight, titleHeight;
     } cases[] = {
-        {72, 96, "adjustWindowRectEx 0 0 690 478 13565952 0", 696, 507, -15, -23},
-        {96, 96, "adjustWindowRectEx 0 0 690 478 13565952 0", 696, 507, -15, -23},
-        {120, 120, "adjustWindowRectEx 0 0 863 598 13565952 0", 869, 627, -19, -29},
-        {144, 144, "adjustWindowRectEx 0 0 1035 717 13565952 0", 1041, 746, -23, -35},
+        {72, 96, "adjustWindowRectEx 0 0 690 478 13565952 0 96", 696, 507, -15, -23},
+        {96, 96, "adjustWindowRectEx 0 0 690 478 13565952 0 96", 696, 507, -15, -23},
+        {120, 120, "adjustWindowRectEx 0 0 863 598 13565952 0 120", 869, 627, -19, -29},
+        {144, 144, "adjustWindowRectEx 0 0 1035 717 13565952 0 144", 1041, 746, -23, -35},
     };
     for (const auto& c : cases) {
         fakeDesktop desk;
@@ -207,10 +207,6 @@ TEST_F(startup, everyFailureShowsItsBoxAndEnds) {
              d.mutexLastError = win::errorInvalidHandle;
          },
          squattedByAnotherObject(mutexName(historyFile)), false},
-        {"the history cannot be read", [](fakeDesktop&, testFiles& f) { f.write(historyFile, "{\"Version\":"); },
-         std::string("Could not open your tracking history. The file was preserved.\n\n") + historyFile +
-             "\n\nreading history: ",
-         true},
         {"the history's folder cannot be reached",
          [](fakeDesktop& d, testFiles&) { d.environment = {{"LOCALAPPDATA", "E:\\Profiles\\user\\AppData\\Local"}}; },
          "Could not open your tracking history. The file was preserved.\n\n"

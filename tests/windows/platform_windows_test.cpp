@@ -278,7 +278,7 @@ TEST_F(realDesktop, MovingAControlPlacesItInItsParentsClientArea) {
 
 TEST_F(realDesktop, MainWindowOuterSizeGivesA690By478ClientArea) {
     rect r{0, 0, 690, 478};
-    os.adjustWindowRectEx(r, win::mainWindowStyle, 0);
+    os.adjustWindowRectEx(r, win::mainWindowStyle, 0, os.dpiForSystem());
     EXPECT_GT(r.Right - r.Left, 690);
     EXPECT_GT(r.Bottom - r.Top, 478);
     EXPECT_LT(r.Top, 0);  // the caption lies above the client area

@@ -91,8 +91,9 @@ TEST(resources, ManifestDeclaresIdentityCompatibilityDpiLevelAndCommonControls) 
              R"(<assemblyIdentity type="win32" name="Mirt.OrvaneLumbrel" version="2.12.0.0" processorArchitecture="*"/>)",
              "<description>Orvane Lumbrel by Mirt</description>",
              R"(<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>)",
-             ">true</dpiAware>",
-             ">system</dpiAwareness>",
+             // Per monitor, v2 where Windows knows it (1703 on), else v1 (8.1 to 1607).
+             ">true/pm</dpiAware>",
+             ">PerMonitorV2, PerMonitor</dpiAwareness>",
              R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)",
              R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")",
              R"(processorArchitecture="*" publicKeyToken="6595b64144ccf1df" language="*"/>)",
