@@ -34,7 +34,7 @@ void BM_RepairNoise(benchmark::State& state) {
         report.written = 0;
         const std::size_t before = liveBytes();
         resetPeakBytes();
-        const int exit = repairHistory(damaged, (folder / "out.json").string(), true, report, err, systemFiles());
+        const int exit = repairHistory(damaged, (folder / "out.json").string(), true, 2025, report, err, systemFiles());
         peak = static_cast<double>(peakBytes() - before);
         if (exit != 1) {
             state.SkipWithError("noise gave something to recover");

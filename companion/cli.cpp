@@ -16,6 +16,7 @@
 #include "companion/usage_error.h"
 #include "companion/user_history.h"
 #include "ledger/csv.h"
+#include "ledger/history/backups.h"
 #include "ledger/history/history_codec.h"
 #include "ledger/reports.h"
 #include "ledger/history/store.h"
@@ -121,11 +122,11 @@ void describe(CLI::App& app, options& o) {
         app.add_subcommand("repair", "Write what can be recovered from a damaged history to a new file");
     repair->footer(
         "Every task and span whose record is complete and valid goes to OUT, which the tracker then loads;\n"
-        "what was lost is listed. A history that loads already is copied unchanged. DAMAGED is never\n"
-        "written. To use the result, quit the tracker and put OUT in place of the history file.\n"
+        "what was lost is told in dates and counts, then record by record. A history that loads already is\n"
+        "copied unchanged. DAMAGED is never written, and OUT naming it by any spelling is refused. To use the result, quit the tracker and put OUT in place of the history file.\n"
         "Example: lumbrel repair history.json recovered.json");
     repair->add_option("DAMAGED", o.history, "the damaged history file")->required();
-    repair->add_option("OUT", o.out, "the new history file; never DAMAGED itself")->required();
+    repair->add_option("OUT", o.out, "the new history file; never DAMAGED itself, by any spelling")->required();
     repair->add_flag("--force", o.force, "replace OUT when it exists");
 
     CLI::App* merge = app.add_subcommand(
@@ -238,7 +239,7 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
         return correctHistory(o.correction, out, err, clock, files, trackerRunning);
     }
     if (verb == "repair") {
-        return repairHistory(o.history, o.out, o.force, out, err, files);
+        return repairHistory(o.history, o.out, o.force, localDateOf(clock.now()).year, out, err, files);
     }
     if (verb == "merge") {
         return mergeCommand(o.inputs, o.out, o.force, out, err, files);

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "companion/load_failure.h"
+#include "companion/same_file.h"
 #include "ledger/history/history_codec.h"
 #include "ledger/history/merge.h"
 #include "ledger/history/store.h"
@@ -14,21 +15,6 @@ namespace {
 
 std::filesystem::path fsPath(const std::string& utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-// Asks the file system, so that another spelling of the same file (relative, "..", letter case
-// on Windows, a link) is still recognised. `out` may not exist yet, and its way may pass through
-// folders that do not exist either, which writing it would make ("x/../history.json"): its
-// existing part is resolved and the rest taken as written, as the writer will find it.
-bool sameFile(const std::string& input, const std::string& out) {
-    const auto equivalent = [&](const std::filesystem::path& p) {
-        std::error_code failed;
-        return std::filesystem::equivalent(fsPath(input), p, failed) && !failed;
-    };
-    std::error_code failed;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(fsPath(out), failed);
-    return equivalent(fsPath(out)) || (!failed && equivalent(resolved)) ||
-           equivalent(fsPath(out).lexically_normal());
 }
 
 bool exists(const std::string& path) {
@@ -60,7 +46,7 @@ std::string describe(const std::string& name, const mergeCount& c, bool first) {
 int mergeCommand(const std::vector<std::string>& inputs, const std::string& out, bool overwrite, byteSink& report,
                  byteSink& err, fileOps& files) {
     for (const std::string& input : inputs) {
-        if (sameFile(input, out)) {
+        if (namesSameFile(input, out)) {
             (void)err.write("lumbrel merge: OUT names the input " + input +
                             "; inputs are never written: choose a new file for the merged history\n");
             return 2;

@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "companion/load_failure.h"
+#include "companion/same_file.h"
+#include "ledger/history/damage_text.h"
 #include "ledger/history/history_codec.h"
 #include "ledger/history/history_rescue.h"
 #include "ledger/history/store.h"
@@ -14,13 +16,6 @@ namespace {
 
 std::filesystem::path fsPath(const std::string& utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-// Asks the file system, so that another spelling of the same file (relative, "..", letter case
-// on Windows, a link) is still recognised.
-bool sameFile(const std::string& a, const std::string& b) {
-    std::error_code failed;
-    return std::filesystem::equivalent(fsPath(a), fsPath(b), failed) && !failed;
 }
 
 bool exists(const std::string& path) {
@@ -42,9 +37,9 @@ int writeOut(const std::string& path, std::string_view bytes, byteSink& err, fil
 
 }  // namespace
 
-int repairHistory(const std::string& damaged, const std::string& out, bool overwrite, byteSink& report,
-                  byteSink& err, fileOps& files) {
-    if (sameFile(damaged, out)) {
+int repairHistory(const std::string& damaged, const std::string& out, bool overwrite, int currentYear,
+                  byteSink& report, byteSink& err, fileOps& files) {
+    if (namesSameFile(damaged, out)) {
         (void)err.write("lumbrel repair: OUT names the damaged file itself; choose a new file for the repaired history\n");
         return 2;
     }
@@ -84,6 +79,9 @@ int repairHistory(const std::string& damaged, const std::string& out, bool overw
         return 1;
     }
     std::string text = "The history does not load (" + whole.err().text + ").\n";
+    for (const std::string& line : damageInWords(rescued, currentYear)) {
+        text += line + "\n";
+    }
     for (const rescueLoss& loss : rescued.losses) {
         text += "Lost the " + loss.what + " at byte " + std::to_string(loss.offset) + ": " + loss.reason + "\n";
     }

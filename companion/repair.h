@@ -10,8 +10,9 @@
 namespace lumbrel {
 
 // Exit codes: 0 written; 1 nothing recoverable, unreadable input or a failed write; 2 OUT refused
-// (the damaged file itself, or an existing file without `overwrite`).
-int repairHistory(const std::string& damaged, const std::string& out, bool overwrite, byteSink& report,
-                  byteSink& err, fileOps& files);
+// (the damaged file itself by any spelling, or an existing file without `overwrite`). The losses
+// are told in dates first; days of another year than `currentYear` carry their year.
+int repairHistory(const std::string& damaged, const std::string& out, bool overwrite, int currentYear,
+                  byteSink& report, byteSink& err, fileOps& files);
 
 }  // namespace lumbrel

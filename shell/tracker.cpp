@@ -7,7 +7,7 @@
 namespace lumbrel {
 
 tracker::tracker(desktop& d, clockSource& c, fileOps& files, settings s)
-    : os_(d), clock_(c), files_(files), config_(std::move(s)), tracking_(d, c, files), windows_(d), tray_(d) {}
+    : os_(d), clock_(c), files_(files), config_(std::move(s)), tracking_(d, c, files), windows_(d), tray_(d), notices_(d) {}
 
 bool tracker::collapse(const instant& now) {
     if (!windows_.showMini()) {

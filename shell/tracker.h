@@ -20,6 +20,7 @@
 #include "shell/part_access.h"
 #include "shell/report_choice.h"
 #include "shell/return_prompt.h"
+#include "shell/system_notices.h"
 #include "shell/tracking_state.h"
 #include "shell/tray_area.h"
 #include "shell/window_set.h"
@@ -79,6 +80,7 @@ public:
     const windowSet& windows() const { return windows_; }
     const trayArea& tray() const { return tray_; }
     const reportChoice& report() const { return report_; }
+    systemNotices& notices() { return notices_; }
     desktop& os() { return os_; }
     clockSource& clock() { return clock_; }
 
@@ -95,6 +97,7 @@ private:
     returnPrompt prompt_{os_, windows_};
     correctionLog corrections_;
     std::vector<std::string> correctionLines_;  // what each correction in corrections_ changed
+    systemNotices notices_;
     // Set once a fault has stopped the program: every message then gets the default handling.
     bool halted_ = false;
     // Events that have taken their instant so far. A handler that sees the count change while it

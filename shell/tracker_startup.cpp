@@ -6,6 +6,7 @@
 #include "ledger/history/store.h"
 #include "ledger/text/unicode.h"
 #include "shell/conflicted_copies.h"
+#include "shell/damaged_history.h"
 #include "shell/ids.h"
 #include "shell/names.h"
 #include "shell/owned_handle.h"
@@ -21,24 +22,17 @@ namespace {
 constexpr std::uintptr_t tickTimer = 1;
 constexpr std::uint32_t tickMilliseconds = 1000;
 
-// Unregisters the session notices when the loop has ended, if they were registered.
-class sessionNoticeRegistration {
+// Asks for the system's notices once the main window exists, and gives them back when the loop
+// has ended (also when a fault ends it), before the mutex is closed.
+class noticesWhileRunning {
 public:
-    sessionNoticeRegistration(desktop& os, windowHandle w) : os_(os), window_(w) {
-        registered_ = os.registerSessionNotification(w) == sessionNotifications::registered;
-    }
-    sessionNoticeRegistration(const sessionNoticeRegistration&) = delete;
-    sessionNoticeRegistration& operator=(const sessionNoticeRegistration&) = delete;
-    ~sessionNoticeRegistration() {
-        if (registered_) {
-            os_.unregisterSessionNotification(window_);
-        }
-    }
+    explicit noticesWhileRunning(tracker& t) : notices_(t.notices()) { notices_.ask(t.windows().hwnd()); }
+    noticesWhileRunning(const noticesWhileRunning&) = delete;
+    noticesWhileRunning& operator=(const noticesWhileRunning&) = delete;
+    ~noticesWhileRunning() { notices_.release(); }
 
 private:
-    desktop& os_;
-    windowHandle window_;
-    bool registered_ = false;
+    systemNotices& notices_;
 };
 
 void runMessageLoop(tracker& t) {
@@ -67,7 +61,7 @@ int showWindowsAndRun(tracker& t) {
     if (!t.createWindows()) {
         return 0;
     }
-    const sessionNoticeRegistration sessionNotices(t.os(), t.windows().hwnd());
+    const noticesWhileRunning notices(t);
     t.showWindows(t.clock().now());
     runMessageLoop(t);
     return 0;
@@ -153,9 +147,17 @@ int runTracker(desktop& os, clockSource& clock, fileOps& files, settings s) {
     // mutex is closed.
     tracker t(os, clock, files, std::move(s));
     if (const status failed = t.tracking().load(*path); !failed.ok()) {
-        alert(os, windowHandle{}, "Could not open your tracking history. The file was preserved.\n\n" + *path + "\n\n" + failed.error().text,
-              win::mbIconError);
-        return 0;
+        switch (offerRescue(os, files, t.tracking(), clock.now())) {
+            case damagedStart::notDamaged:
+                alert(os, windowHandle{},
+                      "Could not open your tracking history. The file was preserved.\n\n" + *path + "\n\n" + failed.error().text,
+                      win::mbIconError);
+                return 0;
+            case damagedStart::declined:
+                return 0;
+            case damagedStart::started:
+                break;
+        }
     }
     // Only now: the lock keeps every other save to this history away, and the history just read
     // is whole, so nothing in a leftover is needed any more.

@@ -139,6 +139,7 @@ lresult tracker::windowProc(windowHandle target, std::uint32_t message, wparam w
     case win::wmTimer: {
         const instant now = eventNow();
         const std::uint64_t mark = events_;
+        notices_.askAgain();
         sampleAndOffer(now);
         tracking_.persist(now, false);
         renderTimer(stillNow(now, mark));

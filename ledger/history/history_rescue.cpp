@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <map>
 #include <span>
 
 #include "ledger/history/history_codec.h"
 #include "ledger/text/unicode.h"
+#include "ledger/time/instant.h"
 
 namespace lumbrel {
 
@@ -31,6 +33,11 @@ bool isSpace(char c) {
 bool isNumberByte(char c) {
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
+
+struct member {
+    std::string_view key;
+    std::string_view value;  // empty until the value is whole
+};
 
 // A JSON syntax scanner that stops at the first byte that cannot continue the value, so that a
 // stray brace in noise costs a few bytes, not a scan to the end of the file. Values are only
@@ -143,8 +150,9 @@ struct syntaxScan {
         }
     }
 
-    // From the opening brace at `at`; the keys met are collected even when the object fails.
-    bool object(int depth, std::vector<std::string_view>* keys) {
+    // From the opening brace at `at`; the members met are collected even when the object fails,
+    // each with its value's text once that value is whole.
+    bool object(int depth, std::vector<member>* members) {
         if (depth > maxDepth) {
             return false;
         }
@@ -160,16 +168,24 @@ struct syntaxScan {
             if (!string(&key)) {
                 return false;
             }
-            if (keys) {
-                keys->push_back(key);
+            if (members) {
+                members->push_back({key, {}});
             }
             skipSpace();
             if (atEnd() || bytes[at] != ':') {
                 return false;
             }
             ++at;
+            skipSpace();
+            const std::size_t valueStart = at;
+            if (!value(depth)) {
+                return false;
+            }
+            if (members) {
+                members->back().value = bytes.substr(valueStart, at - valueStart);
+            }
             bool closed = false;
-            if (!value(depth) || !separator('}', closed)) {
+            if (!separator('}', closed)) {
                 return false;
             }
             if (closed) {
@@ -186,11 +202,11 @@ bool among(std::string_view folded, std::span<const std::string_view> names) {
 }
 
 // Keys match without regard to letter case, as the reader matches them.
-objectKind classify(const std::vector<std::string_view>& keys) {
+objectKind classify(const std::vector<member>& members) {
     bool task = false;
     bool span = false;
-    for (const std::string_view key : keys) {
-        const std::string folded = caseFold(key);
+    for (const member& m : members) {
+        const std::string folded = caseFold(m.key);
         if (among(folded, rootKeys)) {
             return objectKind::root;
         }
@@ -257,6 +273,7 @@ std::optional<std::int64_t> integerIn(std::string_view text) {
 struct rootScalars {
     std::optional<std::int64_t> version;
     std::optional<std::int64_t> nextTaskId;
+    bool endedEarly = false;  // the bytes ran out before the history was closed
 };
 
 // The top-level members up to the first damage: Version and NextTaskID when they are readable.
@@ -268,23 +285,81 @@ rootScalars readRootScalars(std::string_view bytes) {
         return found;
     }
     ++s.at;
+    const auto stop = [&] {
+        found.endedEarly = s.hitEnd;
+        return found;
+    };
     for (;;) {
         s.skipSpace();
         std::string_view key;
-        if (!s.string(&key)) return found;
+        if (!s.string(&key)) return stop();
         s.skipSpace();
-        if (s.atEnd() || bytes[s.at] != ':') return found;
+        if (s.atEnd() || bytes[s.at] != ':') return stop();
         ++s.at;
         s.skipSpace();
         const std::size_t valueStart = s.at;
-        if (!s.value(1)) return found;
+        if (!s.value(1)) return stop();
         const std::string folded = caseFold(key);
         const auto number = integerIn(bytes.substr(valueStart, s.at - valueStart));
         if (folded == "version" && number) found.version = number;
         if (folded == "nexttaskid" && number) found.nextTaskId = number;
         s.skipSpace();
-        if (s.atEnd() || bytes[s.at] != ',') return found;
+        if (s.atEnd() || bytes[s.at] != ',') return stop();
         ++s.at;
+    }
+}
+
+// The record's own Start, else its End, when that text is whole and a time.
+std::optional<instant> timeOf(const std::vector<member>& members) {
+    std::optional<instant> end;
+    for (const member& m : members) {
+        if (m.value.size() < 2 || m.value.front() != '"' || m.value.back() != '"') {
+            continue;
+        }
+        const std::string folded = caseFold(m.key);
+        if (folded == "start" || folded == "end") {
+            const std::optional<instant> t = parseRfc3339(m.value.substr(1, m.value.size() - 2));
+            if (t && folded == "start") {
+                return t;
+            }
+            end = end ? end : t;
+        }
+    }
+    return end;
+}
+
+// Broken records by local day. Noise breaks a record every few bytes, all dated by the same span
+// before them: the day of the last instant is kept, so that the zone is asked once, not per record.
+struct lossDays {
+    std::map<calendarDate, std::size_t> count;
+    std::optional<instant> lastWhen;
+    calendarDate lastDay;
+
+    void add(const instant& when) {
+        if (!lastWhen || !(*lastWhen == when)) {
+            lastWhen = when;
+            lastDay = localDateOf(when);
+        }
+        ++count[lastDay];
+    }
+};
+
+// Counts a broken record under the day it belongs to, for telling the loss in dates.
+void dateLoss(lossDays& byDay, rescueOutcome& out, objectKind kind, const std::vector<member>& members,
+              const std::optional<instant>& before) {
+    if (kind == objectKind::task) {
+        ++out.lostTasks;
+        return;
+    }
+    // A record with no readable time lies, in a file kept in time order, after the span before it.
+    std::optional<instant> when = timeOf(members);
+    if (!when) {
+        when = before;
+    }
+    if (when) {
+        byDay.add(*when);
+    } else {
+        ++out.lostUndated;
     }
 }
 
@@ -309,11 +384,14 @@ rescueOutcome rescueHistory(std::string_view bytes) {
     ledger& l = out.recovered;
     std::optional<entry> open;
     ledger single;
+    lossDays lostByDay;
+    std::optional<instant> lastEnd;  // of the last span recovered, in the file's order
+    out.cutOff = scalars.endedEarly;
     for (std::size_t brace = bytes.find('{'); brace != std::string_view::npos; brace = bytes.find('{', brace)) {
         syntaxScan s{bytes, brace};
-        std::vector<std::string_view> keys;
-        const bool complete = s.object(1, &keys);
-        const objectKind kind = classify(keys);
+        std::vector<member> members;
+        const bool complete = s.object(1, &members);
+        const objectKind kind = classify(members);
         if (kind == objectKind::root || (!complete && kind == objectKind::none)) {
             ++brace;  // look inside: the records are further on
             continue;
@@ -322,6 +400,12 @@ rescueOutcome rescueHistory(std::string_view bytes) {
             lose(out, brace, kind, [&] {
                 return s.hitEnd ? std::string("cut off by the end of the file") : "damaged at byte " + std::to_string(s.at);
             });
+            if (s.hitEnd) {
+                // Told as the end of the file, with nothing after it, rather than as one broken record.
+                out.cutOff = true;
+            } else {
+                dateLoss(lostByDay, out, kind, members, lastEnd);
+            }
             ++brace;
             continue;
         }
@@ -329,18 +413,31 @@ rescueOutcome rescueHistory(std::string_view bytes) {
         const std::size_t next = s.at;
         if (kind == objectKind::mixed) {
             lose(out, brace, kind, [] { return std::string("holds fields of both a task and a span"); });
+            dateLoss(lostByDay, out, kind, members, lastEnd);
         } else if (kind != objectKind::none) {
             if (status failed = decodeRecord(record, kind, single); !failed.ok()) {
                 lose(out, brace, kind, [&] { return failed.error().text; });
+                dateLoss(lostByDay, out, kind, members, lastEnd);
             } else if (kind == objectKind::task) {
                 l.Tasks.push_back(single.Tasks[0]);
             } else if (isOpenSpan(bytes, brace)) {
                 open = single.History[0];
+                lastEnd = open->End;
             } else {
                 l.History.push_back(single.History[0]);
+                lastEnd = l.History.back().End;
             }
         }
         brace = next;
+    }
+    for (const auto& [day, records] : lostByDay.count) {
+        out.lostByDay.push_back({day, records});
+    }
+    for (const entry& e : l.History) {
+        out.lastHeld = out.lastHeld && *out.lastHeld >= e.End ? out.lastHeld : e.End;
+    }
+    if (open && (!out.lastHeld || *out.lastHeld < open->End)) {
+        out.lastHeld = open->End;
     }
 
     l.Version = 1;

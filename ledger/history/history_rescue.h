@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ledger/history/backups.h"
 #include "ledger/ledger.h"
 
 namespace lumbrel {
@@ -18,6 +19,12 @@ struct rescueLoss {
     std::size_t offset = 0;  // byte offset of the record's opening brace
     std::string what;        // "task" or "span"
     std::string reason;
+};
+
+// Broken records of one local day.
+struct lostDay {
+    calendarDate day;
+    std::size_t records = 0;
 };
 
 struct rescueOutcome {
@@ -31,6 +38,16 @@ struct rescueOutcome {
     // times the file's size in memory.
     std::vector<rescueLoss> losses;
     std::size_t lostRecords = 0;
+    // The same losses told in the history's own time. A record cut off by the end of the file is
+    // not among the broken ones: the file ends there (`cutOff`), and `lastHeld` is the latest End
+    // of a span recovered, the last moment the file still tells of.
+    bool cutOff = false;
+    std::optional<instant> lastHeld;
+    // Broken span records by the local day of their Start, or, where that cannot be read, of
+    // their End, else of the End of the span recovered before them (the file is in time order); in order of days.
+    std::vector<lostDay> lostByDay;
+    std::size_t lostUndated = 0;  // broken span records with neither
+    std::size_t lostTasks = 0;    // broken task records
     // The file's Version when it could be read and is not 1: nothing is recovered from a format
     // this program does not know.
     std::optional<std::int64_t> foreignVersion;

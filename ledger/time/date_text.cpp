@@ -40,6 +40,17 @@ std::string monthDayTime(const instant& t) {
     return text;
 }
 
+std::string monthAndDay(std::int64_t month, std::int64_t day) {
+    return std::string(monthNames[month - 1]) + " " + std::to_string(day);
+}
+
+std::string dayAndMinute(const instant& t) {
+    const civil c = civilOf(t);
+    char text[32];
+    std::snprintf(text, sizeof text, " %02" PRId64 ":%02" PRId64, c.hour, c.minute);
+    return monthAndDay(c.month, c.day) + text;
+}
+
 std::string isoDateText(const civil& c) {
     char text[48];
     std::snprintf(text, sizeof text, "%04" PRId64 "-%02" PRId64 "-%02" PRId64, c.year, c.month, c.day);

@@ -2,6 +2,7 @@
 // Dates as the reports print them, with English three-letter month and weekday names. Each
 // prints the instant in the zone it carries; callers convert to the local zone first.
 
+#include <cstdint>
 #include <string>
 
 #include "ledger/time/instant.h"
@@ -14,6 +15,10 @@ std::string longDate(const instant& t);
 std::string weekdayDate(const instant& t);
 // "Mar 05 14:07:09"
 std::string monthDayTime(const instant& t);
+// "Mar 5", as a sentence names a day: no leading zero; month 1-12
+std::string monthAndDay(std::int64_t month, std::int64_t day);
+// "Mar 5 14:07", as a sentence names a moment
+std::string dayAndMinute(const instant& t);
 
 // Dates and times as file names carry them: sortable, and without a colon, which Windows refuses
 // in a name.

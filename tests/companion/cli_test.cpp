@@ -597,6 +597,70 @@ TEST_F(Companion, RepairReportsWhatWasLost) {
     EXPECT_EQ(load(pathOf("out.json")).value().History.size(), 2u);
 }
 
+// The losses in the history's own dates and counts, each case a damage of twoWeeks:
+//
+//   Mar 3 09:00-10:00 Inbox | Mar 10 23:00 - Mar 11 01:00:00.5 | Mar 11 01:00:00.5-01:10 Idle
+TEST_F(Companion, RepairTellsTheLossesInDatesAndCounts) {
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    std::string noise;
+    for (int i = 0; i < 3; ++i) noise += R"({"Start":1)";
+    const std::string lastYear = replaced(replaced(twoWeeks, "2025-03-03T09", "2024-12-03T13"), "2025-03-03T10:00", "2024-12-03T14:05");
+    struct damageCase {
+        const char* label;
+        std::string bytes;
+        const char* zone;
+        std::vector<std::string> told;  // in this order, each on a line of its own
+    };
+    const std::vector<damageCase> cases = {
+        {"cut inside the last span", twoWeeks.substr(0, twoWeeks.find("\"App\":\"\"")), "UTC",
+         {"The file ends at Mar 11 01:00: nothing after that is in it."}},
+        {"cut, told in local time", twoWeeks.substr(0, twoWeeks.find("\"App\":\"\"")), testing::berlin,
+         {"The file ends at Mar 11 02:00: nothing after that is in it."}},
+        {"cut between two spans", twoWeeks.substr(0, twoWeeks.find(R"({"Start":"2025-03-11)")), "UTC",
+         {"The file ends at Mar 11 01:00: nothing after that is in it."}},
+        {"cut inside the first span, of another year", lastYear.substr(0, lastYear.find("2025-03-10")), "UTC",
+         {"The file ends at Dec 3, 2024 14:05: nothing after that is in it."}},
+        {"cut before any span", twoWeeks.substr(0, twoWeeks.find("\"History\"") + 12), "UTC",
+         {"The file ends before its first complete span: no tracked time is in it."}},
+        {"a span whose application is no text", replaced(twoWeeks, R"("App":"","Kind":"Idle")", R"("App":[],"Kind":"Idle")"), "UTC",
+         {"1 record of Mar 11 is broken."}},
+        {"a Start that is no time: dated by its End", replaced(twoWeeks, "2025-03-10T23:00:00Z", "2025-03-10T25:00:00Z"),
+         "UTC", {"1 record of Mar 11 is broken."}},
+        {"one broken on each of three days",
+         replaced(replaced(replaced(twoWeeks, R"("App":"mail","Kind":"Active")", R"("App":"mail","Kind":1)"),
+                           R"("App":"=cmd","Kind":"Active")", R"("App":"=cmd","Kind":2)"),
+                  R"("App":"","Kind":"Idle")", R"("App":"","Kind":3)"),
+         "UTC", {"1 record of Mar 3 is broken.", "1 record of Mar 10 is broken.", "1 record of Mar 11 is broken."}},
+        {"no time anywhere: dated by the span before", replaced(twoWeeks, R"("Start":"2025-03-11T01:00:00.5Z","End":"2025-03-11T01:10:00Z")", R"("Start":7,"End":8)"),
+         "UTC", {"1 record of Mar 11 is broken."}},
+        {"broken task", replaced(twoWeeks, R"("Name":"Inbox")", R"("Name":5)"), "UTC", {"1 task record is broken."}},
+        {"noise after the last span, then cut", twoWeeks.substr(0, twoWeeks.size() - 2) + noise, "UTC",
+         {"The file ends at Mar 11 01:10: nothing after that is in it.", "2 records of Mar 11 are broken."}},
+        {"damage outside every record", replaced(twoWeeks, R"("NextTaskID":1)", R"("NextTaskID":"x")"), "UTC",
+         {"The file is damaged between its records: every task and span in it can be recovered."}},
+    };
+    for (const damageCase& c : cases) {
+        SCOPED_TRACE(c.label);
+#ifdef _WIN32
+        if (std::string_view(c.zone) != "UTC") {
+            continue;  // the zone is the system's there, as the fixture's
+        }
+#endif
+        const testing::scopedZone zone(c.zone);
+        ASSERT_FALSE(loadText(c.bytes).ok());
+        const std::string path = historyWith(c.bytes);
+        std::filesystem::remove(testing::fsPath(pathOf("out.json")));
+        run({"repair", path, pathOf("out.json")});
+        std::string expected = "\n";
+        for (const std::string& line : c.told) expected += line + "\n";
+        EXPECT_NE(out.text.find(expected), std::string::npos) << out.text;
+        EXPECT_EQ(out.text.find("The file ends"), out.text.rfind("The file ends")) << out.text;
+    }
+}
+
 TEST_F(Companion, RepairListsTheFirstHundredLossesThenACount) {
     std::string noise;
     for (int i = 0; i < 250; ++i) noise += R"({"Start":1)";
@@ -619,7 +683,9 @@ TEST_F(Companion, RepairNeverWritesOverTheDamagedFileOrAnExistingOne) {
     const std::string path = historyWith(damaged);
     std::filesystem::create_directory(testing::fsPath(pathOf("sub")));
     std::filesystem::create_hard_link(testing::fsPath(path), testing::fsPath(pathOf("sub/link.json")));
-    for (const std::string& same : {path, pathOf("sub/../history.json"), pathOf("./history.json"), pathOf("sub/link.json")}) {
+    // "nowhere" does not exist: writing there would make it, and the path lead back to the input.
+    for (const std::string& same : {path, pathOf("sub/../history.json"), pathOf("./history.json"), pathOf("sub/link.json"),
+                                    pathOf("nowhere/../history.json")}) {
         SCOPED_TRACE(same);
         EXPECT_EQ(run({"repair", path, same}), 2);
         EXPECT_NE(err.text.find("damaged file itself"), std::string::npos) << err.text;

@@ -130,6 +130,24 @@ void windowsAreMadeWithTheirTextAndAncestry(contractScene& s) {
     EXPECT_EQ(s.control(u"STATIC", u"", 0, 42, gone), windowHandle{}) << "a parent that is destroyed";
 }
 
+// EnumChildWindows lists every descendant, children of children too, and only those, each once;
+// the processes of a Store app's frame are told apart through this list.
+void childWindowsAreEveryDescendant(contractScene& s) {
+    const windowHandle group = s.control(u"STATIC", u"Group", win::ssLeft, 43);
+    const windowHandle inner = s.control(u"STATIC", u"Inner", win::ssLeft, 44, group);
+    const windowHandle beside = s.control(u"STATIC", u"Beside", win::ssLeft, 45);
+    const windowHandle other = s.topLevel(u"Other");
+    ASSERT_TRUE(group && inner && beside && other);
+    std::vector<windowHandle> children = s.os.childWindows(s.main);
+    std::sort(children.begin(), children.end());
+    std::vector<windowHandle> expected{group, inner, beside};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(children, expected);
+    EXPECT_EQ(s.os.childWindows(group), std::vector<windowHandle>{inner});
+    EXPECT_TRUE(s.os.childWindows(inner).empty());
+    EXPECT_TRUE(s.os.childWindows(other).empty());
+}
+
 void aClassNameIsRegisteredOnce(contractScene& s) {
     ASSERT_TRUE(s.classRegistered);
     windowClass again;
@@ -650,6 +668,7 @@ const std::vector<contractCase>& desktopContractCases() {
     static const std::vector<contractCase> cases = {
         {"windowsAreMadeWithTheirTextAndAncestry", nullptr, windowsAreMadeWithTheirTextAndAncestry},
         {"aClassNameIsRegisteredOnce", nullptr, aClassNameIsRegisteredOnce},
+        {"childWindowsAreEveryDescendant", nullptr, childWindowsAreEveryDescendant},
         {"aFrameEnclosesTheClientArea", nullptr, aFrameEnclosesTheClientArea},
         {"placingAWindowFailsOnlyOnceItIsGone", nullptr, placingAWindowFailsOnlyOnceItIsGone},
         {"showingAnswersWhetherTheWindowWasVisible", nullptr, showingAnswersWhetherTheWindowWasVisible},

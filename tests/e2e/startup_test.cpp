@@ -191,22 +191,26 @@ TEST(Startup, LeftoversOfCutSavesAreRemoved) {
 }
 
 TEST(Startup, DamagedHistoryIsReportedAndLeftAsItWas) {
-    const std::string prefix = "Could not open your tracking history. The file was preserved.";
+    const std::string unreadable = "Could not open your tracking history. The file was preserved.";
+    const std::string damaged = "Your tracking history is damaged, and the tracker cannot read it:";
     struct damage {
         const char* label;
         std::string bytes;
+        std::string prefix;
         std::string errorStart;
+        int button;  // No to the offer to start from what can be rescued, else OK
     };
     const damage cases[] = {
-        {"cut off", R"({"Version":1,"Tasks":[{"ID":1,"Na)", "reading history: "},
+        {"cut off", R"({"Version":1,"Tasks":[{"ID":1,"Na)", damaged,
+         "The file ends before its first complete span: no tracked time is in it.\n", IDNO},
         {"byte-order mark",
          "\xEF\xBB\xBF{\"Version\":1,\"Tasks\":null,\"History\":null,\"Current\":null,"
          "\"SessionStart\":\"0001-01-01T00:00:00Z\",\"NextTaskID\":0}\n",
-         "reading history: "},
+         damaged, "The file is damaged between its records", IDNO},
         {"unknown version",
          "{\"Version\":2,\"Tasks\":null,\"History\":null,\"Current\":null,"
          "\"SessionStart\":\"0001-01-01T00:00:00Z\",\"NextTaskID\":0}\n",
-         "unrecognized history file version"},
+         unreadable, "unrecognized history file version", IDOK},
     };
     for (const damage& c : cases) {
         SCOPED_TRACE(c.label);
@@ -219,14 +223,18 @@ TEST(Startup, DamagedHistoryIsReportedAndLeftAsItWas) {
         ASSERT_TRUE(box) << "no error box";
         EXPECT_EQ(box->caption, boxCaption);
         EXPECT_EQ(box->owner, nullptr);
-        const std::string head = prefix + "\n\n" + narrow(app.historyPath().wstring()) + "\n\n";
+        EXPECT_EQ(box->hasYesNo, c.button == IDNO);
+        const std::string head = c.prefix + "\n\n" + narrow(app.historyPath().wstring()) + "\n\n";
         EXPECT_EQ(box->text.substr(0, head.size()), head);
         EXPECT_EQ(box->text.substr(std::min(head.size(), box->text.size()), c.errorStart.size()), c.errorStart);
         EXPECT_TRUE(topLevelWindows(started.value().id, windowClass).empty()) << "a window was created";
 
-        answer(*box, IDOK);
+        answer(*box, c.button);
         EXPECT_EQ(waitForExit(started.value()), DWORD{0});
         EXPECT_EQ(readBytes(app.historyPath()).value(), c.bytes);
+        for (const std::wstring& name : fileNames(app.historyFolder())) {
+            EXPECT_FALSE(name.starts_with(L"history (damaged")) << narrow(name);
+        }
     }
 }
 

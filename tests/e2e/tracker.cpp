@@ -91,15 +91,26 @@ std::filesystem::path tracker::historyPath() const {
 }
 
 ::testing::AssertionResult tracker::start() {
+    if (::testing::AssertionResult launched = launch(); !launched) {
+        return launched;
+    }
+    return waitForWindows();
+}
+
+::testing::AssertionResult tracker::launch() {
     const std::wstring exe = trackerExecutable();
     if (exe.empty()) {
         return ::testing::AssertionFailure() << "no executable: set LUMBREL_E2E_EXE";
     }
-    lumbrel::result<process> started = launch(exe, {{L"LOCALAPPDATA", localAppData().wstring()}});
+    lumbrel::result<process> started = e2e::launch(exe, {{L"LOCALAPPDATA", localAppData().wstring()}});
     if (!started) {
         return ::testing::AssertionFailure() << started.err().text;
     }
     process_ = std::move(started).value();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult tracker::waitForWindows() {
     // A program that fails to start shows a box or ends; either stops the wait at once.
     pollUntil(
         [&] {
@@ -125,7 +136,7 @@ std::filesystem::path tracker::historyPath() const {
 }
 
 lumbrel::result<process> tracker::startAnother() const {
-    return launch(trackerExecutable(), {{L"LOCALAPPDATA", localAppData().wstring()}});
+    return e2e::launch(trackerExecutable(), {{L"LOCALAPPDATA", localAppData().wstring()}});
 }
 
 HWND tracker::control(int id) const {

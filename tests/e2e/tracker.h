@@ -47,6 +47,10 @@ public:
 
     // Starts the program and waits for its main window, its mini timer and the controls of both.
     ::testing::AssertionResult start();
+    // The same in two steps, for a start that asks something first: starts the program, and
+    // then, once the boxes are answered, waits for the windows.
+    ::testing::AssertionResult launch();
+    ::testing::AssertionResult waitForWindows();
     // Starts another instance on the same history folder, without waiting for anything.
     lumbrel::result<process> startAnother() const;
     const process& running() const { return process_; }

@@ -775,6 +775,37 @@ bool fakeDesktop::unregisterSessionNotification(windowHandle window) {
     return windows.contains(window);
 }
 
+powerNotifyHandle fakeDesktop::registerSuspendResumeNotification(windowHandle window) {
+    record("registerSuspendResumeNotification", logName(window));
+    if (suspendResumeAnswer) {
+        suspendResumeRecipients_[suspendResumeAnswer] = window;
+    }
+    return suspendResumeAnswer;
+}
+
+bool fakeDesktop::unregisterSuspendResumeNotification(powerNotifyHandle registration) {
+    record("unregisterSuspendResumeNotification", registration.word());
+    return suspendResumeRecipients_.erase(registration) == 1;
+}
+
+void fakeDesktop::powerNotice(wparam event) {
+    std::vector<windowHandle> recipients;
+    if (modernStandby) {
+        for (const auto& [registration, window] : suspendResumeRecipients_) {
+            recipients.push_back(window);
+        }
+    } else {
+        for (const auto& [window, state] : windows) {
+            if (!state.destroyed && ourClass(window) && !state.shape.Parent) {
+                recipients.push_back(window);
+            }
+        }
+    }
+    for (const windowHandle window : recipients) {
+        sendMessage(window, win::wmPowerBroadcast, event, 0);
+    }
+}
+
 int fakeDesktop::messageBox(windowHandle owner, const std::u16string& text, const std::u16string& caption,
                             std::uint32_t flags) {
     const messageBoxCall call{owner, utf8(text), utf8(caption), flags};
@@ -887,6 +918,28 @@ std::uint32_t fakeDesktop::windowProcessId(windowHandle window) {
 processImage fakeDesktop::processImagePath(std::uint32_t pid) {
     const auto found = images.find(pid);
     return found == images.end() ? processImage{} : found->second;
+}
+
+std::vector<windowHandle> fakeDesktop::childWindows(windowHandle parent) {
+    record("childWindows", logName(parent));
+    std::vector<windowHandle> children;
+    // Depth first, each window before its own children, as EnumChildWindows lists them.
+    const std::function<void(windowHandle)> under = [&](windowHandle w) {
+        if (const auto found = foreignChildren.find(w); found != foreignChildren.end()) {
+            for (const windowHandle child : found->second) {
+                children.push_back(child);
+                under(child);
+            }
+        }
+        for (const auto& [handle, state] : windows) {
+            if (!state.destroyed && state.shape.Parent == w) {
+                children.push_back(handle);
+                under(handle);
+            }
+        }
+    };
+    under(parent);
+    return children;
 }
 
 }  // namespace lumbrel::testing

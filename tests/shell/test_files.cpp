@@ -170,6 +170,9 @@ status testFiles::linkOrCopy(const std::string& from, const std::string& to, boo
 }
 
 status testFiles::moveToNew(const std::string& from, const std::string& to) {
+    if (moveFails) {
+        return *moveFails;
+    }
     return systemFiles().moveToNew(hostPath(from).string(), hostPath(to).string());
 }
 

@@ -61,6 +61,7 @@ public:
     status linkOrCopy(const std::string& from, const std::string& to, bool& linked) override;
     status moveToNew(const std::string& from, const std::string& to) override;
     std::optional<error> linkOrCopyFails;  // a backup that cannot be made (full disk, no rights)
+    std::optional<error> moveFails;        // a file that cannot be moved (held open, no rights)
 
     // The error of a brief lock, as a sharing violation reads on Windows.
     static error sharingViolation();
