@@ -15,14 +15,6 @@ namespace {
 constexpr int refusedExit = 1;
 constexpr int usageExit = 2;
 
-bool twoDigits(std::string_view text, std::int64_t& value) {
-    if (text.size() != 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9') {
-        return false;
-    }
-    value = (text[0] - '0') * 10 + (text[1] - '0');
-    return true;
-}
-
 int usage(byteSink& err, const std::string& text) {
     (void)err.write("lumbrel correct: " + text + "\nRun with --help for more information.\n");
     return usageExit;
@@ -61,29 +53,6 @@ std::optional<asOption> parseAs(std::string_view text) {
 }
 
 }  // namespace
-
-std::optional<instant> parseLocalMoment(std::string_view text) {
-    if (text.size() != 16 && text.size() != 19) {
-        return std::nullopt;
-    }
-    if ((text[10] != ' ' && text[10] != 'T') || text[13] != ':' || (text.size() == 19 && text[16] != ':')) {
-        return std::nullopt;
-    }
-    const auto day = parseLocalDate(text.substr(0, 10));
-    civil c;
-    if (!day || !twoDigits(text.substr(11, 2), c.hour) || !twoDigits(text.substr(14, 2), c.minute) ||
-        (text.size() == 19 && !twoDigits(text.substr(17, 2), c.second))) {
-        return std::nullopt;
-    }
-    if (c.hour > 23 || c.minute > 59 || c.second > 59) {
-        return std::nullopt;
-    }
-    const civil date = civilOf(*day);
-    c.year = date.year;
-    c.month = date.month;
-    c.day = date.day;
-    return localInstant(c);
-}
 
 int correctHistory(const correctOptions& o, byteSink& out, byteSink& err, clockSource& clock, fileOps& files,
                    bool (*trackerRunning)(std::string_view historyPath)) {

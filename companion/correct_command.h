@@ -10,6 +10,7 @@
 #include "ledger/history/file_ops.h"
 #include "ledger/time/clock.h"
 #include "ledger/time/instant.h"
+#include "ledger/time/local_moment.h"
 
 namespace lumbrel {
 
@@ -19,10 +20,6 @@ struct correctOptions {
     std::string to;
     std::string as;    // task:NAME, general, paused, idle, away or remove
 };
-
-// A local date and time "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS" (a T instead of the space
-// too); none unless it is a real date and time of day.
-std::optional<instant> parseLocalMoment(std::string_view text);
 
 // Exit codes: 0 done (also when nothing lay in the range: the file is then untouched), 1 refused
 // or failed with the history file as it was, 2 bad arguments.

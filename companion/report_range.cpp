@@ -13,40 +13,7 @@ std::optional<period> periodNamed(std::string_view name) {
     return std::nullopt;
 }
 
-bool digits(std::string_view text) {
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-    }
-    return !text.empty();
-}
-
-std::int64_t number(std::string_view text) {
-    std::int64_t value = 0;
-    for (const char c : text) value = value * 10 + (c - '0');
-    return value;
-}
-
 }  // namespace
-
-std::optional<instant> parseLocalDate(std::string_view text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !digits(text.substr(0, 4)) ||
-        !digits(text.substr(5, 2)) || !digits(text.substr(8, 2))) {
-        return std::nullopt;
-    }
-    civil date;
-    date.year = number(text.substr(0, 4));
-    date.month = number(text.substr(5, 2));
-    date.day = number(text.substr(8, 2));
-    if (date.year < 1 || date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31) {
-        return std::nullopt;
-    }
-    // Normalisation would turn February 30 into March 2: a real date comes back unchanged.
-    const civil next = civilOf(localInstant({.year = date.year, .month = date.month + 1, .day = 0}));
-    if (date.day > next.day) {
-        return std::nullopt;
-    }
-    return localInstant(date);
-}
 
 std::string localDate(const instant& t) {
     return isoDateText(civilOf(toLocal(t)));

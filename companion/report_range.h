@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ledger/time/instant.h"
+#include "ledger/time/local_moment.h"
 #include "ledger/periods.h"
 #include "ledger/base/result.h"
 
@@ -35,9 +36,6 @@ inline constexpr std::int64_t maxRangeDays = 36525;  // a hundred years
 
 // The error's text says what is wrong with the options; callers treat it as a usage error.
 result<reportRange> resolveRange(const rangeOptions& options, const instant& clockNow);
-
-// Local midnight of a YYYY-MM-DD date; none unless the text is exactly such a real date.
-std::optional<instant> parseLocalDate(std::string_view text);
 
 // YYYY-MM-DD of the instant in the machine's local zone.
 std::string localDate(const instant& t);

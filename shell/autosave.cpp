@@ -30,7 +30,7 @@ std::string besideName(const std::string& historyFile, const instant& now, int a
 
 result<ledger> autosave::load(std::string path) {
     historyPath_ = std::move(path);
-    return lumbrel::load(historyPath_, files_, &savedIdentity_);
+    return lumbrel::load(historyPath_, files_, &savedIdentity_, &savedBytes_);
 }
 
 // Saves to where saves go. A history file that changed behind this run's back (another writer, a
@@ -39,7 +39,7 @@ result<ledger> autosave::load(std::string path) {
 status autosave::saveKeepingOthersFiles(const ledger& l, const instant& now) {
     for (int attempt = 0; attempt < maxBesideNames; ++attempt) {
         const std::string& target = savePath_.empty() ? historyPath_ : savePath_;
-        const result<saveOutcome> saved = saveIfUnchanged(l, target, encoder_, files_, savedIdentity_);
+        const result<saveOutcome> saved = saveIfUnchanged(l, target, encoder_, files_, savedIdentity_, &savedBytes_);
         if (!saved) {
             return saved.err();
         }

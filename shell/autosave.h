@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ledger/time/clock.h"
+#include "ledger/history/bytes_digest.h"
 #include "ledger/history/file_ops.h"
 #include "ledger/history/history_codec.h"
 #include "ledger/ledger.h"
@@ -51,6 +52,7 @@ private:
     std::string savePath_;
     // The file saves go to, as this run last loaded or wrote it; none while there was none.
     std::optional<fileIdentity> savedIdentity_;
+    bytesDigest savedBytes_;  // what that file held then
     // False from the moment saves move beside the history until the user has been told where.
     bool savePathTold_ = true;
     bool dirty_ = false;

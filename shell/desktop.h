@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ledger/time/instant.h"
 
@@ -42,6 +43,7 @@ using brushHandle = handleOf<struct brushKind>;                // HBRUSH
 using kernelObjectHandle = handleOf<struct kernelObjectKind>;  // HANDLE of a kernel object
 using instanceHandle = handleOf<struct instanceKind>;          // HINSTANCE, HMODULE
 using dcHandle = handleOf<struct dcKind>;                      // HDC
+using powerNotifyHandle = handleOf<struct powerNotifyKind>;    // HPOWERNOTIFY
 using wparam = std::uintptr_t;
 using lparam = std::intptr_t;
 using lresult = std::intptr_t;
@@ -234,6 +236,11 @@ public:
     // Session notifications (wtsapi32.dll is optional).
     virtual sessionNotifications registerSessionNotification(windowHandle window) = 0;
     virtual bool unregisterSessionNotification(windowHandle window) = 0;  // false also without wtsapi32.dll
+    // RegisterSuspendResumeNotification(window, DEVICE_NOTIFY_WINDOW_HANDLE), looked up in user32 at
+    // run time (Windows 8 and later): 0 when it is missing or refused. Without it a machine with
+    // Modern Standby sends the window no suspend or resume notice.
+    virtual powerNotifyHandle registerSuspendResumeNotification(windowHandle window) = 0;
+    virtual bool unregisterSuspendResumeNotification(powerNotifyHandle registration) = 0;
 
     // Message boxes, the shell, the notification area and menus.
     virtual int messageBox(windowHandle owner, const std::u16string& text, const std::u16string& caption,
@@ -252,6 +259,8 @@ public:
     virtual windowHandle foregroundWindow() = 0;
     virtual std::uint32_t windowProcessId(windowHandle window) = 0;  // GetWindowThreadProcessId; 0 if none
     virtual processImage processImagePath(std::uint32_t pid) = 0;
+    // EnumChildWindows: every descendant of `parent`, in the order the system lists them.
+    virtual std::vector<windowHandle> childWindows(windowHandle parent) = 0;
 };
 
 }  // namespace lumbrel

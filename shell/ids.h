@@ -30,6 +30,18 @@ inline constexpr int miniTask = 36;
 inline constexpr int trayTaskFirst = 200;
 inline constexpr int trayTaskCount = 10;
 
+// The Correct dialog's fields and texts.
+inline constexpr int correctFromLabel = 40;
+inline constexpr int correctFrom = 41;
+inline constexpr int correctToLabel = 42;
+inline constexpr int correctTo = 43;
+inline constexpr int correctAsLabel = 44;
+inline constexpr int correctAsList = 45;
+inline constexpr int correctSummary = 46;
+
+// The prompt on return: what the absence was.
+inline constexpr int promptText = 50;
+
 // Commands: buttons of the main window and tray-menu items.
 inline constexpr int startGeneral = 100;
 inline constexpr int pause = 101;
@@ -50,6 +62,15 @@ inline constexpr int collapse = 115;
 inline constexpr int quit = 116;
 inline constexpr int openMain = 117;  // tray menu only
 inline constexpr int periodList = 118;
+inline constexpr int correct = 119;  // "Correct…": opens the Correct dialog; also a tray-menu item
+// The Correct dialog's buttons.
+inline constexpr int correctApply = 120;
+inline constexpr int correctCancel = 121;
+inline constexpr int correctUndo = 122;
+// The prompt on return's buttons.
+inline constexpr int promptKeep = 123;
+inline constexpr int promptCount = 124;
+inline constexpr int promptRemove = 125;
 
 // Every id that gives a command: the mini timer's buttons, the Weekly check box (a click on it
 // comes as a command too) and the commands above. Each has its row in the command table
@@ -57,7 +78,8 @@ inline constexpr int periodList = 118;
 inline constexpr std::array commands{miniStart,  miniStop, miniOpen, startGeneral, pause,     stop,
                                      tasksView,  hoursView, appUsageView, activityView, startTask, weekly,
                                      addTask,    deleteTask, previous, next,         refresh,   exportCsv,
-                                     makerPage,  collapse, quit,     openMain,     periodList};
+                                     makerPage,  collapse, quit,     openMain,     periodList, correct,
+                                     correctApply, correctCancel, correctUndo, promptKeep, promptCount, promptRemove};
 
 }  // namespace lumbrel::ids
 

@@ -23,6 +23,8 @@ constexpr unitBox boxes[] = {
     {ids::startGeneral, 20, 84, 126, 32, keepStart, keepStart},
     {ids::pause, 154, 84, 88, 32, keepStart, keepStart},
     {ids::stop, 250, 84, 80, 32, keepStart, keepStart},
+    // In the gap between the session buttons and Collapse.
+    {ids::correct, 338, 84, 121, 32, keepStart, keepStart},
     {ids::collapse, 467, 84, 95, 32, keepEnd, keepStart},
     {ids::quit, 570, 84, 98, 32, keepEnd, keepStart},
     {ids::tasksView, 20, 132, 116, 31, keepStart, keepStart},

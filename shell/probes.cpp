@@ -1,6 +1,7 @@
 #include "shell/probes.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "ledger/text/unicode.h"
@@ -35,6 +36,35 @@ idleReading idleTime(desktop& os) {
     return idleReading{std::chrono::milliseconds(milliseconds), ok};
 }
 
+namespace {
+
+// The name of the application of process `pid`, by its image.
+std::string applicationOf(desktop& os, std::uint32_t pid) {
+    if (pid == os.currentProcessId()) {
+        return "Orvane Lumbrel";
+    }
+    const processImage image = os.processImagePath(pid);
+    if (image.result != processImage::outcome::ok) {
+        return "Application (PID " + std::to_string(pid) + ")";
+    }
+    return imageBaseName(utf16ToUtf8(image.path));
+}
+
+// Store (UWP) apps draw inside a frame window of ApplicationFrameHost.exe, whatever the app: the
+// app itself is the process of the frame's hosted child window, the first descendant that belongs
+// to another process. None while there is no such child (a frame still opening or suspended).
+std::optional<std::uint32_t> hostedProcess(desktop& os, windowHandle frame, std::uint32_t framePid) {
+    for (const windowHandle child : os.childWindows(frame)) {
+        const std::uint32_t pid = os.windowProcessId(child);
+        if (pid != 0 && pid != framePid) {
+            return pid;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::string foreground(desktop& os) {
     const windowHandle front = os.foregroundWindow();
     if (!front) {
@@ -44,14 +74,13 @@ std::string foreground(desktop& os) {
     if (pid == 0) {
         return {};
     }
-    if (pid == os.currentProcessId()) {
-        return "Orvane Lumbrel";
+    std::string name = applicationOf(os, pid);
+    if (caseFold(name) == caseFold("ApplicationFrameHost")) {
+        if (const std::optional<std::uint32_t> hosted = hostedProcess(os, front, pid)) {
+            return applicationOf(os, *hosted);
+        }
     }
-    const processImage image = os.processImagePath(pid);
-    if (image.result != processImage::outcome::ok) {
-        return "Application (PID " + std::to_string(pid) + ")";
-    }
-    return imageBaseName(utf16ToUtf8(image.path));
+    return name;
 }
 
 }  // namespace lumbrel

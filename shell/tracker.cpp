@@ -11,7 +11,7 @@
 namespace lumbrel {
 
 tracker::tracker(desktop& d, clockSource& c, fileOps& files, settings s)
-    : os_(d), clock_(c), files_(files), config_(std::move(s)), tracking_(d, c, files), windows_(d), tray_(d) {}
+    : os_(d), clock_(c), files_(files), config_(std::move(s)), tracking_(d, c, files), windows_(d), tray_(d), notices_(d) {}
 
 bool tracker::collapse(const instant& now) {
     if (!windows_.showMini()) {
@@ -63,6 +63,13 @@ void tracker::quit() {
         return;
     }
     tray_.remove(windows_.hwnd());
+    // Their WM_DESTROY forgets them.
+    if (correction_.hwnd()) {
+        os_.destroyWindow(correction_.hwnd());
+    }
+    if (prompt_.hwnd()) {
+        os_.destroyWindow(prompt_.hwnd());
+    }
     if (windows_.mini()) {
         os_.destroyWindow(windows_.mini());
     }

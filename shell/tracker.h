@@ -14,10 +14,14 @@
 #include "ledger/time/zone.h"
 #include "ledger/history/file_ops.h"
 #include "ledger/running_totals.h"
+#include "ledger/correction_log.h"
 #include "shell/command.h"
+#include "shell/correction_dialog.h"
 #include "shell/message_handler.h"
 #include "shell/part_access.h"
 #include "shell/report_choice.h"
+#include "shell/return_prompt.h"
+#include "shell/system_notices.h"
 #include "shell/tracking_state.h"
 #include "shell/tray_area.h"
 #include "shell/window_set.h"
@@ -62,12 +66,23 @@ public:
     void exportCSV(const instant& now);
     std::pair<task, bool> selected();
 
+    // The Correct window and the prompt after an absence, which share one list of corrections to
+    // undo (tracker_corrections.cpp).
+    bool openCorrection(const instant& now);
+    // The summary line again, after a field changed.
+    void describeCorrection() { correction_.describe(tracking_.ledger()); }
+    const correctionDialog& correction() const { return correction_; }
+    const returnPrompt& prompt() const { return prompt_; }
+    // Whether Tab, Enter, Escape and the mnemonics act in `top`: one of the tracker's windows.
+    bool navigatesByKeys(windowHandle top) const;
+
     trackingState& tracking() { return tracking_; }
     const trackingState& tracking() const { return tracking_; }
     windowSet& windows() { return windows_; }
     const windowSet& windows() const { return windows_; }
     const trayArea& tray() const { return tray_; }
     const reportChoice& report() const { return report_; }
+    systemNotices& notices() { return notices_; }
     desktop& os() { return os_; }
     clockSource& clock() { return clock_; }
 
@@ -80,6 +95,11 @@ private:
     reportChoice report_;
     windowSet windows_;
     trayArea tray_;
+    correctionDialog correction_{os_, windows_};
+    returnPrompt prompt_{os_, windows_};
+    correctionLog corrections_;
+    std::vector<std::string> correctionLines_;  // what each correction in corrections_ changed
+    systemNotices notices_;
     // Set once a fault has stopped the program: every message then gets the default handling.
     bool halted_ = false;
     // The task list's rows as last given, and the running task's total between ticks.
@@ -94,6 +114,17 @@ private:
     bool begin(const task& chosen, const instant& now, std::uint64_t mark);
     bool stop(const instant& now, std::uint64_t mark);
     bool show(shownView view, const instant& now);
+    // Corrects [from, to), saves and shows it; a refusal is told in a box. True when it was done.
+    bool correctRange(const instant& from, const instant& to, const correctionTarget& target, const instant& now,
+                      std::uint64_t mark);
+    bool applyCorrection(const instant& now, std::uint64_t mark);
+    bool undoCorrection(const instant& now, std::uint64_t mark);
+    bool answerPrompt(int id, const instant& now, std::uint64_t mark);
+    // After a sample: the prompt for an absence that ended since `closedBefore` closed spans, and
+    // no prompt once its session is over.
+    void offerReturn(std::size_t closedBefore);
+    // A sample, and the prompt for what it found.
+    void sampleAndOffer(const instant& now);
 
     // The instant of a message that needs one: read once, and handed to all the message does.
     // The machine's zone is read with it, so a change of zone or of the daylight-saving setting

@@ -210,6 +210,17 @@ std::span<const command> commandTable() {
              }
              return true;
          }},
+        {ids::correct, true, [](tracker& t, int, when now, mark) { return t.openCorrection(now); }},
+        {ids::correctApply, true, [](tracker& t, int, when now, mark m) { return t.applyCorrection(now, m); }},
+        {ids::correctCancel, true,
+         [](tracker& t, int, when, mark) {
+             t.correction_.hide();
+             return true;
+         }},
+        {ids::correctUndo, true, [](tracker& t, int, when now, mark m) { return t.undoCorrection(now, m); }},
+        {ids::promptKeep, true, [](tracker& t, int id, when now, mark m) { return t.answerPrompt(id, now, m); }},
+        {ids::promptCount, true, [](tracker& t, int id, when now, mark m) { return t.answerPrompt(id, now, m); }},
+        {ids::promptRemove, true, [](tracker& t, int id, when now, mark m) { return t.answerPrompt(id, now, m); }},
     };
     return table;
 }
@@ -232,7 +243,10 @@ void tracker::command(int id, const instant& now) {
         return;
     }
     const std::uint64_t mark = events_;
-    if (entry->run(*this, id, now, mark)) {
+    const bool render = entry->run(*this, id, now, mark);
+    // A Stop or Quit ends the session the prompt asks about.
+    offerReturn(tracking_.ledger().History.size());
+    if (render) {
         renderTimer(stillNow(now, mark));
     }
 }

@@ -22,24 +22,17 @@ namespace {
 constexpr std::uintptr_t tickTimer = 1;
 constexpr std::uint32_t tickMilliseconds = 1000;
 
-// Unregisters the session notices when the loop has ended, if they were registered.
-class sessionNoticeRegistration {
+// Asks for the system's notices once the main window exists, and gives them back when the loop
+// has ended (also when a fault ends it), before the mutex is closed.
+class noticesWhileRunning {
 public:
-    sessionNoticeRegistration(desktop& os, windowHandle w) : os_(os), window_(w) {
-        registered_ = os.registerSessionNotification(w) == sessionNotifications::registered;
-    }
-    sessionNoticeRegistration(const sessionNoticeRegistration&) = delete;
-    sessionNoticeRegistration& operator=(const sessionNoticeRegistration&) = delete;
-    ~sessionNoticeRegistration() {
-        if (registered_) {
-            os_.unregisterSessionNotification(window_);
-        }
-    }
+    explicit noticesWhileRunning(tracker& t) : notices_(t.notices()) { notices_.ask(t.windows().hwnd()); }
+    noticesWhileRunning(const noticesWhileRunning&) = delete;
+    noticesWhileRunning& operator=(const noticesWhileRunning&) = delete;
+    ~noticesWhileRunning() { notices_.release(); }
 
 private:
-    desktop& os_;
-    windowHandle window_;
-    bool registered_ = false;
+    systemNotices& notices_;
 };
 
 void runMessageLoop(tracker& t) {
@@ -49,8 +42,14 @@ void runMessageLoop(tracker& t) {
         // Tab, Shift+Tab, the arrow keys and Enter act within the window the message is for:
         // the top-level window of the control with the focus, the main window or the mini timer.
         const windowHandle dialog = message.Window ? os.rootWindow(message.Window) : windowHandle{};
-        const windowSet& windows = t.windows();
-        if (dialog && (dialog == windows.hwnd() || dialog == windows.mini()) && os.isDialogMessage(dialog, message)) {
+        // Ctrl+Z anywhere in the Correct window undoes the newest correction, also in its fields,
+        // whose own undo would take back only typing.
+        if (message.Message == win::wmChar && message.WParam == win::ctrlZ && dialog &&
+            dialog == t.correction().hwnd()) {
+            t.windowProc(dialog, win::wmCommand, static_cast<wparam>(ids::correctUndo), 0);
+            continue;
+        }
+        if (t.navigatesByKeys(dialog) && os.isDialogMessage(dialog, message)) {
             continue;
         }
         os.translateAndDispatch(message);
@@ -62,7 +61,7 @@ int showWindowsAndRun(tracker& t) {
     if (!t.createWindows()) {
         return 0;
     }
-    const sessionNoticeRegistration sessionNotices(t.os(), t.windows().hwnd());
+    const noticesWhileRunning notices(t);
     t.showWindows(t.clock().now());
     runMessageLoop(t);
     return 0;

@@ -64,12 +64,20 @@ lresult tracker::windowProc(windowHandle target, std::uint32_t message, wparam w
         } else if (target == mini) {
             // Whatever destroyed it, the next showMini makes a new one rather than using a dead handle.
             windows_.forgetMini();
+        } else if (target == correction_.hwnd()) {
+            correction_.forget();
+        } else if (target == prompt_.hwnd()) {
+            prompt_.forget();
         }
         return 0;
     case win::wmClose: {
         // Closing never destroys a window: the main window collapses, the mini timer opens it.
         const instant now = eventNow();
-        if (mini && target == mini) {
+        if (target == correction_.hwnd()) {
+            command(ids::correctCancel, now);
+        } else if (target == prompt_.hwnd()) {
+            command(ids::promptKeep, now);
+        } else if (mini && target == mini) {
             open(now);
         } else if (!collapse(now) && !tray_.added()) {
             quit();
@@ -103,9 +111,21 @@ lresult tracker::windowProc(windowHandle target, std::uint32_t message, wparam w
     case win::wmCommand: {
         const auto id = static_cast<int>(lowWord(w));
         const std::uint32_t code = highWord(w);
-        // IDOK and IDCANCEL come from the dialog manager (Enter with no button to press, Escape)
-        // and are no commands of the program.
+        // IDOK and IDCANCEL come from the dialog manager (Enter with no button to press, Escape).
+        // In the Correct window they apply and cancel, in the prompt both keep the time as it is;
+        // elsewhere they are no commands of the program.
         if (id == win::idOk || id == win::idCancel) {
+            if (target && target == correction_.hwnd()) {
+                command(id == win::idOk ? ids::correctApply : ids::correctCancel, eventNow());
+            } else if (target && target == prompt_.hwnd()) {
+                command(ids::promptKeep, eventNow());
+            }
+            return 0;
+        }
+        // The summary line follows the fields as they are typed and chosen.
+        if ((code == win::enChange && (id == ids::correctFrom || id == ids::correctTo)) ||
+            (code == win::cbnSelChange && id == ids::correctAsList)) {
+            describeCorrection();
             return 0;
         }
         if (code == 0 || (id == ids::periodList && code == win::cbnSelChange)) {
@@ -119,7 +139,8 @@ lresult tracker::windowProc(windowHandle target, std::uint32_t message, wparam w
     case win::wmTimer: {
         const instant now = eventNow();
         const std::uint64_t mark = events_;
-        tracking_.sample(now);
+        notices_.askAgain();
+        sampleAndOffer(now);
         tracking_.persist(now, false);
         renderTimer(stillNow(now, mark));
         return 0;
@@ -132,14 +153,18 @@ lresult tracker::windowProc(windowHandle target, std::uint32_t message, wparam w
         if (w == win::pbtApmSuspend) {
             tracking_.markAway(awayReason::suspended, eventNow());
         } else if (w == win::pbtApmResumeSuspend || w == win::pbtApmResumeAutomatic) {
+            const std::size_t closedBefore = tracking_.ledger().History.size();
             tracking_.comeBack(awayReason::suspended, eventNow());
+            offerReturn(closedBefore);
         }
         return 1;
     case win::wmWtsSessionChange:
         if (w == win::wtsSessionLock) {
             tracking_.markAway(awayReason::locked, eventNow());
         } else if (w == win::wtsSessionUnlock) {
+            const std::size_t closedBefore = tracking_.ledger().History.size();
             tracking_.comeBack(awayReason::locked, eventNow());
+            offerReturn(closedBefore);
         }
         return 0;
     case messages::trayCallback:

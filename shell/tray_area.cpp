@@ -158,6 +158,7 @@ void trayArea::menu(windowHandle owner, const ledger& l, const std::vector<task>
     } else {
         append(ids::startGeneral, u"Start General");
     }
+    append(ids::correct, u"Correct\u2026");
     append(ids::collapse, u"Collapse to Mini Timer");
     append(ids::quit, u"Quit");
 

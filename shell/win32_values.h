@@ -20,6 +20,8 @@ inline constexpr std::uint32_t wmSetFont = 0x0030;
 inline constexpr std::uint32_t wmContextMenu = 0x007B;
 inline constexpr std::uint32_t wmNcHitTest = 0x0084;
 inline constexpr std::uint32_t wmKeyDown = 0x0100;
+inline constexpr std::uint32_t wmChar = 0x0102;
+inline constexpr std::uint32_t wmSysChar = 0x0106;  // a character typed with Alt: a mnemonic
 inline constexpr std::uint32_t wmCommand = 0x0111;
 inline constexpr std::uint32_t wmTimer = 0x0113;
 inline constexpr std::uint32_t wmCtlColorStatic = 0x0138;
@@ -48,6 +50,7 @@ inline constexpr std::uintptr_t wtsSessionUnlock = 8;
 inline constexpr std::uint32_t bmGetCheck = 0x00F0;
 inline constexpr std::uint32_t bmSetCheck = 0x00F1;
 inline constexpr std::uint32_t cbAddString = 0x0143;
+inline constexpr std::uint32_t cbResetContent = 0x014B;
 inline constexpr std::uint32_t cbGetCount = 0x0146;
 inline constexpr std::uint32_t cbGetCurSel = 0x0147;
 inline constexpr std::uint32_t cbSetCurSel = 0x014E;
@@ -67,6 +70,9 @@ inline constexpr std::intptr_t lbErr = -1;  // also "no row selected"
 inline constexpr std::intptr_t cbErr = -1;
 inline constexpr std::uintptr_t vkTab = 0x09;
 inline constexpr std::uintptr_t vkReturn = 0x0D;
+inline constexpr std::uintptr_t vkEscape = 0x1B;
+// The character Ctrl+Z types (SUB).
+inline constexpr std::uintptr_t ctrlZ = 0x1A;
 inline constexpr std::uint32_t dcHasDefId = 0x534B;  // high word of a DM_GETDEFID answer that names a button
 
 // WM_SIZE's wParam for a window minimised: its client size is then 0 by 0.
@@ -124,6 +130,11 @@ inline constexpr std::uint32_t mainWindowStyle =
     wsOverlapped | wsCaption | wsSysMenu | wsMinimizeBox | wsMaximizeBox | wsThickFrame;
 inline constexpr std::uint32_t miniWindowStyle = wsCaption | wsSysMenu;
 inline constexpr std::uint32_t miniWindowExStyle = wsExToolWindow | wsExTopmost;
+// The Correct window has a caption and a close box; the prompt after an absence floats like the
+// mini timer.
+inline constexpr std::uint32_t dialogWindowStyle = wsCaption | wsSysMenu;
+inline constexpr std::uint32_t promptWindowStyle = wsCaption | wsSysMenu;
+inline constexpr std::uint32_t promptWindowExStyle = wsExToolWindow | wsExTopmost;
 
 // Message box flags and answers.
 inline constexpr std::uint32_t mbOk = 0x00;

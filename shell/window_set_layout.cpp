@@ -74,6 +74,8 @@ void windowSet::setup() {
     place(ids::startGeneral, "BUTTON", "Start General", pushButton);
     place(ids::pause, "BUTTON", "Pause", pushButton);
     place(ids::stop, "BUTTON", "Stop", pushButton);
+    // Made right after Stop, so that Tab reaches it in its place in the row.
+    place(ids::correct, "BUTTON", "Correct\u2026", pushButton);
     place(ids::collapse, "BUTTON", "Collapse", pushButton);
     place(ids::quit, "BUTTON", "Quit", pushButton);
     for (const viewButton& button : viewButtons) {

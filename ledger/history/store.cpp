@@ -4,6 +4,7 @@
 #include <chrono>
 #include <vector>
 
+#include "ledger/history/bytes_digest.h"
 #include "ledger/history/history_direct_reader.h"
 #include "ledger/task_ids.h"
 
@@ -172,6 +173,7 @@ result<ledger> settleLoaded(ledger l) {
 struct loadedInBlocks {
     ledger l;
     fileIdentity identity;
+    bytesDigest bytes;
 };
 
 // The opened file read block by block by the direct reader, so that a sound file is never held
@@ -180,11 +182,13 @@ struct loadedInBlocks {
 // was opened with). The whole file is then read at once, which gives the same ledger or describes
 // the problem in the same words.
 std::optional<loadedInBlocks> loadInBlocks(readingFile& file, const fileIdentity& opened) {
-    loadedInBlocks loaded{.l = {}, .identity = opened};
+    loadedInBlocks loaded{.l = {}, .identity = opened, .bytes = {}};
     loaded.l.Version = 0;
-    if (!readHistoryDirect(file, loaded.identity.size, loaded.l)) {
+    digestingReader digesting(file);
+    if (!readHistoryDirect(digesting, loaded.identity.size, loaded.l)) {
         return std::nullopt;
     }
+    loaded.bytes = digesting.digest();
     const auto after = file.identify();
     if (!after || after.value() != loaded.identity) {
         return std::nullopt;
@@ -207,7 +211,7 @@ result<ledger> noHistoryYet(const std::string& path, const error& missing, fileO
 // Reads the whole file into memory and decodes it.
 template <class missingAnswer>
 result<ledger> loadWhole(const std::string& path, fileOps& files, std::optional<fileIdentity>* identity,
-                         missingAnswer&& answerMissing) {
+                         bytesDigest* bytes, missingAnswer&& answerMissing) {
     auto read = retryingBriefLocks(files, [&] { return files.readAll(path); });
     if (!read) {
         return read.err();
@@ -219,6 +223,9 @@ result<ledger> loadWhole(const std::string& path, fileOps& files, std::optional<
     if (loaded && identity) {
         *identity = read.value().identity;
     }
+    if (loaded && bytes) {
+        *bytes = digestOf(read.value().bytes);
+    }
     return loaded;
 }
 
@@ -226,7 +233,7 @@ result<ledger> loadWhole(const std::string& path, fileOps& files, std::optional<
 // says what a missing file is.
 template <class missingAnswer>
 result<ledger> loadFile(const std::string& path, fileOps& files, std::optional<fileIdentity>* identity,
-                        missingAnswer&& answerMissing) {
+                        bytesDigest* bytes, missingAnswer&& answerMissing) {
     // Opened once: a missing file or one that cannot be opened is answered here, not tried twice
     // (on an unreachable network folder each try can take long). A program that holds the file a
     // moment (a backup tool or scanner at logon) is waited out as a save waits it out.
@@ -243,24 +250,28 @@ result<ledger> loadFile(const std::string& path, fileOps& files, std::optional<f
     }
     opened.value().file.reset();  // closed before any whole read
     if (!inBlocks) {
-        return loadWhole(path, files, identity, answerMissing);
+        return loadWhole(path, files, identity, bytes, answerMissing);
     }
     auto loaded = settleLoaded(std::move(inBlocks->l));
     if (loaded && identity) {
         *identity = inBlocks->identity;
+    }
+    if (loaded && bytes) {
+        *bytes = inBlocks->bytes;
     }
     return loaded;
 }
 
 }  // namespace
 
-result<ledger> load(const std::string& path, fileOps& files, std::optional<fileIdentity>* identity) {
-    return loadFile(path, files, identity,
+result<ledger> load(const std::string& path, fileOps& files, std::optional<fileIdentity>* identity,
+                    bytesDigest* bytes) {
+    return loadFile(path, files, identity, bytes,
                     [&](const error& missing) { return noHistoryYet(path, missing, files, identity); });
 }
 
 result<ledger> loadExisting(const std::string& path, fileOps& files) {
-    return loadFile(path, files, nullptr, [&](const error&) -> result<ledger> { return error{"no file at " + path}; });
+    return loadFile(path, files, nullptr, nullptr, [&](const error&) -> result<ledger> { return error{"no file at " + path}; });
 }
 
 result<ledger> loadText(std::string_view bytes) {
@@ -405,9 +416,28 @@ private:
 };
 
 // The replacement of the tracker's save, made only while the file at `path` is `known`.
+// Whether the file at `path`, which is no longer `known` by its identity, still holds the bytes
+// this run last loaded or wrote there (`knownBytes`); its identity is then taken as the known one.
+// Only asked when the identity differs: reading a large history costs more than a look at it.
+result<bool> sameBytesAsKnown(const std::string& path, fileOps& files, const fileIdentity& onDisk,
+                              std::optional<fileIdentity>& known, const bytesDigest* knownBytes) {
+    if (!known || !knownBytes) {
+        return false;
+    }
+    const auto now = digestOfFile(files, path);
+    if (!now) {
+        return now.err();
+    }
+    if (!now.value() || *now.value() != *knownBytes) {
+        return false;
+    }
+    known = onDisk;
+    return true;
+}
+
 template <class WriteText>
 result<saveOutcome> writeThenReplaceChecked(const std::string& path, WriteText writeText, fileOps& files,
-                                            std::optional<fileIdentity>& known) {
+                                            std::optional<fileIdentity>& known, const bytesDigest* knownBytes) {
     return writeThenReplace(path, writeText, files, [&](const std::string& temp) -> result<saveOutcome> {
         // The temporary file's identity stands in should the replaced file not answer afterwards;
         // a rename keeps it on the file systems that give files a lasting index.
@@ -422,7 +452,13 @@ result<saveOutcome> writeThenReplaceChecked(const std::string& path, WriteText w
                 return onDisk.err();
             }
             if (onDisk.value() && onDisk.value() != known) {
-                return saveOutcome::leftAlone;
+                const auto same = sameBytesAsKnown(path, files, *onDisk.value(), known, knownBytes);
+                if (!same) {
+                    return same.err();
+                }
+                if (!same.value()) {
+                    return saveOutcome::leftAlone;
+                }
             }
             if (auto failed = files.replaceFile(temp, path); !failed.ok()) {
                 return failed.error();
@@ -440,22 +476,34 @@ result<saveOutcome> writeThenReplaceChecked(const std::string& path, WriteText w
 }  // namespace
 
 result<saveOutcome> saveIfUnchanged(const ledger& l, const std::string& path, historyEncoder& encoder,
-                                    fileOps& files, std::optional<fileIdentity>& known) {
+                                    fileOps& files, std::optional<fileIdentity>& known, bytesDigest* knownBytes) {
     std::optional<historyAsWritten> previous;
     if (known && encoder.wrote(path, *known)) {
         previous.emplace(files, path, *known);
     }
     bool copyFailed = false;
+    bytesDigest written;
     const auto writeText = [&](openFile& file) {
-        return encoder.write(l, file, previous ? &*previous : nullptr, copyFailed);
+        if (!knownBytes) {
+            return encoder.write(l, file, previous ? &*previous : nullptr, copyFailed);
+        }
+        digestingSink digesting(file);
+        const status wrote = encoder.write(l, digesting, previous ? &*previous : nullptr, copyFailed);
+        written = digesting.digest();
+        return wrote;
     };
-    auto saved = writeThenReplaceChecked(path, writeText, files, known);
+    auto saved = writeThenReplaceChecked(path, writeText, files, known, knownBytes);
     if (!saved && copyFailed) {
         previous.reset();
-        saved = writeThenReplaceChecked(path, writeText, files, known);
+        saved = writeThenReplaceChecked(path, writeText, files, known, knownBytes);
     }
-    if (saved && saved.value() == saveOutcome::written && known) {
-        encoder.keepWritten(path, *known);
+    if (saved && saved.value() == saveOutcome::written) {
+        if (known) {
+            encoder.keepWritten(path, *known);
+        }
+        if (knownBytes) {
+            *knownBytes = written;
+        }
     }
     return saved;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ledger/history/bytes_digest.h"
 #include "ledger/history/file_ops.h"
 #include "ledger/history/history_codec.h"
 #include "ledger/ledger.h"
@@ -28,9 +29,9 @@ std::string besideFile(const std::string& path, std::string_view name);
 // unchanged (after about a second of retries when another program holds the file a moment, as a
 // save waits); "reading history: " + the decode error; "unrecognized history file version". An open
 // span in the file is closed at its End. `identity`, when given, receives the file's identity as it
-// was read (none for a fresh ledger).
+// was read (none for a fresh ledger), and `bytes` the digest of what it held.
 result<ledger> load(const std::string& path, fileOps& files = systemFiles(),
-                    std::optional<fileIdentity>* identity = nullptr);
+                    std::optional<fileIdentity>* identity = nullptr, bytesDigest* bytes = nullptr);
 // The same for a history that must be there, as its readers other than the tracker want it: a
 // missing file is the error "no file at <path>".
 result<ledger> loadExisting(const std::string& path, fileOps& files = systemFiles());
@@ -61,8 +62,12 @@ enum class saveOutcome {
 
 // The tracker's save. It replaces `path` only while the file there is what this run last loaded
 // or wrote (`known`; none: no file), or is gone; afterwards `known` is the file just written. A
-// file that changed or appeared behind this run's back is left byte for byte as it is.
+// file that changed or appeared behind this run's back is left byte for byte as it is. With
+// `knownBytes` (the digest of what `known` held), a file whose identity differs but whose bytes
+// are exactly those is no change (a volume that moved its times, a rename answered twice); it is
+// then kept up to date with what was written.
 result<saveOutcome> saveIfUnchanged(const ledger& l, const std::string& path, historyEncoder& encoder,
-                                    fileOps& files, std::optional<fileIdentity>& known);
+                                    fileOps& files, std::optional<fileIdentity>& known,
+                                    bytesDigest* knownBytes = nullptr);
 
 }  // namespace lumbrel

@@ -357,6 +357,25 @@ bool win32Desktop::unregisterSessionNotification(windowHandle window) {
     return unregisterFor != nullptr && unregisterFor(native(window)) != 0;
 }
 
+// user32 is always loaded (the program links it); the procedures came with Windows 8, so they are
+// looked up rather than imported, and their absence is tolerated like that of wtsapi32.
+powerNotifyHandle win32Desktop::registerSuspendResumeNotification(windowHandle window) {
+    auto* registerFor = procedure<decltype(RegisterSuspendResumeNotification)>(GetModuleHandleW(L"user32.dll"),
+                                                                                "RegisterSuspendResumeNotification");
+    if (registerFor == nullptr) {
+        return {};
+    }
+    // With a window as recipient the notices arrive as WM_POWERBROADCAST, as on other machines.
+    return seam<powerNotifyHandle>(registerFor(native(window), DEVICE_NOTIFY_WINDOW_HANDLE));
+}
+
+bool win32Desktop::unregisterSuspendResumeNotification(powerNotifyHandle registration) {
+    auto* unregisterFor = procedure<decltype(UnregisterSuspendResumeNotification)>(
+        GetModuleHandleW(L"user32.dll"), "UnregisterSuspendResumeNotification");
+    return unregisterFor != nullptr &&
+           unregisterFor(reinterpret_cast<HPOWERNOTIFY>(registration.word())) != 0;
+}
+
 // The id of the button chosen (IDYES 6, IDNO 7, IDOK 1).
 int win32Desktop::messageBox(windowHandle owner, const std::u16string& text, const std::u16string& caption,
                              std::uint32_t flags) {
@@ -427,6 +446,19 @@ processImage win32Desktop::processImagePath(std::uint32_t pid) {
     }
     path.resize(std::min<DWORD>(length, capacity));
     return {processImage::outcome::ok, path};
+}
+
+std::vector<windowHandle> win32Desktop::childWindows(windowHandle parent) {
+    std::vector<windowHandle> children;
+    // The callback goes on while it answers TRUE; EnumChildWindows's own result means nothing.
+    EnumChildWindows(
+        native(parent),
+        [](HWND child, LPARAM found) -> BOOL {
+            reinterpret_cast<std::vector<windowHandle>*>(found)->push_back(seam<windowHandle>(child));
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&children));
+    return children;
 }
 
 }  // namespace lumbrel

@@ -88,6 +88,8 @@ public:
 
     sessionNotifications registerSessionNotification(windowHandle window) override;
     bool unregisterSessionNotification(windowHandle window) override;
+    powerNotifyHandle registerSuspendResumeNotification(windowHandle window) override;
+    bool unregisterSuspendResumeNotification(powerNotifyHandle registration) override;
 
     int messageBox(windowHandle owner, const std::u16string& text, const std::u16string& caption,
                    std::uint32_t flags) override;
@@ -104,6 +106,7 @@ public:
     windowHandle foregroundWindow() override;
     std::uint32_t windowProcessId(windowHandle window) override;
     processImage processImagePath(std::uint32_t pid) override;
+    std::vector<windowHandle> childWindows(windowHandle parent) override;
 
 private:
     std::vector<ATOM> classes_;  // registered here; their windows' messages go to their `Handler`

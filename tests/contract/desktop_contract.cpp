@@ -130,6 +130,24 @@ void windowsAreMadeWithTheirTextAndAncestry(contractScene& s) {
     EXPECT_EQ(s.control(u"STATIC", u"", 0, 42, gone), windowHandle{}) << "a parent that is destroyed";
 }
 
+// EnumChildWindows lists every descendant, children of children too, and only those, each once;
+// the processes of a Store app's frame are told apart through this list.
+void childWindowsAreEveryDescendant(contractScene& s) {
+    const windowHandle group = s.control(u"STATIC", u"Group", win::ssLeft, 43);
+    const windowHandle inner = s.control(u"STATIC", u"Inner", win::ssLeft, 44, group);
+    const windowHandle beside = s.control(u"STATIC", u"Beside", win::ssLeft, 45);
+    const windowHandle other = s.topLevel(u"Other");
+    ASSERT_TRUE(group && inner && beside && other);
+    std::vector<windowHandle> children = s.os.childWindows(s.main);
+    std::sort(children.begin(), children.end());
+    std::vector<windowHandle> expected{group, inner, beside};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(children, expected);
+    EXPECT_EQ(s.os.childWindows(group), std::vector<windowHandle>{inner});
+    EXPECT_TRUE(s.os.childWindows(inner).empty());
+    EXPECT_TRUE(s.os.childWindows(other).empty());
+}
+
 void aClassNameIsRegisteredOnce(contractScene& s) {
     ASSERT_TRUE(s.classRegistered);
     windowClass again;
@@ -581,12 +599,76 @@ void enterPressesTheButtonTheWindowNames(contractScene& s) {
     }
 }
 
+void anOwnedWindowIsItsOwnRootAndShowsWithoutItsOwner(contractScene& s) {
+    windowSpec shape;
+    shape.ClassName = s.className;
+    shape.Title = u"Owned";
+    shape.Style = win::dialogWindowStyle;
+    shape.X = 20;
+    shape.Y = 20;
+    shape.Width = 200;
+    shape.Height = 100;
+    shape.Parent = s.main;  // the owner: no WS_CHILD
+    shape.Instance = s.os.moduleHandle();
+    const windowHandle owned = s.os.createWindow(shape);
+    ASSERT_NE(owned, windowHandle{});
+    const windowHandle field = s.control(u"EDIT", u"", win::wsTabStop | win::wsVisible, 40, owned);
+    EXPECT_EQ(s.os.rootWindow(owned), owned) << "GA_ROOT climbs parents, not owners";
+    EXPECT_EQ(s.os.rootWindow(field), owned);
+    s.os.showWindow(s.main, win::swHide);
+    s.os.showWindow(owned, win::swShow);
+    EXPECT_TRUE(s.os.isWindowVisible(owned)) << "a hidden owner does not hide it";
+    EXPECT_TRUE(s.os.isWindowVisible(field));
+    s.os.destroyWindow(owned);
+}
+
+void escapeCancelsAndAltPressesTheMnemonicsButton(contractScene& s) {
+    constexpr int apply = 40;
+    const windowHandle label = s.control(u"STATIC", u"&From:", win::wsVisible, 41);
+    const windowHandle field = s.control(u"EDIT", u"", win::wsTabStop | win::wsVisible, 42);
+    const windowHandle button = s.control(u"BUTTON", u"&Apply", pushButton, apply);
+    ASSERT_TRUE(label && field && button);
+    s.os.showWindow(s.main, win::swShow);
+    s.under.setFocus(button);
+
+    winMessage escape = queued(button, win::wmKeyDown, win::vkEscape);
+    EXPECT_TRUE(s.os.isDialogMessage(s.main, escape));
+    std::size_t command = firstIndexOf(s.handler, s.main, win::wmCommand);
+    ASSERT_LT(command, s.handler.seen.size()) << "no WM_COMMAND for Escape";
+    EXPECT_EQ(s.handler.seen[command].w & 0xFFFF, static_cast<wparam>(win::idCancel));
+
+    s.handler.seen.clear();
+    winMessage altF = queued(button, win::wmSysChar, u'f', lparam{1} << 29);
+    EXPECT_TRUE(s.os.isDialogMessage(s.main, altF));
+    EXPECT_EQ(s.os.focusWindow(), button)
+        << "a label's mnemonic moves the focus only in a dialog box class, which handles WM_NEXTDLGCTL";
+
+    s.handler.seen.clear();
+    winMessage altA = queued(field, win::wmSysChar, u'a', lparam{1} << 29);
+    EXPECT_TRUE(s.os.isDialogMessage(s.main, altA));
+    command = firstIndexOf(s.handler, s.main, win::wmCommand);
+    ASSERT_LT(command, s.handler.seen.size()) << "the button was not pressed";
+    EXPECT_EQ(s.handler.seen[command].w & 0xFFFF, static_cast<wparam>(apply));
+}
+
+void aDropDownListIsEmptiedByItsReset(contractScene& s) {
+    const windowHandle list = s.control(u"COMBOBOX", u"", win::cbsDropDownList | win::wsVScroll, 40);
+    ASSERT_NE(list, windowHandle{});
+    s.os.sendTextMessage(list, win::cbAddString, 0, u"One");
+    s.os.sendTextMessage(list, win::cbAddString, 0, u"Two");
+    s.os.sendMessage(list, win::cbSetCurSel, 1, 0);
+    s.os.sendMessage(list, win::cbResetContent, 0, 0);
+    EXPECT_EQ(s.os.sendMessage(list, win::cbGetCount, 0, 0), 0);
+    EXPECT_EQ(s.os.sendMessage(list, win::cbGetCurSel, 0, 0), win::cbErr);
+}
+
 }  // namespace
 
 const std::vector<contractCase>& desktopContractCases() {
     static const std::vector<contractCase> cases = {
         {"windowsAreMadeWithTheirTextAndAncestry", nullptr, windowsAreMadeWithTheirTextAndAncestry},
         {"aClassNameIsRegisteredOnce", nullptr, aClassNameIsRegisteredOnce},
+        {"childWindowsAreEveryDescendant", nullptr, childWindowsAreEveryDescendant},
         {"aFrameEnclosesTheClientArea", nullptr, aFrameEnclosesTheClientArea},
         {"placingAWindowFailsOnlyOnceItIsGone", nullptr, placingAWindowFailsOnlyOnceItIsGone},
         {"showingAnswersWhetherTheWindowWasVisible", nullptr, showingAnswersWhetherTheWindowWasVisible},
@@ -620,6 +702,9 @@ const std::vector<contractCase>& desktopContractCases() {
          dialogNavigationDispatchesTheOtherMessagesOfItsWindows},
         {"tabMovesTheFocusToTheNextEnabledVisibleTabStop", nullptr, tabMovesTheFocusToTheNextEnabledVisibleTabStop},
         {"enterPressesTheButtonTheWindowNames", nullptr, enterPressesTheButtonTheWindowNames},
+        {"anOwnedWindowIsItsOwnRootAndShowsWithoutItsOwner", nullptr, anOwnedWindowIsItsOwnRootAndShowsWithoutItsOwner},
+        {"escapeCancelsAndAltPressesTheMnemonicsButton", nullptr, escapeCancelsAndAltPressesTheMnemonicsButton},
+        {"aDropDownListIsEmptiedByItsReset", nullptr, aDropDownListIsEmptiedByItsReset},
     };
     return cases;
 }

@@ -92,18 +92,21 @@ private:
     HWND mini_ = nullptr;
 };
 
-// The tray menu's items by position. No span open: Open Lumbrel, Start General, Collapse to
-// Mini Timer, Quit. A span open: Open Lumbrel, Pause (or Resume), Stop, Collapse to Mini Timer, Quit.
+// The tray menu's items by position. No span open: Open Lumbrel, Start General, Correct…,
+// Collapse to Mini Timer, Quit. A span open: Open Lumbrel, Pause (or Resume), Stop, Correct…,
+// Collapse to Mini Timer, Quit.
 namespace trayItems {
 namespace idle {
 inline constexpr int startGeneral = 1;
-inline constexpr int collapse = 2;
-inline constexpr int quit = 3;
+inline constexpr int correct = 2;
+inline constexpr int collapse = 3;
+inline constexpr int quit = 4;
 }  // namespace idle
 namespace tracking {
 inline constexpr int pause = 1;
 inline constexpr int stop = 2;
-inline constexpr int quit = 4;
+inline constexpr int correct = 3;
+inline constexpr int quit = 5;
 }  // namespace tracking
 }  // namespace trayItems
 

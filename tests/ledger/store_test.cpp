@@ -783,5 +783,79 @@ TEST_F(Store, ALoadWaitsOutABriefLockForAboutASecond) {
     }
 }
 
+// A file whose identity changed while its bytes did not (a FAT32 or exFAT volume moved its times
+// by an hour at a daylight-saving change; an SMB rename answered twice put the same bytes there
+// again) is what this run last loaded or wrote: saves go on replacing it. A real change, however
+// small, is still left alone.
+TEST_F(Store, OnlyChangedBytesMakeAFileSomeoneElses) {
+    namespace fs = std::filesystem;
+    const ledger loadedLedger = samples::varied();
+    ledger next = loadedLedger;
+    next.finish();
+    const struct {
+        const char* label;
+        std::function<void(const std::string&)> touch;
+        bool replaced;
+    } cases[] = {
+        {"written an hour later by the clock",
+         [](const std::string& p) {
+             fs::last_write_time(testing::fsPath(p), fs::last_write_time(testing::fsPath(p)) + std::chrono::hours(1));
+         },
+         true},
+        {"the same bytes renamed in again",
+         [](const std::string& p) {
+             writeFile(p + ".again", readFile(p));
+             fs::rename(testing::fsPath(p + ".again"), testing::fsPath(p));
+         },
+         true},
+        {"one byte changed, same length",
+         [](const std::string& p) {
+             std::string bytes = readFile(p);
+             bytes[bytes.size() / 2] ^= 0x01;
+             writeFile(p, bytes);
+         },
+         false},
+        {"one byte added",
+         [](const std::string& p) { writeFile(p, readFile(p) + " "); },
+         false},
+    };
+    for (const bool fromLoad : {true, false}) {
+        for (const auto& c : cases) {
+            const std::string label = std::string(fromLoad ? "loaded, " : "saved, ") + c.label;
+            ASSERT_TRUE(save(loadedLedger, path).ok());
+            historyEncoder encoder;
+            std::optional<fileIdentity> known;
+            bytesDigest knownBytes;
+            if (fromLoad) {
+                ASSERT_TRUE(load(path, systemFiles(), &known, &knownBytes).ok()) << label;
+            } else {
+                ASSERT_TRUE(load(path, systemFiles(), &known).ok()) << label;
+                const auto first = saveIfUnchanged(loadedLedger, path, encoder, systemFiles(), known, &knownBytes);
+                ASSERT_TRUE(first.ok() && first.value() == saveOutcome::written) << label;
+            }
+            const fileIdentity before = *known;
+            c.touch(path);
+            ASSERT_NE(systemFiles().identify(path).value(), before) << label << ": the identity must change";
+            const std::string theirs = readFile(path);
+
+            const auto saved = saveIfUnchanged(next, path, encoder, systemFiles(), known, &knownBytes);
+            ASSERT_TRUE(saved.ok()) << label << ": " << saved.err().text;
+            if (c.replaced) {
+                EXPECT_EQ(saved.value(), saveOutcome::written) << label;
+                EXPECT_EQ(readFile(path), encodeHistory(next)) << label;
+                EXPECT_EQ(known, systemFiles().identify(path).value()) << label;
+                EXPECT_EQ(knownBytes, digestOf(encodeHistory(next))) << label;
+                // The next save goes on as usual.
+                const auto again = saveIfUnchanged(next, path, encoder, systemFiles(), known, &knownBytes);
+                EXPECT_TRUE(again.ok() && again.value() == saveOutcome::written) << label;
+            } else {
+                EXPECT_EQ(saved.value(), saveOutcome::leftAlone) << label;
+                EXPECT_EQ(readFile(path), theirs) << label;
+            }
+            EXPECT_EQ(namesIn(folder), std::set<std::string>{"history.json"}) << label;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lumbrel

@@ -234,6 +234,23 @@ TEST_F(changedBehindItsBack, aFileAppearedWhereTheRunStartedWithoutOne) {
     expectKeptAndSavedBeside();
 }
 
+// A volume that moves its files' times (FAT32 and exFAT at a daylight-saving change) changes the
+// history's identity but not its bytes: saves go on into the history, nobody is told anything.
+TEST_F(autosave, aFileWhoseTimesMovedIsStillTheRunsOwn) {
+    clock.set("09:00:00");
+    begin(w, task{});
+    const std::filesystem::path onDisk = files.hostPath(historyFile);
+    std::filesystem::last_write_time(onDisk, std::filesystem::last_write_time(onDisk) - std::chrono::hours(1));
+    clock.set("09:00:07");
+    tick();
+    tickAfter(seconds(5));
+    EXPECT_TRUE(os.boxes.empty());
+    EXPECT_EQ(w.tracking().saves().savePath(), "");
+    EXPECT_EQ(files.filesIn(historyFolder), std::vector<std::string>{"history.json"});
+    stop(w);
+    EXPECT_EQ(files.read(historyFile), encodeHistory(w.tracking().ledger()));
+}
+
 // The name beside is new when it is chosen; a file that takes it first is kept as well.
 TEST_F(autosave, aFileThatTakesTheNameBesideIsKeptToo) {
     begin(w, task{});

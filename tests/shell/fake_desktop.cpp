@@ -79,7 +79,7 @@ windowHandle fakeDesktop::miniWindow() const {
 
 windowHandle fakeDesktop::control(int id) const {
     for (const auto& [h, w] : windows) {
-        if (w.shape.Parent && w.shape.MenuOrId == static_cast<std::uintptr_t>(id)) {
+        if (isChild(w) && w.shape.MenuOrId == static_cast<std::uintptr_t>(id)) {
             return h;
         }
     }
@@ -129,7 +129,7 @@ std::string fakeDesktop::nameOf(windowHandle h) const {
         out << "h" << h.word();
         return out.str();
     }
-    if (found->second.shape.Parent) {
+    if (isChild(found->second)) {
         return "#" + std::to_string(found->second.shape.MenuOrId);
     }
     return h == miniWindow() ? "mini" : h == mainWindow() ? "main" : "top" + std::to_string(h.word());
@@ -179,7 +179,8 @@ bool fakeDesktop::isDropDownList(const fakeWindow& w) {
 windowHandle fakeDesktop::nextTabStop(windowHandle dialog, windowHandle from) const {
     std::vector<windowHandle> stops;
     for (const auto& [h, w] : windows) {
-        if (w.shape.Parent == dialog && !w.destroyed && w.visible && w.enabled && (w.shape.Style & win::wsTabStop)) {
+        if (isChild(w) && w.shape.Parent == dialog && !w.destroyed && w.visible && w.enabled &&
+            (w.shape.Style & win::wsTabStop)) {
             stops.push_back(h);  // handles grow: the map's order is the order of creation
         }
     }
@@ -188,6 +189,35 @@ windowHandle fakeDesktop::nextTabStop(windowHandle dialog, windowHandle from) co
     }
     const auto at = std::find(stops.begin(), stops.end(), from);
     return at == stops.end() || at + 1 == stops.end() ? stops.front() : *(at + 1);
+}
+
+bool fakeDesktop::isChild(const fakeWindow& w) {
+    return (w.shape.Style & win::wsChild) != 0;
+}
+
+// Alt with a letter: the first control of `dialog` whose text has that letter after '&'. A button
+// is clicked; a disabled or hidden control is passed over, as the dialog manager does.
+void fakeDesktop::pressMnemonic(windowHandle dialog, char16_t letter) {
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+    for (const auto& [h, w] : windows) {
+        if (!isChild(w) || w.shape.Parent != dialog || w.destroyed || !w.visible || !w.enabled) {
+            continue;
+        }
+        const std::size_t amp = w.text.find(u'&');
+        if (amp == std::u16string::npos || amp + 1 >= w.text.size() || lower(w.text[amp + 1]) != lower(letter)) {
+            continue;
+        }
+        if (sameClassName(w.shape.ClassName, u"BUTTON")) {
+            focused = h;
+            if (handler && ourClass(dialog)) {
+                handler->windowProc(dialog, win::wmCommand, static_cast<wparam>(w.shape.MenuOrId),
+                                    static_cast<lparam>(h.word()));
+            }
+        }
+        // A label's mnemonic asks the window for the next control with WM_NEXTDLGCTL, which only
+        // the dialog box class handles: in a window of a class of its own nothing moves.
+        return;
+    }
 }
 
 popupMenu* fakeDesktop::menuOf(menuHandle h) {
@@ -379,7 +409,8 @@ bool fakeDesktop::workArea(rect& r) {
 }
 
 windowHandle fakeDesktop::createWindow(const windowSpec& shape) {
-    record("createWindow", !shape.Parent ? shape.Title : u"#" + utf8ToUtf16(std::to_string(shape.MenuOrId)));
+    record("createWindow", (shape.Style & win::wsChild) == 0 ? shape.Title
+                                                              : u"#" + utf8ToUtf16(std::to_string(shape.MenuOrId)));
     if (refuseWindow && refuseWindow(shape)) {
         return windowHandle{};
     }
@@ -437,6 +468,13 @@ lresult fakeDesktop::sendMessage(windowHandle window, std::uint32_t message, wpa
         target.selection = target.selection == row ? -1 : target.selection > row ? target.selection - 1 : target.selection;
         return static_cast<lresult>(target.rows.size());
     }
+    case win::cbResetContent:
+        // CB_RESETCONTENT means nothing to a list box (its number is another message there).
+        if (sameClassName(target.shape.ClassName, u"COMBOBOX")) {
+            target.rows.clear();
+            target.selection = -1;
+        }
+        return 0;
     default:
         return 0;
     }
@@ -570,7 +608,8 @@ bool fakeDesktop::isWindowVisible(windowHandle window) {
     if (found == windows.end() || found->second.destroyed || !found->second.visible) {
         return false;
     }
-    return !found->second.shape.Parent || isWindowVisible(found->second.shape.Parent);
+    // A child is shown only within its parent; an owned window does not depend on its owner.
+    return !isChild(found->second) || isWindowVisible(found->second.shape.Parent);
 }
 
 bool fakeDesktop::setForegroundWindow(windowHandle window) {
@@ -687,8 +726,8 @@ bool fakeDesktop::isDialogMessage(windowHandle dialog, winMessage& msg) {
     if (!msg.Window || !live(dialog) || rootWindow(msg.Window) != dialog) {
         return false;
     }
-    const bool navigationKey =
-        msg.Message == win::wmKeyDown && (msg.WParam == win::vkTab || msg.WParam == win::vkReturn);
+    const bool navigationKey = msg.Message == win::wmKeyDown &&
+                               (msg.WParam == win::vkTab || msg.WParam == win::vkReturn || msg.WParam == win::vkEscape);
     if (!dialogMessages.contains(msg.Message) || (msg.Message == win::wmKeyDown && !navigationKey)) {
         // Every other message of its windows it translates and dispatches itself (logged as the
         // loop's own translateAndDispatch would be).
@@ -699,6 +738,13 @@ bool fakeDesktop::isDialogMessage(windowHandle dialog, winMessage& msg) {
         if (const windowHandle next = nextTabStop(dialog, focused)) {
             focused = next;
         }
+    }
+    // Escape: IDCANCEL to the dialog, whether or not it has a Cancel button.
+    if (msg.Message == win::wmKeyDown && msg.WParam == win::vkEscape && handler && ourClass(dialog)) {
+        handler->windowProc(dialog, win::wmCommand, static_cast<wparam>(win::idCancel), 0);
+    }
+    if (msg.Message == win::wmSysChar) {
+        pressMnemonic(dialog, static_cast<char16_t>(msg.WParam));
     }
     if (msg.Message == win::wmKeyDown && msg.WParam == win::vkReturn && handler && ourClass(dialog)) {
         const auto answer = static_cast<std::uintptr_t>(handler->windowProc(dialog, win::dmGetDefId, 0, 0));
@@ -723,7 +769,8 @@ windowHandle fakeDesktop::rootWindow(windowHandle window) {
     if (found == windows.end() || found->second.destroyed) {
         return windowHandle{};
     }
-    while (found->second.shape.Parent) {
+    // GA_ROOT climbs parents, never owners: a top-level window is its own root.
+    while (isChild(found->second) && found->second.shape.Parent) {
         const windowHandle parent = found->second.shape.Parent;
         found = windows.find(parent);
         if (found == windows.end()) {
@@ -757,6 +804,37 @@ sessionNotifications fakeDesktop::registerSessionNotification(windowHandle windo
 bool fakeDesktop::unregisterSessionNotification(windowHandle window) {
     record("unregisterSessionNotification", logName(window));
     return windows.contains(window);
+}
+
+powerNotifyHandle fakeDesktop::registerSuspendResumeNotification(windowHandle window) {
+    record("registerSuspendResumeNotification", logName(window));
+    if (suspendResumeAnswer) {
+        suspendResumeRecipients_[suspendResumeAnswer] = window;
+    }
+    return suspendResumeAnswer;
+}
+
+bool fakeDesktop::unregisterSuspendResumeNotification(powerNotifyHandle registration) {
+    record("unregisterSuspendResumeNotification", registration.word());
+    return suspendResumeRecipients_.erase(registration) == 1;
+}
+
+void fakeDesktop::powerNotice(wparam event) {
+    std::vector<windowHandle> recipients;
+    if (modernStandby) {
+        for (const auto& [registration, window] : suspendResumeRecipients_) {
+            recipients.push_back(window);
+        }
+    } else {
+        for (const auto& [window, state] : windows) {
+            if (!state.destroyed && ourClass(window) && !state.shape.Parent) {
+                recipients.push_back(window);
+            }
+        }
+    }
+    for (const windowHandle window : recipients) {
+        sendMessage(window, win::wmPowerBroadcast, event, 0);
+    }
 }
 
 int fakeDesktop::messageBox(windowHandle owner, const std::u16string& text, const std::u16string& caption,
@@ -871,6 +949,28 @@ std::uint32_t fakeDesktop::windowProcessId(windowHandle window) {
 processImage fakeDesktop::processImagePath(std::uint32_t pid) {
     const auto found = images.find(pid);
     return found == images.end() ? processImage{} : found->second;
+}
+
+std::vector<windowHandle> fakeDesktop::childWindows(windowHandle parent) {
+    record("childWindows", logName(parent));
+    std::vector<windowHandle> children;
+    // Depth first, each window before its own children, as EnumChildWindows lists them.
+    const std::function<void(windowHandle)> under = [&](windowHandle w) {
+        if (const auto found = foreignChildren.find(w); found != foreignChildren.end()) {
+            for (const windowHandle child : found->second) {
+                children.push_back(child);
+                under(child);
+            }
+        }
+        for (const auto& [handle, state] : windows) {
+            if (!state.destroyed && state.shape.Parent == w) {
+                children.push_back(handle);
+                under(handle);
+            }
+        }
+    };
+    under(parent);
+    return children;
 }
 
 }  // namespace lumbrel::testing

@@ -78,6 +78,12 @@ public:
     // A window whose creation fails: CreateWindowExW gives 0 when this says so.
     std::function<bool(const windowSpec&)> refuseWindow;
     sessionNotifications sessionAnswer = sessionNotifications::registered;
+    // What RegisterSuspendResumeNotification gives: 0 where user32 has no such procedure (before
+    // Windows 8) or it refuses.
+    powerNotifyHandle suspendResumeAnswer{0x5E5};
+    // Whether the machine tells windows of suspend and resume only when they registered for it
+    // (Modern Standby): then `powerNotice` reaches no window that did not.
+    bool modernStandby = false;
     std::deque<int> boxAnswers;  // answers in order; IDOK (1) when none is left
     std::function<void(const messageBoxCall&)> whileBoxOpen;
     std::intptr_t shellResult = 42;
@@ -93,12 +99,16 @@ public:
     bool foregroundLocked = false;  // LockSetForegroundWindow(LSFW_LOCK) of the process in front
     std::map<windowHandle, std::uint32_t> windowPids;
     std::map<std::uint32_t, processImage> images;
+    // Child windows of windows of other processes, as EnumChildWindows lists them (a Store app's
+    // window inside its ApplicationFrameHost frame).
+    std::map<windowHandle, std::vector<windowHandle>> foreignChildren;
     std::deque<winMessage> queue;  // what GetMessageW hands out
     int endOfQueue = 0;            // GetMessageW's result once the queue is empty: 0 (WM_QUIT) or -1
     std::function<void()> whenLoopStarts;  // run on the first GetMessageW call
     std::function<void(const winMessage&)> beforeDispatch;  // time passing between messages
     // Messages IsDialogMessageW takes as keys of the dialog: of WM_KEYDOWN, Tab moves the focus to
-    // the next tab stop and Enter presses the button that DM_GETDEFID names, else IDOK. Every other
+    // the next tab stop, Enter presses the button that DM_GETDEFID names, else IDOK, and Escape
+    // sends IDCANCEL; WM_SYSCHAR (Alt and a letter) presses the control whose mnemonic it is. Every other
     // message for the dialog or its descendants it dispatches itself; others it leaves alone.
     std::set<std::uint32_t> dialogMessages;
     windowHandle focused;// what GetFocus gives
@@ -205,6 +215,8 @@ public:
     windowHandle focusWindow() override;
     sessionNotifications registerSessionNotification(windowHandle window) override;
     bool unregisterSessionNotification(windowHandle window) override;
+    powerNotifyHandle registerSuspendResumeNotification(windowHandle window) override;
+    bool unregisterSuspendResumeNotification(powerNotifyHandle registration) override;
     int messageBox(windowHandle owner, const std::u16string& text, const std::u16string& caption,
                    std::uint32_t flags) override;
     std::intptr_t shellExecuteOpen(const std::u16string& target) override;
@@ -219,6 +231,11 @@ public:
     windowHandle foregroundWindow() override;
     std::uint32_t windowProcessId(windowHandle window) override;
     processImage processImagePath(std::uint32_t pid) override;
+    std::vector<windowHandle> childWindows(windowHandle parent) override;
+
+    // The machine suspends (PBT_APMSUSPEND) or resumes (PBT_APMRESUMEAUTOMATIC, ...): every
+    // top-level window gets WM_POWERBROADCAST, or with `modernStandby` only those registered.
+    void powerNotice(wparam event);
 
     // Handles of what DefWindowProcW gives, so tests can tell it from the procedure's own results.
     static constexpr lresult defaultResult = 0xDEF;
@@ -238,8 +255,11 @@ private:
     bool classExists(std::u16string_view name) const;
     static bool isDropDownList(const fakeWindow& w);
     windowHandle nextTabStop(windowHandle dialog, windowHandle from) const;
+    static bool isChild(const fakeWindow& w);  // WS_CHILD: a control, not a top-level (owned) window
+    void pressMnemonic(windowHandle dialog, char16_t letter);
     popupMenu* menuOf(menuHandle h);
 
+    std::map<powerNotifyHandle, windowHandle> suspendResumeRecipients_;
     std::uintptr_t nextHandle_ = 0x1000;
     int brushesMade_ = 0;
     int getMessageCalls_ = 0;

@@ -10,7 +10,7 @@ namespace {
 class fakeUnderTest final : public desktopUnderTest {
 public:
     fakeUnderTest() {
-        desk.dialogMessages = {win::wmKeyDown};
+        desk.dialogMessages = {win::wmKeyDown, win::wmSysChar};
         desk.timersTick = true;
     }
     desktop& os() override { return desk; }

@@ -19,6 +19,7 @@ const placed mainLayout[] = {
     {ids::startGeneral, u"BUTTON", u"Start General", 20, 84, 126, 32, win::wsTabStop},
     {ids::pause, u"BUTTON", u"Pause", 154, 84, 88, 32, win::wsTabStop},
     {ids::stop, u"BUTTON", u"Stop", 250, 84, 80, 32, win::wsTabStop},
+    {ids::correct, u"BUTTON", u"Correct\u2026", 338, 84, 121, 32, win::wsTabStop},
     {ids::collapse, u"BUTTON", u"Collapse", 467, 84, 95, 32, win::wsTabStop},
     {ids::quit, u"BUTTON", u"Quit", 570, 84, 98, 32, win::wsTabStop},
     {ids::tasksView, u"BUTTON", u"Tasks", 20, 132, 116, 31, win::wsTabStop},

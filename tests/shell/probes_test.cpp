@@ -74,5 +74,47 @@ TEST(foreground, namesTheApplicationInFront) {
     }
 }
 
+// A Store app's window is a frame of ApplicationFrameHost with the app's own window inside it:
+// the app is named by the process of the first descendant of another process. Every other rule
+// holds for that process; a frame with no such child (opening, suspended) keeps the frame's name.
+//
+// frame 0x50 (pid 700, ApplicationFrameHost)
+//   +- title bar 0x51 (pid 700)
+//   +- core window 0x52 (pid 900, the app)
+TEST(foreground, namesAStoreAppByItsHostedWindow) {
+    using outcome = processImage::outcome;
+    constexpr std::uint32_t host = 700;
+    constexpr std::uint32_t app = 900;
+    const windowHandle frame{0x50};
+    const windowHandle titleBar{0x51};
+    const windowHandle core{0x52};
+    const struct {
+        const char* label;
+        std::u16string hostImage;
+        std::vector<windowHandle> children;
+        processImage appImage;
+        std::string name;
+    } cases[] = {
+        {"Calculator in its frame", u"C:\\Windows\\System32\\ApplicationFrameHost.exe", {titleBar, core},
+         {outcome::ok, u"C:\\Program Files\\WindowsApps\\Microsoft.WindowsCalculator\\CalculatorApp.exe"}, "CalculatorApp"},
+        {"the host's name in another case", u"C:\\WINDOWS\\system32\\APPLICATIONFRAMEHOST.EXE", {core},
+         {outcome::ok, u"C:\\Windows\\ImmersiveControlPanel\\SystemSettings.exe"}, "SystemSettings"},
+        {"the app refuses to be opened", u"C:\\Windows\\System32\\ApplicationFrameHost.exe", {titleBar, core},
+         {outcome::cannotOpen, u""}, "Application (PID 900)"},
+        {"a frame without the app's window", u"C:\\Windows\\System32\\ApplicationFrameHost.exe", {titleBar},
+         {outcome::ok, u"C:\\x\\unused.exe"}, "ApplicationFrameHost"},
+        {"another program's children are not looked at", u"C:\\Tools\\Frame.exe", {titleBar, core},
+         {outcome::ok, u"C:\\x\\unused.exe"}, "Frame"},
+    };
+    for (const auto& c : cases) {
+        fakeDesktop os;
+        os.foreground = frame;
+        os.windowPids = {{frame, host}, {titleBar, host}, {core, app}};
+        os.images = {{host, processImage{outcome::ok, c.hostImage}}, {app, c.appImage}};
+        os.foreignChildren[frame] = c.children;
+        EXPECT_EQ(foreground(os), c.name) << c.label;
+    }
+}
+
 }  // namespace
 }  // namespace lumbrel::testing

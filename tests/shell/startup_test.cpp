@@ -337,6 +337,43 @@ TEST_F(startup, sessionNoticesAreOptional) {
     }
 }
 
+// Suspend and resume notices are asked for once the main window has its controls, before the
+// first tick, and given back when the loop has ended, before the mutex is closed; a system without
+// the call (before Windows 8) starts as before.
+TEST_F(startup, suspendResumeNoticesAreAskedForWithTheWindowAndGivenBackBeforeTheMutex) {
+    const struct {
+        const char* label;
+        powerNotifyHandle answer;
+    } cases[] = {
+        {"given", powerNotifyHandle{0x5E5}},
+        {"no such call", powerNotifyHandle{}},
+    };
+    for (const auto& c : cases) {
+        fakeDesktop desk;
+        desk.environment = os.environment;
+        desk.suspendResumeAnswer = c.answer;
+        runTracker(desk, clock, files);
+        std::vector<std::string> milestones = {"createWindow #7", "registerSuspendResumeNotification main",
+                                               "setTimer main 1 1000", "getMessage"};
+        if (c.answer) {
+            milestones.push_back("unregisterSuspendResumeNotification " + std::to_string(c.answer.word()));
+        }
+        milestones.push_back("closeHandle 119");
+        const auto at = [&](const std::string& entry) {
+            return std::find(desk.log.begin(), desk.log.end(), entry) - desk.log.begin();
+        };
+        for (const std::string& milestone : milestones) {
+            EXPECT_LT(at(milestone), static_cast<std::ptrdiff_t>(desk.log.size())) << c.label << ": " << milestone;
+        }
+        for (std::size_t i = 0; i + 1 < milestones.size(); ++i) {
+            EXPECT_LT(at(milestones[i]), at(milestones[i + 1])) << c.label << ": " << milestones[i] << " before " << milestones[i + 1];
+        }
+        EXPECT_EQ(desk.calls("unregisterSuspendResumeNotification").size(), c.answer ? 1u : 0u) << c.label;
+        EXPECT_EQ(desk.log.back(), "closeHandle 119") << c.label;
+        EXPECT_TRUE(desk.boxes.empty()) << c.label;
+    }
+}
+
 TEST_F(startup, theLoopDispatchesUntilQuitOrError) {
     const struct {
         const char* label;

@@ -68,11 +68,11 @@ TEST_F(tray, theMenuFollowsTheSession) {
         std::optional<spanKind> kind;
         std::vector<std::string> entries;
     } cases[] = {
-        {"no session", std::nullopt, {"117 Open Lumbrel", "100 Start General", "115 Collapse to Mini Timer", "116 Quit"}},
-        {"active", kind::active, {"117 Open Lumbrel", "101 Pause", "102 Stop", "115 Collapse to Mini Timer", "116 Quit"}},
-        {"idle", kind::idle, {"117 Open Lumbrel", "101 Pause", "102 Stop", "115 Collapse to Mini Timer", "116 Quit"}},
-        {"away", kind::away, {"117 Open Lumbrel", "101 Pause", "102 Stop", "115 Collapse to Mini Timer", "116 Quit"}},
-        {"paused", kind::paused, {"117 Open Lumbrel", "101 Resume", "102 Stop", "115 Collapse to Mini Timer", "116 Quit"}},
+        {"no session", std::nullopt, {"117 Open Lumbrel", "100 Start General", "119 Correct\u2026", "115 Collapse to Mini Timer", "116 Quit"}},
+        {"active", kind::active, {"117 Open Lumbrel", "101 Pause", "102 Stop", "119 Correct\u2026", "115 Collapse to Mini Timer", "116 Quit"}},
+        {"idle", kind::idle, {"117 Open Lumbrel", "101 Pause", "102 Stop", "119 Correct\u2026", "115 Collapse to Mini Timer", "116 Quit"}},
+        {"away", kind::away, {"117 Open Lumbrel", "101 Pause", "102 Stop", "119 Correct\u2026", "115 Collapse to Mini Timer", "116 Quit"}},
+        {"paused", kind::paused, {"117 Open Lumbrel", "101 Resume", "102 Stop", "119 Correct\u2026", "115 Collapse to Mini Timer", "116 Quit"}},
     };
     for (const auto& c : cases) {
         w.tracking().ledger() = ledger{};

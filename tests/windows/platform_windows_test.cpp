@@ -325,6 +325,14 @@ TEST_F(realDesktop, SessionNotificationsAreFoundAndRegistered) {
     os.unregisterSessionNotification(main);
 }
 
+// Found in user32 at run time and asked for with the window as recipient; the handle it gives is
+// given back at the end.
+TEST_F(realDesktop, SuspendResumeNotificationsAreFoundRegisteredAndGivenBack) {
+    const powerNotifyHandle registration = os.registerSuspendResumeNotification(main);
+    ASSERT_TRUE(registration);
+    EXPECT_TRUE(os.unregisterSuspendResumeNotification(registration));
+}
+
 TEST(win32Desktop, TrayRecordHoldsTheIconFieldsAndANulTerminatedTip) {
     const struct {
         const char* label;

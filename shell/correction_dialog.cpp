@@ -1,0 +1,142 @@
+// The Correct window's controls and what its fields say.
+
+#include "shell/correction_dialog.h"
+
+#include <chrono>
+
+#include "ledger/text/unicode.h"
+#include "ledger/time/local_moment.h"
+#include "shell/helpers.h"
+#include "shell/ids.h"
+#include "shell/names.h"
+#include "shell/win32_values.h"
+
+namespace lumbrel {
+
+namespace {
+
+// Room for "YYYY-MM-DD HH:MM:SS" and whatever else the user types by mistake.
+constexpr int fieldUnits = 64;
+
+constexpr std::uint32_t fieldStyle = win::wsBorder | win::wsTabStop | win::esAutoHScroll;
+constexpr std::uint32_t listStyle = win::wsVScroll | win::wsTabStop | win::cbsDropDownList;
+
+// Client area, in 96-DPI units.
+constexpr int clientWidth = 392;
+constexpr int clientHeight = 208;
+
+}  // namespace
+
+bool correctionDialog::create() {
+    rect outer{0, 0, windows_.px(clientWidth), windows_.px(clientHeight)};
+    os_.adjustWindowRectEx(outer, win::dialogWindowStyle, 0, static_cast<std::uint32_t>(windows_.dpi()));
+    windowSpec shape;
+    shape.ClassName = wide(windowClassName);
+    shape.Title = u"Correct your time";
+    shape.Style = win::dialogWindowStyle;
+    shape.X = win::cwUseDefault;
+    shape.Y = win::cwUseDefault;
+    shape.Width = outer.Right - outer.Left;
+    shape.Height = outer.Bottom - outer.Top;
+    // Owned by the main window: it stays in front of it and goes with it.
+    shape.Parent = windows_.hwnd();
+    shape.Instance = windows_.instance();
+    hwnd_ = os_.createWindow(shape);
+    if (!hwnd_) {
+        return false;
+    }
+    // No mnemonics on the labels: the dialog manager moves the focus from a label to its field
+    // only in a dialog box class, and this window is of the program's own class.
+    windows_.element(hwnd_, ids::correctFromLabel, "STATIC", "From:", 16, 18, 84, 22, win::ssLeft);
+    windows_.element(hwnd_, ids::correctFrom, "EDIT", "", 104, 14, 168, 28, fieldStyle);
+    windows_.element(hwnd_, ids::correctToLabel, "STATIC", "To:", 16, 54, 84, 22, win::ssLeft);
+    windows_.element(hwnd_, ids::correctTo, "EDIT", "", 104, 50, 168, 28, fieldStyle);
+    windows_.element(hwnd_, ids::correctAsLabel, "STATIC", "Count as:", 16, 90, 84, 22, win::ssLeft);
+    windows_.element(hwnd_, ids::correctAsList, "COMBOBOX", "", 104, 86, 272, 200, listStyle);
+    windows_.element(hwnd_, ids::correctSummary, "STATIC", "", 16, 122, 360, 38, win::ssLeft);
+    windows_.element(hwnd_, ids::correctApply, "BUTTON", "&Apply", 208, 166, 80, 30, win::wsTabStop);
+    windows_.element(hwnd_, ids::correctCancel, "BUTTON", "Cancel", 296, 166, 80, 30, win::wsTabStop);
+    windows_.element(hwnd_, ids::correctUndo, "BUTTON", "&Undo correction", 16, 166, 144, 30, win::wsTabStop);
+    return true;
+}
+
+bool correctionDialog::open(const ledger& l, const instant& now) {
+    if (!hwnd_ && !create()) {
+        return false;
+    }
+    // The last hour, to the minute.
+    const civil c = civilOf(toLocal(now));
+    const instant to = now - std::chrono::seconds(c.second) - std::chrono::nanoseconds(c.nanos);
+    const instant from = to - std::chrono::hours(1);
+    // Directly, not through `text`: what the user typed last time is not what `text` remembers.
+    os_.setWindowText(windows_.controlHandle(ids::correctFrom), wide(localMomentText(from)));
+    os_.setWindowText(windows_.controlHandle(ids::correctTo), wide(localMomentText(to)));
+
+    // Tasks may have come and gone since it was last open.
+    choices_ = correctionChoices(l);
+    const windowHandle list = windows_.controlHandle(ids::correctAsList);
+    os_.sendMessage(list, win::cbResetContent, 0, 0);
+    for (const correctionChoice& choice : choices_) {
+        os_.sendTextMessage(list, win::cbAddString, 0, wide(choice.label));
+    }
+    os_.sendMessage(list, win::cbSetCurSel, 0, 0);
+
+    describe(l);
+    os_.showWindow(hwnd_, win::swShow);
+    os_.setForegroundWindow(hwnd_);
+    return true;
+}
+
+void correctionDialog::hide() {
+    if (hwnd_) {
+        os_.showWindow(hwnd_, win::swHide);
+    }
+}
+
+bool correctionDialog::isOpen() const {
+    return hwnd_ && os_.isWindowVisible(hwnd_);
+}
+
+result<correctionRequest> correctionDialog::read() {
+    const auto field = [this](int id) {
+        return utf16ToUtf8(os_.windowText(windows_.controlHandle(id), fieldUnits));
+    };
+    const std::string fromText = field(ids::correctFrom);
+    const std::string toText = field(ids::correctTo);
+    const auto from = parseLocalMoment(trimWhiteSpace(fromText));
+    if (!from) {
+        return error{"Enter From as a local date and time, like 2025-03-05 09:30."};
+    }
+    const auto to = parseLocalMoment(trimWhiteSpace(toText));
+    if (!to) {
+        return error{"Enter To as a local date and time, like 2025-03-05 10:45."};
+    }
+    const auto row =
+        static_cast<std::size_t>(os_.sendMessage(windows_.controlHandle(ids::correctAsList), win::cbGetCurSel, 0, 0));
+    // CB_ERR (-1) read as unsigned falls out here too.
+    if (row >= choices_.size()) {
+        return error{"Choose what the time should count as."};
+    }
+    // A task deleted while the window was open is refused by the correction itself.
+    return correctionRequest{*from, *to, choices_[row].target};
+}
+
+void correctionDialog::describe(const ledger& l) {
+    const auto request = read();
+    if (!request) {
+        say(request.err().text);
+        return;
+    }
+    const auto line = describeCorrection(l, request.value().from, request.value().to, request.value().target);
+    say(line ? line.value() : line.err().text);
+}
+
+void correctionDialog::say(std::string_view line) {
+    windows_.text(ids::correctSummary, line);
+}
+
+void correctionDialog::allowUndo(bool allowed) {
+    os_.enableWindow(windows_.controlHandle(ids::correctUndo), allowed);
+}
+
+}  // namespace lumbrel

@@ -1,0 +1,317 @@
+// The Correct window and the prompt after an absence on the fake desktop: what they show, what
+// their buttons and keys change in the ledger and the file, and undo, newest first.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/contract/queued.h"
+#include "tests/ledger/timeline.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace lumbrel::testing {
+namespace {
+
+using timeline::at;
+
+// "Active Email notepad 08:00:00..08:30:00": Kind, label, application, Start..End.
+std::vector<std::string> spanLines(const ledger& l) {
+    std::vector<std::string> out;
+    for (const entry& e : l.History) {
+        std::string line = std::string(kindText(e.Kind)) + " " + std::string(label(e));
+        if (!e.App.empty()) {
+            line += " " + e.App.str();
+        }
+        out.push_back(line + " " + timeline::clockText(e.Start) + ".." + timeline::clockText(e.End));
+    }
+    return out;
+}
+
+class correctionWindow : public shellTest {
+protected:
+    std::int64_t email = 0;
+
+    // The morning as recorded:
+    //   08:00          08:30          08:45          09:00 (now, no session)
+    //   [Active notepad)[Idle         )[Active notepad)
+    //    general         general        general
+    void SetUp() override {
+        setUpWindow();
+        ledger& l = w.tracking().ledger();
+        ASSERT_TRUE(l.addTask("Email", false).ok());
+        email = l.Tasks.back().ID;
+        l.History.push_back(piece(kind::active, "notepad", "08:00:00", "08:30:00"));
+        l.History.push_back(piece(kind::idle, "", "08:30:00", "08:45:00"));
+        l.History.push_back(piece(kind::active, "notepad", "08:45:00", "09:00:00"));
+        clock.set("09:00:30");
+        w.tracking().persist(clock.now(), true);
+        os.log.clear();
+    }
+
+    static entry piece(spanKind k, std::string_view app, std::string_view from, std::string_view to) {
+        return timeline::span(k, app, from, to);
+    }
+
+    windowHandle dialog() const { return w.correction().hwnd(); }
+    // A command from a control of the Correct window or the prompt, as the window procedure gets it.
+    void press(windowHandle top, int id) { w.windowProc(top, wmCommand, static_cast<wparam>(id), 0); }
+    // The user types into a field, which tells its window (EN_CHANGE).
+    void typeInto(int id, std::u16string_view text) {
+        os.type(ctl(id), text);
+        w.windowProc(dialog(), wmCommand, static_cast<wparam>(id) | (static_cast<wparam>(win::enChange) << 16),
+                     static_cast<lparam>(ctl(id).word()));
+    }
+    void choose(std::string_view row) {
+        const std::vector<std::string> rows = os.rowsOf(ctl(ids::correctAsList));
+        const auto found = std::find(rows.begin(), rows.end(), row);
+        ASSERT_NE(found, rows.end()) << row;
+        os.at(ctl(ids::correctAsList)).selection = found - rows.begin();
+        w.windowProc(dialog(), wmCommand,
+                     static_cast<wparam>(ids::correctAsList) | (static_cast<wparam>(win::cbnSelChange) << 16),
+                     static_cast<lparam>(ctl(ids::correctAsList).word()));
+    }
+    std::vector<std::string> recorded() const { return spanLines(w.tracking().ledger()); }
+};
+
+TEST_F(correctionWindow, opensFromTheButtonAndTheTrayWithTheLastHourAndEveryChoice) {
+    click(ids::correct);
+    ASSERT_TRUE(dialog());
+    EXPECT_TRUE(os.at(dialog()).visible);
+    EXPECT_EQ(os.foreground, dialog());
+    EXPECT_EQ(os.at(dialog()).shape.Parent, mainWindow()) << "owned by the main window";
+    EXPECT_EQ(shown(ids::correctFrom), "2025-03-04 08:00");
+    EXPECT_EQ(shown(ids::correctTo), "2025-03-04 09:00");
+    EXPECT_EQ(os.rowsOf(ctl(ids::correctAsList)),
+              (std::vector<std::string>{"Email", "General", "Paused", "Idle", "Away", "Remove"}));
+    EXPECT_EQ(shown(ids::correctSummary), "0:45:00 of Active time and 0:15:00 of Idle time in 3 spans becomes Email");
+    EXPECT_FALSE(enabled(ids::correctUndo)) << "nothing to undo yet";
+
+    // Cancel hides it; the tray menu's entry shows the same window again, filled in anew.
+    typeInto(ids::correctFrom, u"2025-03-04 08:50");
+    press(dialog(), ids::correctCancel);
+    EXPECT_FALSE(os.at(dialog()).visible);
+    const windowHandle first = dialog();
+    os.menuChoice = ids::correct;
+    w.trayMenu();
+    EXPECT_EQ(dialog(), first) << "made once";
+    EXPECT_TRUE(os.at(dialog()).visible);
+    EXPECT_EQ(shown(ids::correctFrom), "2025-03-04 08:00");
+    EXPECT_EQ(recorded().size(), 3u) << "Cancel changes nothing";
+}
+
+TEST_F(correctionWindow, theSummaryFollowsTheFieldsAsTheyChange) {
+    click(ids::correct);
+    const struct {
+        const char* label;
+        std::u16string from;
+        std::u16string to;
+        const char* as;
+        std::string summary;
+    } cases[] = {
+        {"inside one span", u"2025-03-04 08:10", u"2025-03-04 08:20", "General",
+         "0:10:00 of Active time in 1 span becomes General tracking"},
+        {"seconds, over an edge", u"2025-03-04 08:29:30", u"2025-03-04 08:31", "Away",
+         "0:00:30 of Active time and 0:01:00 of Idle time in 2 spans becomes Away"},
+        {"remove", u"2025-03-04 08:30", u"2025-03-04 08:45", "Remove", "0:15:00 of Idle time in 1 span is removed"},
+        {"a T between date and time", u"2025-03-04T08:45", u"2025-03-04 09:00", "Email",
+         "0:15:00 of Active time in 1 span becomes Email"},
+        {"nothing there", u"2025-03-04 07:00", u"2025-03-04 07:30", "Email", "Nothing is tracked in that range."},
+        {"reversed", u"2025-03-04 09:00", u"2025-03-04 08:00", "Email", "The range ends before it begins."},
+        {"empty", u"2025-03-04 08:00", u"2025-03-04 08:00", "Email", "The range is empty: From and To are the same."},
+        {"not a date", u"yesterday", u"2025-03-04 08:00", "Email",
+         "Enter From as a local date and time, like 2025-03-05 09:30."},
+        {"no such day", u"2025-03-04 08:00", u"2025-02-30 08:00", "Email",
+         "Enter To as a local date and time, like 2025-03-05 10:45."},
+    };
+    for (const auto& c : cases) {
+        typeInto(ids::correctFrom, c.from);
+        typeInto(ids::correctTo, c.to);
+        choose(c.as);
+        EXPECT_EQ(shown(ids::correctSummary), c.summary) << c.label;
+    }
+    EXPECT_EQ(recorded().size(), 3u) << "describing changes nothing";
+}
+
+TEST_F(correctionWindow, applySavesAtOnceAndUndoTakesCorrectionsBackNewestFirst) {
+    const std::vector<std::string> asRecorded = recorded();
+    const std::string fileAsRecorded = savedHistory();
+    click(ids::correct);
+
+    // 08:10-08:20 becomes Email, then 08:15-08:40 is removed:
+    //   08:00  08:10  08:15  08:20       08:30      08:40  08:45
+    //   [A gen )[A Email)...             ...
+    typeInto(ids::correctFrom, u"2025-03-04 08:10");
+    typeInto(ids::correctTo, u"2025-03-04 08:20");
+    choose("Email");
+    press(dialog(), ids::correctApply);
+    const std::vector<std::string> afterFirst = {
+        "Active General tracking notepad 08:00:00..08:10:00", "Active Email notepad 08:10:00..08:20:00",
+        "Active General tracking notepad 08:20:00..08:30:00", "Idle General tracking 08:30:00..08:45:00",
+        "Active General tracking notepad 08:45:00..09:00:00"};
+    EXPECT_EQ(recorded(), afterFirst);
+    EXPECT_EQ(shown(ids::correctSummary), "Done: 0:10:00 of Active time in 1 span becomes Email.");
+    EXPECT_TRUE(enabled(ids::correctUndo));
+    const std::string fileAfterFirst = savedHistory();
+    EXPECT_NE(fileAfterFirst, fileAsRecorded) << "saved at once";
+    EXPECT_NE(fileAfterFirst.find("\"Email\""), std::string::npos);
+
+    typeInto(ids::correctFrom, u"2025-03-04 08:15");
+    typeInto(ids::correctTo, u"2025-03-04 08:40");
+    choose("Remove");
+    press(dialog(), ids::correctApply);
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"Active General tracking notepad 08:00:00..08:10:00",
+                                                     "Active Email notepad 08:10:00..08:15:00",
+                                                     "Idle General tracking 08:40:00..08:45:00",
+                                                     "Active General tracking notepad 08:45:00..09:00:00"}));
+
+    press(dialog(), ids::correctUndo);
+    EXPECT_EQ(recorded(), afterFirst) << "the removal, the newer one, goes first";
+    EXPECT_EQ(savedHistory(), fileAfterFirst);
+    EXPECT_EQ(shown(ids::correctSummary),
+              "Undone: 0:15:00 of Active time and 0:10:00 of Idle time in 3 spans is removed.");
+    EXPECT_TRUE(enabled(ids::correctUndo));
+    press(dialog(), ids::correctUndo);
+    EXPECT_EQ(recorded(), asRecorded);
+    EXPECT_EQ(savedHistory(), fileAsRecorded) << "the file is as it was, byte for byte";
+    EXPECT_FALSE(enabled(ids::correctUndo));
+    press(dialog(), ids::correctUndo);
+    EXPECT_EQ(recorded(), asRecorded) << "nothing left to undo";
+    EXPECT_TRUE(os.boxes.empty());
+}
+
+TEST_F(correctionWindow, theReportAndTheTaskTotalsShowACorrectionAtOnce) {
+    click(ids::tasksView);
+    EXPECT_EQ(os.rowsOf(ctl(ids::taskList)), std::vector<std::string>{"Email   /   Daily   /   00:00:00"});
+    click(ids::correct);
+    typeInto(ids::correctFrom, u"2025-03-04 08:00");
+    typeInto(ids::correctTo, u"2025-03-04 08:30");
+    choose("Email");
+    press(dialog(), ids::correctApply);
+    EXPECT_EQ(os.rowsOf(ctl(ids::taskList)), std::vector<std::string>{"Email   /   Daily   /   00:30:00"});
+    press(dialog(), ids::correctUndo);
+    EXPECT_EQ(os.rowsOf(ctl(ids::taskList)), std::vector<std::string>{"Email   /   Daily   /   00:00:00"});
+}
+
+TEST_F(correctionWindow, aRefusedCorrectionIsToldAndChangesNothing) {
+    const std::string fileAsRecorded = savedHistory();
+    click(ids::correct);
+    const struct {
+        const char* label;
+        std::u16string from;
+        std::u16string to;
+        std::string told;
+    } cases[] = {
+        {"reversed", u"2025-03-04 08:30", u"2025-03-04 08:00", "The range ends before it begins."},
+        {"not a time", u"2025-03-04 8:00", u"2025-03-04 08:30",
+         "Enter From as a local date and time, like 2025-03-05 09:30."},
+    };
+    for (const auto& c : cases) {
+        os.boxes.clear();
+        typeInto(ids::correctFrom, c.from);
+        typeInto(ids::correctTo, c.to);
+        press(dialog(), ids::correctApply);
+        ASSERT_EQ(os.boxes.size(), 1u) << c.label;
+        EXPECT_EQ(os.boxes[0].text, c.told) << c.label;
+        EXPECT_EQ(os.boxes[0].flags, win::mbIconWarning) << c.label;
+        EXPECT_EQ(os.boxes[0].owner, dialog()) << c.label;
+    }
+    // A task deleted while the window was open.
+    typeInto(ids::correctFrom, u"2025-03-04 08:00");
+    typeInto(ids::correctTo, u"2025-03-04 08:30");
+    choose("Email");
+    w.tracking().ledger().removeTask(email);
+    os.boxes.clear();
+    press(dialog(), ids::correctApply);
+    ASSERT_EQ(os.boxes.size(), 1u);
+    EXPECT_EQ(os.boxes[0].text, "There is no such task to count the time as.");
+    EXPECT_EQ(savedHistory(), fileAsRecorded);
+    EXPECT_FALSE(enabled(ids::correctUndo));
+}
+
+TEST_F(correctionWindow, closingTheWindowHidesItAndQuitDestroysIt) {
+    click(ids::correct);
+    w.windowProc(dialog(), win::wmClose, 0, 0);
+    EXPECT_FALSE(os.at(dialog()).visible);
+    EXPECT_TRUE(os.at(mainWindow()).visible) << "the main window does not collapse";
+    const windowHandle made = dialog();
+    click(ids::quit);
+    EXPECT_TRUE(os.at(made).destroyed);
+    EXPECT_FALSE(dialog()) << "forgotten with its WM_DESTROY";
+}
+
+TEST_F(correctionWindow, theWindowScalesWithTheDpi) {
+    fakeDesktop big;
+    big.systemDpi = 144;
+    tracker scaled(big, clock, files);
+    buildWindow(scaled, big, false);
+    scaled.command(ids::correct, clock.now());
+    const windowHandle from = big.control(ids::correctFrom);
+    EXPECT_EQ(big.at(from).shape.X, 156);
+    EXPECT_EQ(big.at(from).shape.Width, 252);
+    EXPECT_EQ(big.at(big.control(ids::correctApply)).shape.Y, 249);
+    EXPECT_EQ(big.at(from).font, scaled.windows().font());
+}
+
+// Keys through the program's own message loop: Tab order, Alt with a mnemonic, Ctrl+Z, Enter
+// on Apply, Escape closes.
+TEST(correctionKeys, theWindowWorksFromTheKeyboardAlone) {
+    fakeDesktop desk;
+    fakeClock clock;
+    testFiles disk;
+    desk.environment["LOCALAPPDATA"] = "C:\\Users\\user\\AppData\\Local";
+    desk.dialogMessages = {win::wmKeyDown, win::wmSysChar};
+    clock.set("09:00:30");
+    const auto running = [&desk]() -> tracker& { return *dynamic_cast<tracker*>(desk.handler); };
+    // After each key a timer tick, at which the test looks at the focus and the first span.
+    std::vector<std::string> seen;
+    desk.beforeDispatch = [&](const winMessage& m) {
+        if (m.Message != win::wmTimer) {
+            return;
+        }
+        const tracker& t = running();
+        const ledger& l = t.tracking().ledger();
+        seen.push_back(desk.nameOf(desk.focused) + " " +
+                       (l.History.empty() ? std::string("-") : std::string(kindText(l.History[0].Kind))) +
+                       (t.correction().isOpen() ? "" : " closed"));
+    };
+    desk.whenLoopStarts = [&] {
+        tracker& t = running();
+        //   08:00            08:30
+        //   [Active notepad  )          the hour 08:00-09:00 is what the window offers
+        t.tracking().ledger().History.push_back(timeline::span(kind::active, "notepad", "08:00:00", "08:30:00"));
+        t.command(ids::correct, clock.now());
+        const windowHandle field = desk.control(ids::correctFrom);
+        desk.focused = field;
+        const auto key = [&](std::uint32_t message, wparam w) {
+            desk.queue.push_back(queued(field, message, w, 0));
+            desk.queue.push_back(queued(t.windows().hwnd(), win::wmTimer, 1, 0));
+        };
+        for (int i = 0; i < 5; ++i) {
+            key(win::wmKeyDown, win::vkTab);
+        }
+        // The list's own arrow keys choose Away; then Alt+A applies.
+        desk.at(desk.control(ids::correctAsList)).selection = 3;
+        key(win::wmSysChar, u'a');
+        key(win::wmChar, win::ctrlZ);
+        key(win::wmKeyDown, win::vkReturn);
+        key(win::wmKeyDown, win::vkEscape);
+    };
+    EXPECT_EQ(runTracker(desk, clock, disk), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "#43 Active",  // Tab: To
+                        "#45 Active",  // Count as
+                        "#120 Active",  // Apply
+                        "#121 Active",  // Cancel; Undo correction is disabled and passed over
+                        "#41 Active",  // round to From
+                        "#120 Away",  // Alt+A: Apply
+                        "#120 Active",  // Ctrl+Z: undone
+                        "#120 Away",  // Enter applies
+                        "#120 Away closed",  // Escape
+                    }));
+    const std::string saved = disk.read(historyFile);
+    EXPECT_NE(saved.find("\"Away\""), std::string::npos) << "the last Apply is in the file";
+}
+
+}  // namespace
+}  // namespace lumbrel::testing
