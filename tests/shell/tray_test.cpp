@@ -265,7 +265,8 @@ TEST_F(tray, theMenuOffersUpToTenTasksMostUsedFirst) {
     const std::vector<std::string> expected = {
         "117 Open Lumbrel", "0 ",         "200 Task 12", "201 Task 11", "202 Task 10", "203 Task 9",
         "204 Task 8",       "205 Task 7", "206 Task 6",  "207 R&&D",    "208 Task 4",  "209 Task 3",
-        "0 ",               "101 Pause",  "102 Stop",    "115 Collapse to Mini Timer", "116 Quit"};
+        "0 ",               "101 Pause",  "102 Stop",    "119 Correct\u2026",          "115 Collapse to Mini Timer",
+        "116 Quit"};
     EXPECT_EQ(menuTexts(), expected);
     const std::vector<std::string> appended = os.calls("appendMenu");
     EXPECT_EQ(appended.at(2), "appendMenu " + std::to_string(win::mfChecked) + " 200 Task 12") << "the running task ticked";
