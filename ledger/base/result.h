@@ -1,7 +1,7 @@
 #pragma once
 // Errors are values: a function that can fail returns `status` (no value) or `result<T>`.
-// Nothing throws across layers. Both are [[nodiscard]] and both are true on success, so a failure
-// can neither be dropped silently nor read the wrong way round.
+// Nothing throws across layers. Both are [[nodiscard]], so a failure cannot be dropped silently.
+// A `status` is asked `ok()` by name; a `result` converts to true on success, explicitly only.
 
 #include <memory>
 #include <optional>
