@@ -48,8 +48,9 @@ void tracker::renderTimer(const instant& now) {
         if (!button) {
             continue;
         }
-        const bool startsSomething = id == ids::startGeneral || id == ids::startTask;
-        os_.enableWindow(button, startsSomething ? !open : open);
+        // Start Task switches a running session to the selected task, so it stays enabled.
+        const bool enabled = id == ids::startTask ? true : id == ids::startGeneral ? !open : open;
+        os_.enableWindow(button, enabled);
     }
 
     windows_.text(ids::footer, !tracking_.saves().saveErr().ok() ? "Save failed. Use Stop or Quit to retry."

@@ -107,7 +107,8 @@ TEST(CorrectWindow, CorrectsUndoesAndClosesFromTheKeyboard) {
     ASSERT_TRUE(pressKey(window, VK_ESCAPE));
     EXPECT_TRUE(waitForVisible(window, false));
     EXPECT_TRUE(IsWindowVisible(app.main())) << "the main window stays";
-    ASSERT_TRUE(app.chooseFromTray(trayItems::idle::correct));
+    // The task's own entry comes first in the menu, right after Open Lumbrel.
+    ASSERT_TRUE(app.chooseFromTray(trayItems::idle::correct + 1));
     EXPECT_TRUE(waitForVisible(window, true));
     EXPECT_TRUE(IsWindowEnabled(control(ids::correctUndo))) << "the run's corrections can still be undone";
 }

@@ -47,7 +47,7 @@ TEST(Session, StartPauseResumeStop) {
         EXPECT_TRUE(waitForEnabled(app.control(ids::stop), true));
         EXPECT_TRUE(IsWindowEnabled(app.control(ids::miniStop)));
         EXPECT_FALSE(IsWindowEnabled(app.control(ids::startGeneral)));
-        EXPECT_FALSE(IsWindowEnabled(app.control(ids::startTask)));
+        EXPECT_TRUE(IsWindowEnabled(app.control(ids::startTask))) << "it switches the session to the selected task";
         EXPECT_TRUE(pollUntil([&] { return app.state() == "Active / General tracking"; })) << *app.text(ids::status);
         ASSERT_TRUE(app.waitForSessionSecond());
 

@@ -94,7 +94,8 @@ private:
 
 // The tray menu's items by position. No span open: Open Lumbrel, Start General, Correct…,
 // Collapse to Mini Timer, Quit. A span open: Open Lumbrel, Pause (or Resume), Stop, Correct…,
-// Collapse to Mini Timer, Quit.
+// Collapse to Mini Timer, Quit. Each recurring task (up to ten) has an entry after Open Lumbrel,
+// which moves the items below by one.
 namespace trayItems {
 namespace idle {
 inline constexpr int startGeneral = 1;
