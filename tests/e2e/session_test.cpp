@@ -43,7 +43,8 @@ TEST(Session, StartPauseResumeStop) {
         EXPECT_NE(span["App"], "");
         EXPECT_EQ(span["Start"], (*started)["SessionStart"]);
         EXPECT_EQ(app.waitForText(ids::pause, "Pause"), "Pause");
-        EXPECT_EQ(app.text(ids::miniStart), "Pause");
+        // Another process reads the two buttons while one render sets them: wait for the second too.
+        EXPECT_EQ(app.waitForText(ids::miniStart, "Pause"), "Pause");
         EXPECT_TRUE(waitForEnabled(app.control(ids::stop), true));
         EXPECT_TRUE(IsWindowEnabled(app.control(ids::miniStop)));
         EXPECT_FALSE(IsWindowEnabled(app.control(ids::startGeneral)));
@@ -76,9 +77,9 @@ TEST(Session, StartPauseResumeStop) {
         }
         EXPECT_TRUE(pollUntil([&] { return app.state() == "Ready"; })) << *app.text(ids::status);
         EXPECT_EQ(app.waitForText(ids::miniSession, "00:00:00"), "00:00:00");
-        EXPECT_EQ(app.text(ids::miniStart), "Start");
+        EXPECT_EQ(app.waitForText(ids::miniStart, "Start"), "Start");
         EXPECT_TRUE(waitForEnabled(app.control(ids::startGeneral), true));
-        EXPECT_FALSE(IsWindowEnabled(app.control(ids::stop)));
+        EXPECT_TRUE(waitForEnabled(app.control(ids::stop), false));
     }
 }
 
