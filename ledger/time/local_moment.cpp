@@ -1,5 +1,7 @@
 #include "ledger/time/local_moment.h"
 
+#include "ledger/time/date_text.h"
+
 #include <cstdio>
 
 namespace lumbrel {
@@ -74,17 +76,15 @@ std::optional<instant> parseLocalMoment(std::string_view text) {
 
 std::string localMomentText(const instant& t) {
     const civil c = civilOf(toLocal(t));
-    char text[48];
+    char time[32];
     if (c.second == 0) {
-        std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld", static_cast<long long>(c.year),
-                      static_cast<long long>(c.month), static_cast<long long>(c.day), static_cast<long long>(c.hour),
+        std::snprintf(time, sizeof time, " %02lld:%02lld", static_cast<long long>(c.hour),
                       static_cast<long long>(c.minute));
     } else {
-        std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", static_cast<long long>(c.year),
-                      static_cast<long long>(c.month), static_cast<long long>(c.day), static_cast<long long>(c.hour),
+        std::snprintf(time, sizeof time, " %02lld:%02lld:%02lld", static_cast<long long>(c.hour),
                       static_cast<long long>(c.minute), static_cast<long long>(c.second));
     }
-    return text;
+    return isoDateText(c) + time;
 }
 
 }  // namespace lumbrel
