@@ -8,7 +8,7 @@
 
 #include "bench/decade.h"
 #include "bench/generated_history.h"
-#include "companion/html_report.h"
+#include "ledger/report_page/html_report.h"
 #include "ledger/periods.h"
 
 namespace lumbrel::bench {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "companion/correct_command.h"
-#include "companion/html_report.h"
+#include "ledger/report_page/html_report.h"
 #include "companion/load_failure.h"
 #include "companion/merge_command.h"
 #include "companion/range_options.h"

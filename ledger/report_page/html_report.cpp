@@ -1,4 +1,4 @@
-#include "companion/html_report.h"
+#include "ledger/report_page/html_report.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,11 +9,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "companion/html_calendar.h"
-#include "companion/html_days.h"
-#include "companion/html_page_style.h"
-#include "companion/html_text.h"
-#include "companion/html_timeline.h"
+#include "ledger/report_page/html_calendar.h"
+#include "ledger/report_page/html_days.h"
+#include "ledger/report_page/html_page_style.h"
+#include "ledger/report_page/html_text.h"
+#include "ledger/report_page/html_timeline.h"
 #include "ledger/time/date_text.h"
 #include "ledger/reports.h"
 

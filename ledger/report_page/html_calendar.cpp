@@ -1,10 +1,10 @@
-#include "companion/html_calendar.h"
+#include "ledger/report_page/html_calendar.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 
-#include "companion/html_timeline.h"
+#include "ledger/report_page/html_timeline.h"
 #include "ledger/time/date_text.h"
 
 namespace lumbrel {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "companion/html_days.h"
+#include "ledger/report_page/html_days.h"
 #include "ledger/time/instant.h"
 #include "ledger/ledger.h"
 

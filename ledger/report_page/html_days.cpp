@@ -1,4 +1,4 @@
-#include "companion/html_days.h"
+#include "ledger/report_page/html_days.h"
 
 #include <algorithm>
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "companion/html_calendar.h"
-#include "companion/html_days.h"
-#include "companion/html_report.h"
-#include "companion/html_text.h"
-#include "companion/html_timeline.h"
+#include "ledger/report_page/html_calendar.h"
+#include "ledger/report_page/html_days.h"
+#include "ledger/report_page/html_report.h"
+#include "ledger/report_page/html_text.h"
+#include "ledger/report_page/html_timeline.h"
 #include "ledger/reports.h"
 #include "ledger/time/date_text.h"
 #include "ledger/text/unicode.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "companion/html_days.h"
+#include "ledger/report_page/html_days.h"
 #include "ledger/periods.h"
 
 namespace lumbrel {

@@ -1,4 +1,4 @@
-#include "companion/html_timeline.h"
+#include "ledger/report_page/html_timeline.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "companion/html_text.h"
+#include "ledger/report_page/html_text.h"
 #include "ledger/periods.h"
 
 namespace lumbrel {

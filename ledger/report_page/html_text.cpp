@@ -1,4 +1,4 @@
-#include "companion/html_text.h"
+#include "ledger/report_page/html_text.h"
 
 #include "ledger/text/unicode.h"
 
