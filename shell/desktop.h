@@ -206,7 +206,13 @@ public:
     virtual bool setWindowText(windowHandle window, const std::u16string& text) = 0;
     // GetWindowTextW into a buffer of `capacity` units; the units before the NUL.
     virtual std::u16string windowText(windowHandle window, int capacity) = 0;
+    // ShowWindow: whether the window was visible before. SW_SHOW keeps a maximised window
+    // maximised; SW_RESTORE (and SW_SHOWNORMAL) bring it back to its normal size, and a minimised
+    // one to the state it had before it was minimised.
     virtual bool showWindow(windowHandle window, int command) = 0;
+    // GetWindowPlacement's showCmd, shown or hidden alike: SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED or
+    // SW_SHOWNORMAL; 0 when it fails (no such window).
+    virtual int placementShowCommand(windowHandle window) = 0;
     // MoveWindow != 0: a child's position is in its parent's client coordinates.
     virtual bool moveWindow(windowHandle window, const rect& box, bool repaint) = 0;
     virtual bool enableWindow(windowHandle window, bool enable) = 0;

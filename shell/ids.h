@@ -71,6 +71,8 @@ inline constexpr int correctUndo = 122;
 inline constexpr int promptKeep = 123;
 inline constexpr int promptCount = 124;
 inline constexpr int promptRemove = 125;
+// "Open as page": the report page of the chosen period, written beside the history and opened.
+inline constexpr int openPage = 126;
 
 // Every id that gives a command: the mini timer's buttons, the Weekly check box (a click on it
 // comes as a command too) and the commands above. Each has its row in the command table
@@ -79,7 +81,8 @@ inline constexpr std::array commands{miniStart,  miniStop, miniOpen, startGenera
                                      tasksView,  hoursView, appUsageView, activityView, startTask, weekly,
                                      addTask,    deleteTask, previous, next,         refresh,   exportCsv,
                                      makerPage,  collapse, quit,     openMain,     periodList, correct,
-                                     correctApply, correctCancel, correctUndo, promptKeep, promptCount, promptRemove};
+                                     correctApply, correctCancel, correctUndo, promptKeep, promptCount, promptRemove,
+                                     openPage};
 
 }  // namespace lumbrel::ids
 

@@ -41,6 +41,8 @@ constexpr unitBox boxes[] = {
     {ids::previous, 143, 174, 82, 28, keepStart, keepStart},
     {ids::next, 232, 174, 63, 28, keepStart, keepStart},
     {ids::refresh, 302, 174, 80, 28, keepStart, keepStart},
+    // In the gap between Refresh and Export CSV, nearer to Export CSV.
+    {ids::openPage, 424, 174, 118, 28, keepEnd, keepStart},
     {ids::exportCsv, 550, 174, 118, 28, keepEnd, keepStart},
     {ids::reportText, 20, 211, 648, 216, grow, grow},
     {ids::makerPage, 20, 438, 229, 31, keepStart, keepEnd},

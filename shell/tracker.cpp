@@ -23,7 +23,10 @@ bool tracker::collapse(const instant& now) {
 }
 
 void tracker::open(const instant& now) {
-    os_.showWindow(windows_.hwnd(), win::swRestore);
+    // SW_RESTORE would bring a maximised window back at its normal size. Only a minimised one needs
+    // it, and it then comes back as it was before it was minimised, maximised or not.
+    const windowHandle main = windows_.hwnd();
+    os_.showWindow(main, os_.placementShowCommand(main) == win::swShowMinimized ? win::swRestore : win::swShow);
     windows_.showMini();
     os_.setForegroundWindow(windows_.hwnd());
     renderTimer(now);

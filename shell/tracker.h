@@ -64,6 +64,9 @@ public:
     void renderRunningTask(const instant& now);
     void renderReport(const instant& now);
     void exportCSV(const instant& now);
+    // "Open as page": the report page of the chosen period at `now`, written beside the history
+    // and opened in the default browser; a failure is told in a box.
+    void openPage(const instant& now);
     std::pair<task, bool> selected();
 
     // The Correct window and the prompt after an absence, which share one list of corrections to

@@ -180,6 +180,11 @@ std::span<const command> commandTable() {
              t.exportCSV(now);
              return true;
          }},
+        {ids::openPage, true,
+         [](tracker& t, int, when now, mark) {
+             t.openPage(now);
+             return true;
+         }},
         {ids::makerPage, true,
          [](tracker& t, int, when, mark) {
              if (!shellOpen(t.os_, t.config_.makerPage)) {

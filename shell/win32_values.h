@@ -82,10 +82,14 @@ inline constexpr std::uintptr_t sizeMinimized = 1;
 inline constexpr std::uint32_t fixedPitch = 1;
 inline constexpr std::uint32_t ffModern = 0x30;
 
-// ShowWindow commands.
+// ShowWindow commands; the first three are also GetWindowPlacement's show states.
 inline constexpr int swHide = 0;
+inline constexpr int swShowNormal = 1;
+inline constexpr int swShowMinimized = 2;
+inline constexpr int swShowMaximized = 3;  // SW_MAXIMIZE
 inline constexpr int swShowNoActivate = 4;
 inline constexpr int swShow = 5;
+inline constexpr int swMinimize = 6;
 inline constexpr int swRestore = 9;
 
 // Window styles.

@@ -104,11 +104,14 @@ void windowSet::setup() {
     place(ids::previous, "BUTTON", "Previous", pushButton);
     place(ids::next, "BUTTON", "Next", pushButton);
     place(ids::refresh, "BUTTON", "Refresh", pushButton);
+    // Made before Export CSV, so that Tab reaches it in its place in the row.
+    place(ids::openPage, "BUTTON", "Open as page", pushButton);
     place(ids::exportCsv, "BUTTON", "Export CSV", pushButton);
     place(ids::reportText, "EDIT", "", reportTextStyle);
     // Monospaced, so that the bars and columns of every report line up.
     useFont(ids::reportText, fontRole::report);
-    reportControls_ = {ids::periodList, ids::previous, ids::next, ids::refresh, ids::exportCsv, ids::reportText};
+    reportControls_ = {ids::periodList, ids::previous, ids::next,      ids::refresh,
+                       ids::openPage,   ids::exportCsv, ids::reportText};
 
     place(ids::makerPage, "BUTTON", "Need better marketing? Ask Mirt", pushButton);
     place(ids::footer, "STATIC", "", staticLeft);

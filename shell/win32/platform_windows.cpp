@@ -268,6 +268,12 @@ std::u16string win32Desktop::windowText(windowHandle window, int capacity) {
 // Whether the window was visible before.
 bool win32Desktop::showWindow(windowHandle window, int command) { return ShowWindow(native(window), command) != 0; }
 
+int win32Desktop::placementShowCommand(windowHandle window) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    return GetWindowPlacement(native(window), &placement) != 0 ? static_cast<int>(placement.showCmd) : 0;
+}
+
 bool win32Desktop::moveWindow(windowHandle window, const rect& box, bool repaint) {
     return MoveWindow(native(window), box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top, repaint ? TRUE : FALSE) != 0;
 }

@@ -68,6 +68,7 @@ public:
     bool setWindowText(windowHandle window, const std::u16string& text) override;
     std::u16string windowText(windowHandle window, int capacity) override;
     bool showWindow(windowHandle window, int command) override;
+    int placementShowCommand(windowHandle window) override;
     bool moveWindow(windowHandle window, const rect& box, bool repaint) override;
     bool enableWindow(windowHandle window, bool enable) override;
     bool isWindowVisible(windowHandle window) override;

@@ -210,6 +210,39 @@ void showingAnswersWhetherTheWindowWasVisible(contractScene& s) {
     EXPECT_TRUE(s.os.isWindowVisible(shown)) << "and showing it again shows them";
 }
 
+// A window hidden to the tray and shown again: SW_SHOW keeps its size state, SW_RESTORE makes it
+// normal again, and a window minimised from maximised is restored maximised.
+void hidingKeepsTheSizeStateAndRestoringMayNot(contractScene& s) {
+    const auto state = [&] { return s.os.placementShowCommand(s.main); };
+    s.os.showWindow(s.main, win::swShowNoActivate);
+    EXPECT_EQ(state(), win::swShowNormal);
+
+    s.os.showWindow(s.main, win::swShowMaximized);
+    EXPECT_EQ(state(), win::swShowMaximized);
+    s.os.showWindow(s.main, win::swHide);
+    EXPECT_EQ(state(), win::swShowMaximized) << "hidden, it stays maximised";
+    EXPECT_FALSE(s.os.showWindow(s.main, win::swShow));
+    EXPECT_EQ(state(), win::swShowMaximized) << "SW_SHOW shows it maximised";
+    EXPECT_TRUE(s.os.isWindowVisible(s.main));
+    s.os.showWindow(s.main, win::swRestore);
+    EXPECT_EQ(state(), win::swShowNormal) << "SW_RESTORE gives it its normal size";
+
+    s.os.showWindow(s.main, win::swShowMaximized);
+    s.os.showWindow(s.main, win::swMinimize);
+    EXPECT_EQ(state(), win::swShowMinimized);
+    EXPECT_TRUE(s.os.isWindowVisible(s.main)) << "a minimised window is visible";
+    s.os.showWindow(s.main, win::swHide);
+    EXPECT_EQ(state(), win::swShowMinimized);
+    s.os.showWindow(s.main, win::swRestore);
+    EXPECT_EQ(state(), win::swShowMaximized) << "minimised from maximised, it is restored maximised";
+
+    s.os.showWindow(s.main, win::swRestore);
+    s.os.showWindow(s.main, win::swMinimize);
+    s.os.showWindow(s.main, win::swRestore);
+    EXPECT_EQ(state(), win::swShowNormal) << "minimised from normal, it is restored normal";
+    EXPECT_EQ(s.os.placementShowCommand(windowHandle{}), 0);
+}
+
 void enablingAnswersWhetherTheWindowWasDisabled(contractScene& s) {
     const windowHandle button = s.control(u"BUTTON", u"Pause", pushButton, 40);
     ASSERT_NE(button, windowHandle{});
@@ -672,6 +705,7 @@ const std::vector<contractCase>& desktopContractCases() {
         {"aFrameEnclosesTheClientArea", nullptr, aFrameEnclosesTheClientArea},
         {"placingAWindowFailsOnlyOnceItIsGone", nullptr, placingAWindowFailsOnlyOnceItIsGone},
         {"showingAnswersWhetherTheWindowWasVisible", nullptr, showingAnswersWhetherTheWindowWasVisible},
+        {"hidingKeepsTheSizeStateAndRestoringMayNot", nullptr, hidingKeepsTheSizeStateAndRestoringMayNot},
         {"enablingAnswersWhetherTheWindowWasDisabled", nullptr, enablingAnswersWhetherTheWindowWasDisabled},
         {"textsCrossUnchangedAndAreCutToTheBuffer", nullptr, textsCrossUnchangedAndAreCutToTheBuffer},
         {"listsKeepRowsInOrderAndOneSelection", nullptr, listsKeepRowsInOrderAndOneSelection},

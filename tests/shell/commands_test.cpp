@@ -400,7 +400,7 @@ TEST(commandTable, everyCommandIdHasOneRow) {
 TEST_F(commands, anIdWithoutARowIsAFault) {
     // Controls that give no command (the name field, the report text, the mini timer's clock), a
     // next id no row was written for, and numbers no control has.
-    for (const int id : {ids::taskName, ids::reportText, ids::miniSession, 126, 999, 0}) {
+    for (const int id : {ids::taskName, ids::reportText, ids::miniSession, ids::openPage + 1, 999, 0}) {
         EXPECT_DEBUG_DEATH(click(id), "command table") << id;
     }
 }

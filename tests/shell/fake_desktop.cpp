@@ -587,8 +587,38 @@ bool fakeDesktop::showWindow(windowHandle window, int command) {
         return false;
     }
     const bool wasVisible = found->visible;
-    found->visible = command != win::swHide;
+    switch (command) {
+    case win::swHide:
+        found->visible = false;
+        return wasVisible;
+    case win::swShow:
+        break;
+    case win::swShowNormal:
+    case win::swShowNoActivate:
+    case win::swRestore:
+        found->showState = found->showState == win::swShowMinimized && found->restoresMaximized ? win::swShowMaximized
+                                                                                                : win::swShowNormal;
+        break;
+    case win::swShowMinimized:
+    case win::swMinimize:
+        found->restoresMaximized = found->showState == win::swShowMaximized;
+        found->showState = win::swShowMinimized;
+        break;
+    case win::swShowMaximized:
+        found->showState = win::swShowMaximized;
+        break;
+    default:
+        ADD_FAILURE() << "ShowWindow command " << command << " is not simulated";
+        return false;
+    }
+    found->visible = true;
     return wasVisible;
+}
+
+int fakeDesktop::placementShowCommand(windowHandle window) {
+    record("placementShowCommand", logName(window));
+    const fakeWindow* found = live(window);
+    return found == nullptr ? 0 : found->showState;
 }
 
 bool fakeDesktop::enableWindow(windowHandle window, bool enable) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "shell/desktop.h"
+#include "shell/win32_values.h"
 #include "tests/contract/queued.h"
 
 namespace lumbrel::testing {
@@ -25,6 +26,10 @@ struct fakeWindow {
     windowSpec shape;        // as created
     std::u16string text;    // SetWindowTextW, initially the creation text
     bool visible = false;
+    // A top-level window's size state, which hiding keeps: SW_SHOWNORMAL, SW_SHOWMINIMIZED or
+    // SW_SHOWMAXIMIZED; and for a minimised one, whether a restore maximises it again.
+    int showState = win::swShowNormal;
+    bool restoresMaximized = false;
     bool enabled = true;
     bool destroyed = false;
     fontHandle font;
@@ -197,6 +202,7 @@ public:
     bool setWindowText(windowHandle window, const std::u16string& text) override;
     std::u16string windowText(windowHandle window, int capacity) override;
     bool showWindow(windowHandle window, int command) override;
+    int placementShowCommand(windowHandle window) override;
     bool moveWindow(windowHandle window, const rect& box, bool repaint) override;
     bool enableWindow(windowHandle window, bool enable) override;
     bool isWindowVisible(windowHandle window) override;

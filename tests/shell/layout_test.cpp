@@ -37,6 +37,7 @@ const placed mainLayout[] = {
     {ids::previous, u"BUTTON", u"Previous", 143, 174, 82, 28, win::wsTabStop},
     {ids::next, u"BUTTON", u"Next", 232, 174, 63, 28, win::wsTabStop},
     {ids::refresh, u"BUTTON", u"Refresh", 302, 174, 80, 28, win::wsTabStop},
+    {ids::openPage, u"BUTTON", u"Open as page", 424, 174, 118, 28, win::wsTabStop},
     {ids::exportCsv, u"BUTTON", u"Export CSV", 550, 174, 118, 28, win::wsTabStop},
     {ids::reportText, u"EDIT", u"", 20, 211, 648, 216,
      win::wsBorder | win::wsVScroll | win::wsTabStop | win::esMultiLine | win::esAutoVScroll | win::esReadOnly},
@@ -63,8 +64,8 @@ TEST_F(layout, setupCreatesEveryControlInOrderAtItsPlace) {
               (std::vector<int>{ids::taskList, ids::taskName, ids::weekly, ids::addTask, ids::deleteTask,
                                 ids::startTask}));
     EXPECT_EQ(w.windows().reportControls(),
-              (std::vector<int>{ids::periodList, ids::previous, ids::next, ids::refresh, ids::exportCsv,
-                                ids::reportText}));
+              (std::vector<int>{ids::periodList, ids::previous, ids::next, ids::refresh, ids::openPage,
+                                ids::exportCsv, ids::reportText}));
 }
 
 TEST_F(layout, theWeeklyCheckBoxAloneIsDrawnWithoutVisualStyles) {
@@ -182,6 +183,7 @@ TEST_F(resizing, eachControlKeepsItsEdgeAndTheListAndReportGrow) {
         {ids::weekly, 275, 597, 75, 30},         {ids::addTask, 656, 597, 88, 30},
         {ids::startTask, 845, 597, 123, 30},     {ids::periodList, 20, 174, 115, 140},
         {ids::refresh, 302, 174, 80, 28},        {ids::exportCsv, 850, 174, 118, 28},
+        {ids::openPage, 724, 174, 118, 28},
         {ids::reportText, 20, 211, 948, 416},    {ids::makerPage, 20, 638, 229, 31},
         {ids::footer, 560, 643, 408, 25},
     };
@@ -218,6 +220,7 @@ TEST_F(resizing, backAtTheStartUpSizeEveryControlIsWhereItWasCreated) {
 
 TEST_F(resizing, noTwoControlsOfAViewOverlapAndAllStayInside) {
     // The two groups share a place by design; within one view nothing may overlap, at any size.
+    setUpWindow(false);
     const struct {
         const char* label;
         int dpi, width, height;
@@ -232,7 +235,7 @@ TEST_F(resizing, noTwoControlsOfAViewOverlapAndAllStayInside) {
     for (const auto& c : cases) {
         const std::vector<placement> placed = lumbrel::mainLayout(c.width, c.height, c.dpi);
         for (const bool tasks : {true, false}) {
-            const std::vector<int> hidden = tasks ? std::vector<int>{118, 110, 111, 112, 113, 6} : std::vector<int>{3, 4, 5, 108, 109, 107};
+            const std::vector<int> hidden = tasks ? w.windows().reportControls() : w.windows().taskControls();
             std::vector<placement> shown;
             std::copy_if(placed.begin(), placed.end(), std::back_inserter(shown), [&](const placement& p) {
                 return std::find(hidden.begin(), hidden.end(), p.id) == hidden.end();

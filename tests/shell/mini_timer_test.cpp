@@ -111,14 +111,14 @@ TEST_F(miniTimer, collapseWithoutAMiniTimerLeavesTheMainWindow) {
     }
 }
 
-TEST_F(miniTimer, openRestoresRaisesAndRenders) {
+TEST_F(miniTimer, openShowsRaisesAndRenders) {
     w.windows().showMini();
     w.collapse(clock.now());
     os.log.clear();
     w.open(clock.now());
     const std::vector<std::string> order = os.calls({"showWindow", "setForegroundWindow", "enableWindow"});
     ASSERT_GE(order.size(), 3u);
-    EXPECT_EQ(order[0], "showWindow main " + std::to_string(win::swRestore));
+    EXPECT_EQ(order[0], "showWindow main " + std::to_string(win::swShow));
     EXPECT_EQ(order[1], "setForegroundWindow main") << "the mini timer is visible, so showMini shows nothing";
     EXPECT_TRUE(order[2].starts_with("enableWindow")) << "renderTimer, then renderView";
     EXPECT_EQ(os.calls("showWindow").back(), "showWindow #6 " + std::to_string(win::swHide)) << "renderView last";

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "tests/shell/shell_fixture.h"
 
 namespace lumbrel::testing {
@@ -224,9 +227,48 @@ TEST_F(windowProc, trayCallbacksByMouseMessage) {
         EXPECT_EQ(!os.calls("createPopupMenu").empty(), c.menu) << c.label;
         EXPECT_EQ(!os.calls("setForegroundWindow").empty(), c.menu || c.opens) << c.label;
         EXPECT_EQ(os.calls("showWindow").size() > 0 &&
-                      os.calls("showWindow").front() == "showWindow main " + std::to_string(win::swRestore),
+                      os.calls("showWindow").front() == "showWindow main " + std::to_string(win::swShow),
                   c.opens)
             << c.label;
+    }
+}
+
+// Hidden to the tray and shown again by any way of opening it, the main window comes back as the
+// user left it: maximised stays maximised, and a minimised one is restored as it was before.
+TEST_F(windowProc, theMainWindowComesBackAsItWasLeft) {
+    const struct {
+        const char* label;
+        std::vector<int> userShows;  // what the user made of the window before it was hidden
+        int comesBack;
+    } states[] = {
+        {"normal", {}, win::swShowNormal},
+        {"maximised", {win::swShowMaximized}, win::swShowMaximized},
+        {"minimised from maximised", {win::swShowMaximized, win::swMinimize}, win::swShowMaximized},
+        {"minimised from normal", {win::swMinimize}, win::swShowNormal},
+    };
+    const struct {
+        const char* label;
+        std::function<void()> open;
+    } ways[] = {
+        {"a click on the tray icon", [&] { send(trayCallback, 1, win::wmLButtonUp); }},
+        {"a second start", [&] { send(showRequest); }},
+        {"the tray menu's Open", [&] { w.command(ids::openMain, clock.now()); }},
+        {"the mini timer's Open", [&] { w.command(ids::miniOpen, clock.now()); }},
+        {"closing the mini timer", [&] { sendToMini(wmClose); }},
+    };
+    const windowHandle main = w.windows().hwnd();
+    for (const auto& state : states) {
+        for (const auto& way : ways) {
+            os.showWindow(main, win::swRestore);
+            for (const int shown : state.userShows) {
+                os.showWindow(main, shown);
+            }
+            click(ids::collapse);
+            ASSERT_FALSE(os.at(main).visible) << state.label;
+            way.open();
+            EXPECT_TRUE(os.at(main).visible) << state.label << ", " << way.label;
+            EXPECT_EQ(os.at(main).showState, state.comesBack) << state.label << ", " << way.label;
+        }
     }
 }
 
