@@ -2,6 +2,8 @@
 // for a look at what the user sees.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "shell/ids.h"
@@ -10,6 +12,7 @@
 #include "tests/e2e/driver/control_io.h"
 #include "tests/e2e/driver/poll.h"
 #include "tests/e2e/driver/text.h"
+#include "tests/e2e/system_dpi.h"
 #include "tests/e2e/tracker.h"
 
 namespace lumbrel::e2e {
@@ -112,6 +115,63 @@ size_t pixelsOf(const image& picture, HWND window, HWND control, COLORREF colour
     return found;
 }
 
+// Shows last week's Hours report, whatever the day today, and waits for it.
+::testing::AssertionResult showLastWeeksHours(const tracker& app) {
+    app.click(ids::hoursView);
+    if (!chooseComboRow(app.control(ids::periodList), 1)) {
+        return ::testing::AssertionFailure() << "the period list did not take Week";
+    }
+    app.click(ids::previous);
+    const civilDate monday = addDays(mondayOf(localToday()), -7);
+    const std::string week = headerDate(monday) + " – " + headerDate(addDays(monday, 6));
+    if (!pollUntil([&] { return app.text(ids::reportText).value_or("").rfind(week, 0) == 0; })) {
+        return ::testing::AssertionFailure() << "the report does not show " << week;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Larger: the task list and the report box grow, the buttons at the right and bottom keep their
+// distance to the edges. The first task runs, and the larger window shows last week's hours; it
+// and then, collapsed, the mini timer are kept as pictures named with `suffix`.
+void keepResizedAndRunning(const tracker& app, const std::wstring& suffix) {
+    // This process stays DPI-aware so that it reads the program's windows in real pixels.
+    SetProcessDPIAware();
+    app.click(ids::tasksView);
+    ASSERT_TRUE(waitForVisible(app.control(ids::taskList), true));
+    RECT outer{};
+    RECT list{};
+    RECT start{};
+    GetWindowRect(app.main(), &outer);
+    GetWindowRect(app.control(ids::taskList), &list);
+    GetWindowRect(app.control(ids::startTask), &start);
+    // A third wider and higher, in the window's own pixels, as far as the screen has room: Windows
+    // makes no window larger than the screen.
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const LONG wider = std::min((outer.right - outer.left) / 3, (work.right - work.left) - (outer.right - outer.left));
+    const LONG higher = std::min((outer.bottom - outer.top) / 3, (work.bottom - work.top) - (outer.bottom - outer.top));
+    SetWindowPos(app.main(), nullptr, 0, 0, outer.right - outer.left + wider, outer.bottom - outer.top + higher,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_TRUE(pollUntil([&] {
+        RECT grown{};
+        GetWindowRect(app.control(ids::taskList), &grown);
+        return grown.right - grown.left == list.right - list.left + wider;
+    })) << "the task list did not grow with the window";
+    RECT moved{};
+    GetWindowRect(app.control(ids::startTask), &moved);
+    EXPECT_EQ(moved.right - start.right, wider) << "Start Task keeps its distance to the right edge";
+    EXPECT_EQ(moved.top - start.top, higher) << "and to the bottom";
+    ASSERT_TRUE(selectRow(app.control(ids::taskList), 0));
+    app.click(ids::startTask);
+    ASSERT_TRUE(pollUntil([&] { return app.text(ids::miniTask).value_or("") == "Write report"; }));
+    ASSERT_TRUE(showLastWeeksHours(app));
+    keepPicture(app.main(), (L"main-resized" + suffix + L".bmp").c_str());
+    // Collapsed, as the mini timer is mostly seen: the larger window would cover it.
+    app.click(ids::collapse);
+    ASSERT_TRUE(waitForVisible(app.main(), false));
+    keepPicture(app.mini(), (L"mini-timer-running" + suffix + L".bmp").c_str());
+}
+
 TEST(Screenshots, WeeklyStaysReadableWithVisualStyles) {
     const lightTheme theme;
     ASSERT_TRUE(theme.ok());
@@ -147,38 +207,22 @@ TEST(Screenshots, MainWindowAndMiniTimer) {
     keepPicture(app.mini(), L"mini-timer.bmp");
 
     // Last week: a full week of rows, whatever the day today.
-    app.click(ids::hoursView);
-    ASSERT_TRUE(chooseComboRow(app.control(ids::periodList), 1));
-    app.click(ids::previous);
-    const civilDate monday = addDays(mondayOf(localToday()), -7);
-    const std::string week = headerDate(monday) + " – " + headerDate(addDays(monday, 6));
-    ASSERT_TRUE(pollUntil([&] { return app.text(ids::reportText).value_or("").rfind(week, 0) == 0; }));
+    ASSERT_TRUE(showLastWeeksHours(app));
     keepPicture(app.main(), L"main-hours.bmp");
 
-    // Larger: the report box grows, the buttons at the right move with the edge.
-    app.click(ids::tasksView);
-    RECT outer{};
-    RECT list{};
-    RECT start{};
-    GetWindowRect(app.main(), &outer);
-    GetWindowRect(app.control(ids::taskList), &list);
-    GetWindowRect(app.control(ids::startTask), &start);
-    SetWindowPos(app.main(), nullptr, 0, 0, outer.right - outer.left + 300, outer.bottom - outer.top + 160,
-                 SWP_NOMOVE | SWP_NOZORDER);
-    ASSERT_TRUE(pollUntil([&] {
-        RECT grown{};
-        GetWindowRect(app.control(ids::taskList), &grown);
-        return grown.right - grown.left == list.right - list.left + 300;
-    })) << "the task list did not grow with the window";
-    RECT moved{};
-    GetWindowRect(app.control(ids::startTask), &moved);
-    EXPECT_EQ(moved.right - start.right, 300) << "Start Task keeps its distance to the right edge";
-    EXPECT_EQ(moved.top - start.top, 160) << "and to the bottom";
-    ASSERT_TRUE(selectRow(app.control(ids::taskList), 0));
-    app.click(ids::startTask);
-    ASSERT_TRUE(pollUntil([&] { return app.text(ids::miniTask).value_or("") == "Write report"; }));
-    keepPicture(app.main(), L"main-resized.bmp");
-    keepPicture(app.mini(), L"mini-timer-running.bmp");
+    keepResizedAndRunning(app, L"");
+}
+
+// The same larger window and running mini timer at 144 DPI, where every length is half as long
+// again.
+TEST(Screenshots, ResizedWindowAndRunningMiniTimerAt144Dpi) {
+    const systemDpi dpi(144);
+    ASSERT_TRUE(dpi.ok());
+    tracker app(L"screenshots-144");
+    ASSERT_TRUE(writeBytes(app.historyPath(), twoWeeksOfHistory()).ok());
+    ASSERT_TRUE(app.start());
+    ASSERT_EQ(listRows(app.control(ids::taskList)).size(), 3u);
+    keepResizedAndRunning(app, L"-144dpi");
 }
 
 }  // namespace

@@ -167,5 +167,52 @@ TEST(Session, CollapseAndOpenKeepTheMiniTimer) {
     EXPECT_EQ(app.state(), "Active / General tracking");
 }
 
+// Hidden to the tray while maximised and shown again by any way of opening it, the main window
+// comes back maximised, its task list as wide as the screen allows; minimised from maximised, too.
+TEST(Session, AMaximisedWindowComesBackMaximised) {
+    tracker app(L"maximised");
+    ASSERT_TRUE(app.start());
+    RECT start{};
+    GetClientRect(app.control(ids::taskList), &start);
+    ShowWindowAsync(app.main(), SW_MAXIMIZE);
+    ASSERT_TRUE(pollUntil([&] { return IsZoomed(app.main()) != FALSE; }));
+
+    struct way {
+        const char* label;
+        std::function<void()> hide;
+        std::function<void()> open;
+    };
+    const auto collapse = [&] { app.click(ids::collapse); };
+    const way ways[] = {
+        {"tray click", collapse, [&] { PostMessageW(app.main(), messages::trayCallback, 1, WM_LBUTTONUP); }},
+        {"the mini timer's Open", collapse, [&] { app.click(ids::miniOpen); }},
+        {"the tray menu's Open", collapse, [&] { app.command(ids::openMain); }},
+        {"a second start", collapse,
+         [&] {
+             lumbrel::result<process> second = app.startAnother();
+             ASSERT_TRUE(second) << second.err().text;
+             EXPECT_EQ(waitForExit(second.value(), 20s), DWORD{0});
+         }},
+        {"minimised, then closed from the taskbar, then a tray click",
+         [&] {
+             ShowWindowAsync(app.main(), SW_MINIMIZE);
+             ASSERT_TRUE(pollUntil([&] { return IsIconic(app.main()) != FALSE; }));
+             PostMessageW(app.main(), WM_CLOSE, 0, 0);
+         },
+         [&] { PostMessageW(app.main(), messages::trayCallback, 1, WM_LBUTTONUP); }},
+    };
+    for (const way& w : ways) {
+        SCOPED_TRACE(w.label);
+        w.hide();
+        ASSERT_TRUE(waitForVisible(app.main(), false));
+        w.open();
+        EXPECT_TRUE(waitForVisible(app.main(), true));
+        EXPECT_TRUE(pollUntil([&] { return IsZoomed(app.main()) != FALSE && IsIconic(app.main()) == FALSE; }));
+        RECT list{};
+        GetClientRect(app.control(ids::taskList), &list);
+        EXPECT_GT(list.right - list.left, start.right - start.left) << "the task list takes the extra room";
+    }
+}
+
 }  // namespace
 }  // namespace lumbrel::e2e

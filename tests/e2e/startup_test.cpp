@@ -11,6 +11,7 @@
 #include "tests/e2e/driver/process.h"
 #include "tests/e2e/driver/text.h"
 #include "tests/e2e/driver/windows_of.h"
+#include "tests/e2e/system_dpi.h"
 #include "tests/e2e/tracker.h"
 
 namespace lumbrel::e2e {
@@ -90,49 +91,11 @@ TEST(Startup, ShowsBothWindowsReadyOnAFreshHistory) {
     EXPECT_FALSE(std::filesystem::exists(app.historyPath()));
 }
 
-// The prefix's system DPI (HKCU\Control Panel\Desktop\LogPixels) for the programs started while
-// it lives; the previous value comes back afterwards.
-class scopedSystemDpi {
-public:
-    explicit scopedSystemDpi(DWORD dpi) {
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                            nullptr, &key_, nullptr) != ERROR_SUCCESS) {
-            key_ = nullptr;
-            return;
-        }
-        DWORD size = sizeof previous_;
-        hadValue_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&previous_),
-                                     &size) == ERROR_SUCCESS;
-        set_ = RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi) ==
-               ERROR_SUCCESS;
-    }
-    ~scopedSystemDpi() {
-        if (key_ == nullptr) {
-            return;
-        }
-        if (hadValue_) {
-            RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&previous_), sizeof previous_);
-        } else {
-            RegDeleteValueW(key_, L"LogPixels");
-        }
-        RegCloseKey(key_);
-    }
-    scopedSystemDpi(const scopedSystemDpi&) = delete;
-    scopedSystemDpi& operator=(const scopedSystemDpi&) = delete;
-    bool set() const { return set_; }
-
-private:
-    HKEY key_ = nullptr;
-    DWORD previous_ = 0;
-    bool hadValue_ = false;
-    bool set_ = false;
-};
-
 // At 120 DPI every length scales by 1.25, rounded: the client area is 863 by 598 and the mini
 // timer 158 by 220 at 181 from the work area's right and 60 below its top.
 TEST(Startup, ScalesEveryLengthToTheSystemDpi) {
-    scopedSystemDpi dpi(120);
-    ASSERT_TRUE(dpi.set());
+    const systemDpi dpi(120);
+    ASSERT_TRUE(dpi.ok());
     tracker app(L"dpi120");
     ASSERT_TRUE(app.start());
 

@@ -70,6 +70,34 @@ lumbrel::result<process> launch(const std::wstring& exe, const std::vector<envir
     return process{ownedHandle{info.hProcess}, info.dwProcessId};
 }
 
+lumbrel::result<DWORD> runToFile(const std::wstring& exe, const std::wstring& arguments,
+                                 const std::filesystem::path& output) {
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const ownedHandle file =
+        ownFile(CreateFileW(output.c_str(), GENERIC_WRITE, 0, &inherited, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        return systemError("creating " + narrow(output.wstring()));
+    }
+    std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = file.get();
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
+        return systemError("starting " + narrow(exe));
+    }
+    CloseHandle(info.hThread);
+    const process started{ownedHandle{info.hProcess}, info.dwProcessId};
+    const std::optional<DWORD> code = waitForExit(started);
+    if (!code) {
+        return lumbrel::error{narrow(exe) + " did not end in time"};
+    }
+    return *code;
+}
+
 std::optional<DWORD> waitForExit(const process& p, milliseconds timeout) {
     if (WaitForSingleObject(p.handle.get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
         return std::nullopt;

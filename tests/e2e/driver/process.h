@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,12 @@ struct environmentVariable {
 // executable on the command line as they are.
 lumbrel::result<process> launch(const std::wstring& exe, const std::vector<environmentVariable>& variables,
                                 const std::wstring& arguments = {});
+
+// Runs `exe` with the driver's environment and `arguments`, its standard output going to a new
+// file `output`, and waits for it to end: its exit code, or an error when it could not start or
+// still ran at the deadline.
+lumbrel::result<DWORD> runToFile(const std::wstring& exe, const std::wstring& arguments,
+                                 const std::filesystem::path& output);
 
 // The exit code once the process has ended; none while it still runs at the deadline.
 std::optional<DWORD> waitForExit(const process& p, milliseconds timeout = defaultTimeout);
