@@ -56,6 +56,16 @@ protected:
         return out.text;
     }
 
+    // Today's page opened once from the Hours view, and a minute tracked and saved since.
+    void openTodaysPageAMinuteAgo() {
+        click(ids::hoursView);
+        click(ids::openPage);
+        ASSERT_TRUE(files.exists(todaysPage));
+        tickAfter(std::chrono::minutes(1));
+        ASSERT_TRUE(w.tracking().persist(clock.now(), true));
+    }
+    const std::string todaysPage = std::string(historyFolder) + "\\Working time 2025-03-04.html";
+
     void choosePeriod(int row) {
         os.at(ctl(ids::periodList)).selection = row;
         w.windowProc(mainWindow(), wmCommand, (win::cbnSelChange << 16) | ids::periodList, 0);
@@ -100,15 +110,11 @@ TEST_F(openAsPage, writesTheCompanionsPageOfTheChosenPeriodAndOpensIt) {
 }
 
 TEST_F(openAsPage, opensTheSamePeriodIntoTheSameFileBroughtUpToDate) {
-    click(ids::hoursView);
+    ASSERT_NO_FATAL_FAILURE(openTodaysPageAMinuteAgo());
+    const std::string first = files.read(todaysPage);
     click(ids::openPage);
-    const std::string path = std::string(historyFolder) + "\\Working time 2025-03-04.html";
-    const std::string first = files.read(path);
-    tickAfter(std::chrono::minutes(1));
-    ASSERT_TRUE(w.tracking().persist(clock.now(), true));
-    click(ids::openPage);
-    EXPECT_NE(files.read(path), first);
-    EXPECT_EQ(files.read(path), companionPage({}));
+    EXPECT_NE(files.read(todaysPage), first);
+    EXPECT_EQ(files.read(todaysPage), companionPage({}));
     std::vector<std::string> pages;
     for (const std::string& name : files.filesIn(historyFolder)) {
         if (name.ends_with(".html")) {
@@ -119,12 +125,9 @@ TEST_F(openAsPage, opensTheSamePeriodIntoTheSameFileBroughtUpToDate) {
 }
 
 TEST_F(openAsPage, aFailedWriteIsToldAndLeavesTheEarlierPageAndTheHistoryAsTheyWere) {
-    click(ids::hoursView);
-    click(ids::openPage);
-    const std::string path = std::string(historyFolder) + "\\Working time 2025-03-04.html";
+    ASSERT_NO_FATAL_FAILURE(openTodaysPageAMinuteAgo());
+    const std::string path = todaysPage;
     const std::string earlier = files.read(path);
-    tickAfter(std::chrono::minutes(1));
-    ASSERT_TRUE(w.tracking().persist(clock.now(), true));
     const std::string history = savedHistory();
     const struct {
         const char* label;
@@ -162,7 +165,7 @@ TEST_F(openAsPage, aPageNoProgramOpensIsNamedInABox) {
     click(ids::hoursView);
     os.shellResult = 31;  // SE_ERR_NOASSOC
     click(ids::openPage);
-    const std::string path = std::string(historyFolder) + "\\Working time 2025-03-04.html";
+    const std::string path = todaysPage;
     EXPECT_TRUE(files.exists(path));
     ASSERT_EQ(os.boxes.size(), 1u);
     EXPECT_EQ(os.boxes[0].text,
@@ -189,7 +192,7 @@ TEST_F(openAsPage, standsAmongTheReportControlsWhereTabReachesItAndEnterPressesI
     EXPECT_EQ(os.focused, ctl(ids::exportCsv)) << "before Export CSV";
     os.focused = ctl(ids::openPage);
     press(win::vkReturn);
-    EXPECT_TRUE(files.exists(std::string(historyFolder) + "\\Working time 2025-03-04.html"));
+    EXPECT_TRUE(files.exists(todaysPage));
     EXPECT_EQ(os.calls("shellExecuteOpen").size(), 1u);
 }
 
