@@ -71,7 +71,7 @@ TEST(Views, ViewButtonsSwitchTheGroupsAndMarkTheChoice) {
         const bool report = v.id != ids::tasksView;
         EXPECT_TRUE(waitForVisible(app.control(ids::reportText), report));
         EXPECT_TRUE(waitForVisible(app.control(ids::taskList), !report));
-        for (int id : {ids::periodList, ids::previous, ids::next, ids::refresh, ids::exportCsv}) {
+        for (int id : {ids::periodList, ids::previous, ids::next, ids::refresh, ids::openPage, ids::exportCsv}) {
             EXPECT_EQ(IsWindowVisible(app.control(id)) != FALSE, report) << "control " << id;
         }
         for (int id : {ids::taskName, ids::weekly, ids::addTask, ids::deleteTask, ids::startTask}) {
