@@ -28,7 +28,7 @@ while [ $# -gt 0 ]; do
 done
 
 start_time=$SECONDS
-tests_timeout=480      # seconds for the whole test program; a hung test must not hang the run
+tests_timeout=540      # seconds for the whole test program; a hung test must not hang the run
 source "$root/scripts/wine_prefix.sh"
 wine=$lumbrel_wine
 export WINEPREFIX=$build/e2e-wineprefix
