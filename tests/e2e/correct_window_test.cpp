@@ -9,6 +9,7 @@
 
 #include "shell/ids.h"
 #include "tests/e2e/driver/capture.h"
+#include "tests/e2e/driver/system_dpi.h"
 #include "tests/e2e/driver/control_io.h"
 #include "tests/e2e/driver/keyboard.h"
 #include "tests/e2e/driver/windows_of.h"
@@ -112,23 +113,6 @@ TEST(CorrectWindow, CorrectsUndoesAndClosesFromTheKeyboard) {
     EXPECT_TRUE(waitForVisible(window, true));
     EXPECT_TRUE(IsWindowEnabled(control(ids::correctUndo))) << "the run's corrections can still be undone";
 }
-
-// The system DPI as Wine reads it when a program starts, set for the programs started while it
-// lives.
-class systemDpi {
-public:
-    explicit systemDpi(DWORD dpi) {
-        ok_ = RegSetKeyValueW(HKEY_CURRENT_USER, key, L"LogPixels", REG_DWORD, &dpi, sizeof dpi) == ERROR_SUCCESS;
-    }
-    ~systemDpi() { RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"LogPixels"); }
-    systemDpi(const systemDpi&) = delete;
-    systemDpi& operator=(const systemDpi&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    static constexpr const wchar_t* key = L"Control Panel\\Desktop";
-    bool ok_ = false;
-};
 
 TEST(CorrectWindow, ScalesWithTheSystemDpi) {
     const systemDpi dpi(144);
