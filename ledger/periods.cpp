@@ -1,7 +1,6 @@
 #include "ledger/periods.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <charconv>
 
 // A report view or period kind left out of a switch here fails the build.
 #pragma GCC diagnostic error "-Wswitch"
@@ -89,12 +88,24 @@ activeIdle totals(const spanView& spans, const instant& start, const instant& en
     return sums;
 }
 
+// Written digit by digit rather than through printf: every tick makes several of these texts.
 std::string elapsed(duration d) {
     const std::int64_t whole = d.count() < 0 ? 0 : d.count() / 1'000'000'000;
+    const std::int64_t hours = whole / 3600;
+    const auto minutes = static_cast<char>(whole / 60 % 60);
+    const auto seconds = static_cast<char>(whole % 60);
     char text[32];
-    std::snprintf(text, sizeof text, "%02" PRId64 ":%02" PRId64 ":%02" PRId64, whole / 3600, whole / 60 % 60,
-                  whole % 60);
-    return text;
+    char* end = text;
+    if (hours < 10) {
+        *end++ = '0';
+    }
+    end = std::to_chars(end, text + sizeof text, hours).ptr;
+    for (const char part : {minutes, seconds}) {
+        *end++ = ':';
+        *end++ = static_cast<char>('0' + part / 10);
+        *end++ = static_cast<char>('0' + part % 10);
+    }
+    return std::string(text, end);
 }
 
 }  // namespace lumbrel

@@ -15,6 +15,7 @@ packages=(
   nsis unzip                                                # the installer, the zip's check
   chromium                                                  # renders the report page in its test
   libreoffice-calc-nogui                                    # opens the CSV files in their test
+  fuse3 python3-fusepy                                      # a folder whose flush is slow, end to end
 )
 
 missing=()

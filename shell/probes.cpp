@@ -63,6 +63,15 @@ std::optional<std::uint32_t> hostedProcess(desktop& os, windowHandle frame, std:
     return std::nullopt;
 }
 
+// Windows compares the names of files, and so of the programs they hold, without regard to the
+// case of their letters; the host's name is plain ASCII.
+bool isFrameHost(std::string_view name) {
+    constexpr std::string_view host = "applicationframehost";
+    return name.size() == host.size() && std::equal(name.begin(), name.end(), host.begin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+           });
+}
+
 }  // namespace
 
 std::string foreground(desktop& os) {
@@ -75,7 +84,7 @@ std::string foreground(desktop& os) {
         return {};
     }
     std::string name = applicationOf(os, pid);
-    if (caseFold(name) == caseFold("ApplicationFrameHost")) {
+    if (isFrameHost(name)) {
         if (const std::optional<std::uint32_t> hosted = hostedProcess(os, front, pid)) {
             return applicationOf(os, *hosted);
         }

@@ -9,6 +9,7 @@
 
 #include "shell/ids.h"
 #include "tests/e2e/driver/capture.h"
+#include "tests/e2e/driver/system_dpi.h"
 #include "tests/e2e/driver/control_io.h"
 #include "tests/e2e/driver/keyboard.h"
 #include "tests/e2e/driver/windows_of.h"

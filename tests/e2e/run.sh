@@ -6,8 +6,10 @@
 # Builds e2e_tests and the tracker in the windows preset's folder unless --no-build, starts Xvfb
 # on a free display with a Wine prefix of its own, keeps the pointer moving over the tracker's
 # mini timer (under Xvfb nobody types, and after five quiet minutes every sample counts as idle),
-# runs the tests, turns the screenshots into PNG files in <build>/e2e-artifacts and, with
-# --update-screenshots, copies them to docs/screenshots. Exits non-zero when a test fails.
+# mounts a folder whose flush takes six seconds for the slow-disk test (FUSE; the test is skipped
+# with the reason where that cannot be done), runs the tests, turns the screenshots into PNG files
+# in <build>/e2e-artifacts and, with --update-screenshots, copies them to docs/screenshots. Exits
+# non-zero when a test fails.
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -26,7 +28,7 @@ while [ $# -gt 0 ]; do
 done
 
 start_time=$SECONDS
-tests_timeout=480      # seconds for the whole test program; a hung test must not hang the run
+tests_timeout=540      # seconds for the whole test program; a hung test must not hang the run
 source "$root/scripts/wine_prefix.sh"
 wine=$lumbrel_wine
 export WINEPREFIX=$build/e2e-wineprefix
@@ -48,14 +50,53 @@ if [ ! -f "$tests_exe" ]; then
   exit 1
 fi
 
+# A folder whose flush to the disk takes six seconds, for the slow-disk test: a FUSE pass-through.
+# Where this machine cannot mount one, the test is skipped and says why.
+slow_disk=$build/e2e-slow-disk
+slow_pid=""
+mount_slow_folder() {
+  local why=""
+  if [ ! -c /dev/fuse ]; then
+    why="this machine has no /dev/fuse"
+  elif ! command -v fusermount3 >/dev/null; then
+    why="fusermount3 is missing (Debian package fuse3)"
+  elif ! /usr/bin/python3 -c 'import fusepy' 2>/dev/null; then
+    why="fusepy is missing (Debian package python3-fusepy)"
+  fi
+  if [ -z "$why" ]; then
+    fusermount3 -uz "$slow_disk/mount" 2>/dev/null  # left behind by a run that was killed
+    rm -rf "$slow_disk"
+    mkdir -p "$slow_disk/source" "$slow_disk/mount"
+    /usr/bin/python3 "$root/tests/e2e/slow_disk/slow_flush_fs.py" "$slow_disk/source" "$slow_disk/mount" 6 \
+      2>"$slow_disk/mount.log" &
+    slow_pid=$!
+    for _ in $(seq 50); do
+      mountpoint -q "$slow_disk/mount" && break
+      sleep 0.1
+    done
+    mountpoint -q "$slow_disk/mount" || why="the FUSE mount failed: $(tail -n 1 "$slow_disk/mount.log")"
+  fi
+  if [ -z "$why" ]; then
+    export LUMBREL_E2E_SLOW_FOLDER="Z:${slow_disk//\//\\}\\mount"
+  else
+    export LUMBREL_E2E_SLOW_FOLDER_MISSING="skipped: $why"
+    echo "run.sh: the slow-disk test is $LUMBREL_E2E_SLOW_FOLDER_MISSING"
+  fi
+}
+
 source "$root/scripts/virtual_display.sh"
 keeper_pid=""
 cleanup() {
   [ -n "$keeper_pid" ] && kill "$keeper_pid" 2>/dev/null && wait "$keeper_pid" 2>/dev/null
+  if [ -n "$slow_pid" ]; then
+    fusermount3 -uz "$slow_disk/mount" 2>/dev/null
+    wait "$slow_pid" 2>/dev/null
+  fi
   stop_display_for_wine
 }
 trap cleanup EXIT
 start_display_for_wine
+mount_slow_folder
 echo "run.sh: display $DISPLAY, prefix $WINEPREFIX"
 
 # Unmanaged windows: no two-second wait for a window manager at each Collapse and each Quit, and

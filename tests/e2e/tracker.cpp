@@ -15,11 +15,6 @@ namespace {
 // A fresh Wine start of a static executable takes about a second, more on a busy machine.
 constexpr milliseconds startTimeout = 30s;
 
-std::optional<std::string> environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value ? std::optional<std::string>{value} : std::nullopt;
-}
-
 struct statusParts {
     std::string today;
     std::string session;
@@ -36,6 +31,11 @@ std::optional<statusParts> splitStatus(const std::optional<std::string>& status)
 }
 
 }  // namespace
+
+std::optional<std::string> environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? std::optional<std::string>{value} : std::nullopt;
+}
 
 std::wstring trackerExecutable() {
     if (const std::optional<std::string> exe = environment("LUMBREL_E2E_EXE")) {
@@ -55,8 +55,8 @@ std::filesystem::path artifactsFolder() {
     return windowsPath(environment("LUMBREL_E2E_ARTIFACTS").value_or("e2e-artifacts"));
 }
 
-tracker::tracker(std::wstring_view label)
-    : folder_(label), history_(folder_.path() / L"Mirt" / L"Orvane Lumbrel" / L"history.json") {}
+tracker::tracker(std::wstring_view label, const std::filesystem::path& under)
+    : folder_(label, under), history_(folder_.path() / L"Mirt" / L"Orvane Lumbrel" / L"history.json") {}
 
 tracker::~tracker() {
     if (!process_.handle) {

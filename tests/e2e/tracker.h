@@ -23,6 +23,9 @@ inline constexpr std::wstring_view miniTitle = L"Lumbrel";
 inline constexpr std::string_view boxCaption = "Orvane Lumbrel by Mirt";
 inline constexpr std::string_view noSessionStart = "0001-01-01T00:00:00Z";
 
+// The variable of the driver's environment, none when unset or empty.
+std::optional<std::string> environment(const char* name);
+
 // The executable under test: LUMBREL_E2E_EXE when set, else the one this build made.
 std::wstring trackerExecutable();
 // The companion beside it: LUMBREL_E2E_COMPANION when set, else the one this build made.
@@ -32,8 +35,9 @@ std::filesystem::path artifactsFolder();
 
 class tracker {
 public:
-    // `label` names the history folder, to find it when a run is kept for a look.
-    explicit tracker(std::wstring_view label);
+    // `label` names the history folder, to find it when a run is kept for a look; the folder is
+    // made under `under`, the temporary folder when empty.
+    explicit tracker(std::wstring_view label, const std::filesystem::path& under = {});
     // Quits the program if it still runs, answering any box on the way; terminates it as a last resort.
     ~tracker();
     tracker(const tracker&) = delete;

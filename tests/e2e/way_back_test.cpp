@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <set>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "shell/ids.h"
+#include "tests/e2e/driver/capture.h"
+#include "tests/e2e/driver/system_dpi.h"
 #include "tests/e2e/driver/text.h"
 #include "tests/e2e/tracker.h"
 
@@ -209,6 +212,56 @@ TEST(WayBack, YesStartsADamagedHistoryAgainFromTheBackupAndWhatIsRescued) {
 
     EXPECT_EQ(bytesOf(aside), damaged) << "moved, never rewritten";
     EXPECT_EQ(appsIn(app.historyPath()), "abc") << "only the record cut off is lost";
+}
+
+// The two questions at start-up, as the user sees them at 96 and 144 DPI: the box grows with the
+// scale, and its picture is kept for the README.
+TEST(WayBack, TheQuestionsAtStartUpScaleWithTheSystemDpi) {
+    struct question {
+        const wchar_t* name;
+        std::function<void(tracker&)> seed;
+    };
+    const question questions[] = {
+        {L"damaged-history",
+         [](tracker& app) { ASSERT_TRUE(writeBytes(app.historyPath(), damagedHistory()).ok()); }},
+        {L"merge-offer",
+         [](tracker& app) {
+             ASSERT_TRUE(writeBytes(app.historyPath(), historyOf(a)).ok());
+             ASSERT_TRUE(writeBytes(app.historyFolder() / L"history (conflicted copy 2025-03-04 101500).json",
+                                    historyOf(a + "," + b))
+                             .ok());
+         }},
+    };
+    for (const question& q : questions) {
+        SCOPED_TRACE(narrow(q.name));
+        LONG widthAt96 = 0;
+        for (const DWORD dpi : {DWORD{96}, DWORD{144}}) {
+            const systemDpi setting(dpi);
+            ASSERT_TRUE(setting.ok());
+            tracker app(std::wstring(q.name) + L"-" + std::to_wstring(dpi));
+            q.seed(app);
+            ASSERT_TRUE(app.launch());
+            const std::optional<messageBox> box = app.waitForBox();
+            ASSERT_TRUE(box);
+            const lumbrel::result<image> picture = captureSettled(box->hwnd);
+            ASSERT_TRUE(picture) << picture.err().text;
+            std::error_code ignored;
+            std::filesystem::create_directories(artifactsFolder(), ignored);
+            const std::wstring file = std::wstring(q.name) + (dpi == 96 ? L"" : L"-144dpi") + L".bmp";
+            EXPECT_TRUE(saveBitmap(picture.value(), artifactsFolder() / file).ok());
+            if (dpi == 96) {
+                widthAt96 = picture.value().width;
+            } else {
+                EXPECT_GE(picture.value().width * 10, widthAt96 * 14) << "the box does not grow with the scale";
+            }
+            answer(*box, IDNO);
+            if (q.name == std::wstring_view(L"merge-offer")) {
+                ASSERT_TRUE(app.waitForWindows());
+                app.click(ids::quit);
+            }
+            ASSERT_EQ(app.waitForExit(), DWORD{0});
+        }
+    }
 }
 
 }  // namespace

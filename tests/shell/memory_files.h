@@ -4,6 +4,8 @@
 // would grow without end. Saves can be made to fail at one step, as a full disk or a file held
 // open by another program makes them fail.
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +21,10 @@ public:
     failure failing = failure::none;
     std::map<std::string, std::string, std::less<>> files;
     instant writtenAt = instant::utc(0);
+    // A disk that takes its time (asleep, a network share, a large history flushed) and the
+    // waits before a retry move a simulated clock on here; nothing is slept.
+    std::function<void()> duringReplace;
+    std::function<void(std::chrono::milliseconds)> whilePausing;
 
     result<readOutcome> readAll(const std::string& path) override {
         const auto found = files.find(path);
@@ -51,6 +57,9 @@ public:
     }
 
     status replaceFile(const std::string& from, const std::string& to) override {
+        if (duringReplace) {
+            duringReplace();
+        }
         if (failing == failure::replace) {
             return error{"The process cannot access the file because it is being used by another process.", 32};
         }
@@ -97,7 +106,11 @@ public:
         return rename(from, to);
     }
     bool isBriefLock(const error& e) override { return e.code == 5 || e.code == 32 || e.code == 33; }
-    void pause(std::chrono::milliseconds) override {}
+    void pause(std::chrono::milliseconds wait) override {
+        if (whilePausing) {
+            whilePausing(wait);
+        }
+    }
 
 private:
     static constexpr std::size_t bufferSize = std::size_t{512} << 10;

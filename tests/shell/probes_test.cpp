@@ -103,6 +103,8 @@ TEST(foreground, namesAStoreAppByItsHostedWindow) {
          {outcome::cannotOpen, u""}, "Application (PID 900)"},
         {"a frame without the app's window", u"C:\\Windows\\System32\\ApplicationFrameHost.exe", {titleBar},
          {outcome::ok, u"C:\\x\\unused.exe"}, "ApplicationFrameHost"},
+        {"a name that only begins like the host's", u"C:\\Tools\\ApplicationFrameHost2.exe", {titleBar, core},
+         {outcome::ok, u"C:\\x\\unused.exe"}, "ApplicationFrameHost2"},
         {"another program's children are not looked at", u"C:\\Tools\\Frame.exe", {titleBar, core},
          {outcome::ok, u"C:\\x\\unused.exe"}, "Frame"},
     };

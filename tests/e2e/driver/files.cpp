@@ -68,10 +68,10 @@ std::vector<std::wstring> fileNames(const std::filesystem::path& folder) {
     return names;
 }
 
-temporaryFolder::temporaryFolder(std::wstring_view label) {
+temporaryFolder::temporaryFolder(std::wstring_view label, const std::filesystem::path& under) {
     static std::atomic<int> counter{0};
     std::error_code error;
-    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    const std::filesystem::path base = under.empty() ? std::filesystem::temp_directory_path(error) : under;
     path_ = base / (L"lumbrel-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) +
                     L"-" + std::wstring(label));
     std::filesystem::remove_all(path_, error);

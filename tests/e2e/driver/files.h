@@ -36,10 +36,11 @@ std::optional<fileStamp> stampOf(const std::filesystem::path& path);
 // The names of the files in the folder, without the folder.
 std::vector<std::wstring> fileNames(const std::filesystem::path& folder);
 
-// A fresh folder under the temporary folder, removed with everything in it at the end.
+// A fresh folder under `under` (the temporary folder when empty), removed with everything in it
+// at the end.
 class temporaryFolder {
 public:
-    explicit temporaryFolder(std::wstring_view label);
+    explicit temporaryFolder(std::wstring_view label, const std::filesystem::path& under = {});
     ~temporaryFolder();
     temporaryFolder(const temporaryFolder&) = delete;
     temporaryFolder& operator=(const temporaryFolder&) = delete;
