@@ -13,7 +13,6 @@
 #include "tests/e2e/driver/control_io.h"
 #include "tests/e2e/driver/keyboard.h"
 #include "tests/e2e/driver/windows_of.h"
-#include "tests/e2e/system_dpi.h"
 #include "tests/e2e/tracker.h"
 
 namespace lumbrel::e2e {

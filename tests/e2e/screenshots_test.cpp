@@ -12,7 +12,7 @@
 #include "tests/e2e/driver/control_io.h"
 #include "tests/e2e/driver/poll.h"
 #include "tests/e2e/driver/text.h"
-#include "tests/e2e/system_dpi.h"
+#include "tests/e2e/driver/system_dpi.h"
 #include "tests/e2e/tracker.h"
 
 namespace lumbrel::e2e {

@@ -6,19 +6,42 @@
 
 namespace lumbrel::e2e {
 
+// The prefix's system DPI (HKCU\Control Panel\Desktop\LogPixels) for the programs started while
+// it lives; the previous value comes back afterwards.
 class systemDpi {
 public:
     explicit systemDpi(DWORD dpi) {
-        ok_ = RegSetKeyValueW(HKEY_CURRENT_USER, key, L"LogPixels", REG_DWORD, &dpi, sizeof dpi) == ERROR_SUCCESS;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                            nullptr, &key_, nullptr) != ERROR_SUCCESS) {
+            key_ = nullptr;
+            return;
+        }
+        DWORD size = sizeof previous_;
+        hadValue_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&previous_),
+                                     &size) == ERROR_SUCCESS;
+        set_ = RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi) ==
+               ERROR_SUCCESS;
     }
-    ~systemDpi() { RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"LogPixels"); }
+    ~systemDpi() {
+        if (key_ == nullptr) {
+            return;
+        }
+        if (hadValue_) {
+            RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&previous_), sizeof previous_);
+        } else {
+            RegDeleteValueW(key_, L"LogPixels");
+        }
+        RegCloseKey(key_);
+    }
     systemDpi(const systemDpi&) = delete;
     systemDpi& operator=(const systemDpi&) = delete;
-    bool ok() const { return ok_; }
+    bool ok() const { return set_; }
 
 private:
-    static constexpr const wchar_t* key = L"Control Panel\\Desktop";
-    bool ok_ = false;
+    HKEY key_ = nullptr;
+    DWORD previous_ = 0;
+    bool hadValue_ = false;
+    bool set_ = false;
 };
 
 }  // namespace lumbrel::e2e
