@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@ inline constexpr std::string_view noSessionStart = "0001-01-01T00:00:00Z";
 
 // The executable under test: LUMBREL_E2E_EXE when set, else the one this build made.
 std::wstring trackerExecutable();
+// The test build's tracker whose clock the tests move on (shifted_clock/).
+std::wstring shiftedClockExecutable();
 // The companion beside it: LUMBREL_E2E_COMPANION when set, else the one this build made.
 std::wstring companionExecutable();
 // Where screenshots go: LUMBREL_E2E_ARTIFACTS when set, else e2e-artifacts in the working folder.
@@ -34,6 +37,8 @@ class tracker {
 public:
     // `label` names the history folder, to find it when a run is kept for a look.
     explicit tracker(std::wstring_view label);
+    // A run of `executable` instead, its environment given `variables` as well.
+    tracker(std::wstring_view label, std::wstring executable, std::vector<environmentVariable> variables);
     // Quits the program if it still runs, answering any box on the way; terminates it as a last resort.
     ~tracker();
     tracker(const tracker&) = delete;
@@ -85,8 +90,12 @@ public:
     ::testing::AssertionResult waitForSessionSecond() const;
 
 private:
+    std::vector<environmentVariable> environment() const;
+
     temporaryFolder folder_;
     historyFile history_;
+    std::wstring executable_;
+    std::vector<environmentVariable> variables_;
     process process_;
     HWND main_ = nullptr;
     HWND mini_ = nullptr;
