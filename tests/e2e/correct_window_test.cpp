@@ -13,6 +13,7 @@
 #include "tests/e2e/driver/keyboard.h"
 #include "tests/e2e/driver/windows_of.h"
 #include "tests/e2e/pictures.h"
+#include "tests/e2e/system_dpi.h"
 #include "tests/e2e/tracker.h"
 
 namespace lumbrel::e2e {
@@ -105,23 +106,6 @@ TEST(CorrectWindow, CorrectsUndoesAndClosesFromTheKeyboard) {
     EXPECT_TRUE(waitForVisible(window, true));
     EXPECT_TRUE(IsWindowEnabled(control(ids::correctUndo))) << "the run's corrections can still be undone";
 }
-
-// The system DPI as Wine reads it when a program starts, set for the programs started while it
-// lives.
-class systemDpi {
-public:
-    explicit systemDpi(DWORD dpi) {
-        ok_ = RegSetKeyValueW(HKEY_CURRENT_USER, key, L"LogPixels", REG_DWORD, &dpi, sizeof dpi) == ERROR_SUCCESS;
-    }
-    ~systemDpi() { RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"LogPixels"); }
-    systemDpi(const systemDpi&) = delete;
-    systemDpi& operator=(const systemDpi&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    static constexpr const wchar_t* key = L"Control Panel\\Desktop";
-    bool ok_ = false;
-};
 
 TEST(CorrectWindow, ScalesWithTheSystemDpi) {
     const systemDpi dpi(144);

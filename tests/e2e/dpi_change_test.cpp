@@ -94,7 +94,7 @@ TEST(DpiChange, TheCorrectWindowIsLaidOutAtTheNewScale) {
     EXPECT_GE(r.right, scaledTo(392, to));
     EXPECT_GE(r.bottom, scaledTo(208, to));
     EXPECT_TRUE(placedAt(window, ids::correctFrom, to, 104, 14, 168, 28));
-    EXPECT_TRUE(placedAt(window, ids::correctAsList, to, 104, 86, 272, 200));
+    EXPECT_TRUE(placedAt(window, ids::correctSummary, to, 16, 122, 360, 38));
     EXPECT_TRUE(placedAt(window, ids::correctApply, to, 208, 166, 80, 30));
     EXPECT_TRUE(placedAt(window, ids::correctUndo, to, 16, 166, 144, 30));
 

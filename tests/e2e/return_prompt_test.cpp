@@ -94,9 +94,14 @@ protected:
 
     // The machine asleep for `away` with no notice: the tracker finds the gap at its next sample.
     std::optional<json> asleepFor(minutes away) {
-        // Right after a save, so that no save is under way while the clock jumps: the time a save
-        // takes is the tracker's own and would not count as a gap.
+        // Between two saves: the time a save takes is the tracker's own, and a jump while one is
+        // under way would not count as a gap. The tick that saved renders the timers after the
+        // save, and the next save is seconds away.
         if (!app.history().nextSave()) {
+            return std::nullopt;
+        }
+        const std::optional<std::string> session = app.text(ids::miniSession);
+        if (!pollUntil([&] { return app.text(ids::miniSession) != session; })) {
             return std::nullopt;
         }
         clock.advance(away);
@@ -166,11 +171,11 @@ TEST_F(returnPrompt, CountAsRemoveAndKeepCorrectTheAbsenceAndUndo) {
     EXPECT_TRUE(waitForVisible(prompt, false));
     EXPECT_TRUE(app.history().waitFor([&](const json& l) { return spansOf(l) == removed; }));
 
-    // Undone with the Undo button of the Correct window, opened from the tray menu this time (the
-    // task's own entry comes first, after Open Lumbrel).
+    // Undone with a click on the Undo button of the Correct window, opened from the tray menu this
+    // time (the task's own entry comes first, after Open Lumbrel); Escape then closes it.
     ASSERT_TRUE(app.chooseFromTray(trayItems::tracking::correct + 1));
     ASSERT_TRUE(waitForVisible(window, true));
-    click(GetDlgItem(window, ids::correctUndo));
+    mouseClick(GetDlgItem(window, ids::correctUndo));
     EXPECT_TRUE(app.history().waitFor([&](const json& l) { return spansOf(l) == spansOf(*slept); }));
     ASSERT_TRUE(pressKey(window, VK_ESCAPE));
 

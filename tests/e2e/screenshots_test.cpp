@@ -11,6 +11,7 @@
 #include "tests/e2e/driver/poll.h"
 #include "tests/e2e/driver/text.h"
 #include "tests/e2e/pictures.h"
+#include "tests/e2e/system_dpi.h"
 #include "tests/e2e/tracker.h"
 
 namespace lumbrel::e2e {
@@ -177,6 +178,20 @@ TEST(Screenshots, MainWindowAndMiniTimer) {
     ASSERT_TRUE(pollUntil([&] { return app.text(ids::miniTask).value_or("") == "Write report"; }));
     keepPainted(app.main(), L"main-resized.bmp");
     keepPainted(app.mini(), L"mini-timer-running.bmp");
+}
+
+TEST(Screenshots, MainWindowAt144Dpi) {
+    const systemDpi dpi(144);
+    ASSERT_TRUE(dpi.ok());
+    tracker app(L"screenshots-144");
+    ASSERT_TRUE(writeBytes(app.historyPath(), twoWeeksOfHistory()).ok());
+    ASSERT_TRUE(app.start());
+    ASSERT_EQ(listRows(app.control(ids::taskList)).size(), 3u);
+    RECT client{};
+    GetClientRect(app.main(), &client);
+    EXPECT_EQ(client.right, 1035) << "690 units at 144 DPI";
+    EXPECT_EQ(client.bottom, 717) << "478 units at 144 DPI";
+    keepPainted(app.main(), L"main-tasks-144dpi.bmp");
 }
 
 }  // namespace
