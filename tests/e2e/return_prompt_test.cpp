@@ -210,9 +210,10 @@ TEST_F(returnPrompt, AnIgnoredPromptGivesWayToTheNextAndGoesWithTheSession) {
     RECT outer{0, 0, scaledTo(420, to), scaledTo(84, to)};
     ASSERT_TRUE(AdjustWindowRectExForDpi(&outer, WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
                                          static_cast<UINT>(to)));
+    // Kept at the bottom right corner, inside the screen.
     ASSERT_TRUE(moveToDpi(app.running(), prompt, to,
-                          RECT{before.left, before.top, before.left + outer.right - outer.left,
-                               before.top + outer.bottom - outer.top}));
+                          RECT{before.right - (outer.right - outer.left), before.bottom - (outer.bottom - outer.top),
+                               before.right, before.bottom}));
     EXPECT_TRUE(placedAt(prompt, ids::promptText, to, 12, 10, 396, 24));
     EXPECT_TRUE(placedAt(prompt, ids::promptCount, to, 100, 42, 220, 30));
     EXPECT_TRUE(placedAt(prompt, ids::promptRemove, to, 328, 42, 80, 30));
