@@ -1,5 +1,7 @@
 #include "ledger/history/bytes_digest.h"
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #define XXH_INLINE_ALL
@@ -11,26 +13,45 @@ struct bytesDigester::state {
     XXH3_state_t sum;
 };
 
-bytesDigester::bytesDigester() : state_(std::make_unique<state>()) {
+bytesDigester::bytesDigester(digestCuts cuts) : state_(std::make_unique<state>()), cuts_(cuts) {
     XXH3_INITSTATE(&state_->sum);
-    XXH3_128bits_reset(&state_->sum);
+    XXH3_64bits_reset(&state_->sum);
+    closeFinishedParts();
 }
 
 bytesDigester::~bytesDigester() = default;
 
+std::uint64_t bytesDigester::partEnd() const {
+    switch (part_) {
+        case 0: return cuts_.headSize;
+        case 1: return cuts_.headSize + cuts_.spansSize;
+        default: return std::numeric_limits<std::uint64_t>::max();
+    }
+}
+
+// Empty parts close at once, so that every part's sum is that of its own bytes.
+void bytesDigester::closeFinishedParts() {
+    while (part_ < 2 && size_ == partEnd()) {
+        sums_[part_++] = XXH3_64bits_digest(&state_->sum);
+        XXH3_64bits_reset(&state_->sum);
+    }
+}
+
 void bytesDigester::add(std::string_view bytes) {
-    XXH3_128bits_update(&state_->sum, bytes.data(), bytes.size());
-    size_ += bytes.size();
+    while (!bytes.empty()) {
+        const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), partEnd() - size_));
+        XXH3_64bits_update(&state_->sum, bytes.data(), take);
+        size_ += take;
+        bytes.remove_prefix(take);
+        closeFinishedParts();
+    }
 }
 
 bytesDigest bytesDigester::digest() const {
-    const XXH128_hash_t sum = XXH3_128bits_digest(&state_->sum);
-    return bytesDigest{.size = size_, .low = sum.low64, .high = sum.high64};
-}
-
-status digestingSink::write(std::string_view bytes) {
-    digester_.add(bytes);
-    return out_.write(bytes);
+    bytesDigest d{.size = size_, .cuts = cuts_, .head = sums_[0], .spans = sums_[1], .rest = sums_[2]};
+    const std::uint64_t open = XXH3_64bits_digest(&state_->sum);
+    (part_ == 0 ? d.head : part_ == 1 ? d.spans : d.rest) = open;
+    return d;
 }
 
 result<std::size_t> digestingReader::read(std::span<char> room) {
@@ -41,13 +62,13 @@ result<std::size_t> digestingReader::read(std::span<char> room) {
     return got;
 }
 
-bytesDigest digestOf(std::string_view bytes) {
-    bytesDigester digester;
+bytesDigest digestOf(std::string_view bytes, digestCuts cuts) {
+    bytesDigester digester(cuts);
     digester.add(bytes);
     return digester.digest();
 }
 
-result<std::optional<bytesDigest>> digestOfFile(fileOps& files, const std::string& path) {
+result<std::optional<bytesDigest>> digestOfFile(fileOps& files, const std::string& path, digestCuts cuts) {
     auto opened = files.openToRead(path);
     if (!opened) {
         return opened.err();
@@ -55,16 +76,17 @@ result<std::optional<bytesDigest>> digestOfFile(fileOps& files, const std::strin
     if (opened.value().missing || !opened.value().file) {
         return std::optional<bytesDigest>();
     }
-    digestingReader reader(*opened.value().file);
+    bytesDigester digester(cuts);
     std::vector<char> block(partBlockSize);
     for (;;) {
-        const auto got = reader.read(block);
+        const auto got = opened.value().file->read(block);
         if (!got) {
             return got.err();
         }
         if (got.value() == 0) {
-            return std::optional<bytesDigest>(reader.digest());
+            return std::optional<bytesDigest>(digester.digest());
         }
+        digester.add(std::string_view(block.data(), got.value()));
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// What a file held, told apart from any other content without keeping it: its length and a
-// 128-bit XXH3 of its bytes. A file's identity (time, index) can change while its bytes do not: a
+// What a file held, told apart from any other content without keeping it: its length and an XXH3
+// of each of its parts. A file's identity (time, index) can change while its bytes do not: a
 // FAT32 or exFAT volume moves last-write times by an hour at a daylight-saving change, and an SMB
 // rename whose reply was lost looks like a new file.
 
@@ -16,17 +16,30 @@
 
 namespace lumbrel {
 
+// Where a digest cuts the bytes: the head, the closed spans after it, and the rest. A save takes
+// the closed spans' checksum as it writes them (later saves check their copies with it); cut
+// there, the file's digest is made of that same checksum and the short parts around it, so the
+// spans are read once. A file read whole is all rest.
+struct digestCuts {
+    std::uint64_t headSize = 0;
+    std::uint64_t spansSize = 0;
+    bool operator==(const digestCuts&) const = default;
+};
+
+// Two digests are equal only for equal bytes cut alike.
 struct bytesDigest {
     std::uint64_t size = 0;
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
+    digestCuts cuts;
+    std::uint64_t head = 0;  // the XXH3 (64 bits) of each part
+    std::uint64_t spans = 0;
+    std::uint64_t rest = 0;
     bool operator==(const bytesDigest&) const = default;
 };
 
-// Takes the digest of everything that passes through.
+// Takes the digest of everything that passes through, cut at `cuts`.
 class bytesDigester {
 public:
-    bytesDigester();
+    explicit bytesDigester(digestCuts cuts = {});
     ~bytesDigester();
     bytesDigester(const bytesDigester&) = delete;
     bytesDigester& operator=(const bytesDigester&) = delete;
@@ -34,21 +47,15 @@ public:
     bytesDigest digest() const;
 
 private:
+    std::uint64_t partEnd() const;
+    void closeFinishedParts();
+
     struct state;
     std::unique_ptr<state> state_;
+    digestCuts cuts_;
     std::uint64_t size_ = 0;
-};
-
-// Hands every byte on to `out` and takes their digest.
-class digestingSink final : public byteSink {
-public:
-    explicit digestingSink(byteSink& out) : out_(out) {}
-    status write(std::string_view bytes) override;
-    bytesDigest digest() const { return digester_.digest(); }
-
-private:
-    byteSink& out_;
-    bytesDigester digester_;
+    std::size_t part_ = 0;                 // 0 head, 1 spans, 2 rest
+    std::uint64_t sums_[3] = {0, 0, 0};    // of the parts already closed
 };
 
 // Reads `file` on and takes the digest of what it gave.
@@ -64,9 +71,9 @@ private:
     bytesDigester digester_;
 };
 
-bytesDigest digestOf(std::string_view bytes);
+bytesDigest digestOf(std::string_view bytes, digestCuts cuts = {});
 
-// The digest of the file at `path` as it is now; none when there is no file there.
-result<std::optional<bytesDigest>> digestOfFile(fileOps& files, const std::string& path);
+// The digest of the file at `path` as it is now, cut at `cuts`; none when there is no file there.
+result<std::optional<bytesDigest>> digestOfFile(fileOps& files, const std::string& path, digestCuts cuts);
 
 }  // namespace lumbrel

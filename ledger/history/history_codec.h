@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ledger/base/byte_sink.h"
+#include "ledger/history/bytes_digest.h"
 #include "ledger/history/file_ops.h"
 #include "ledger/ledger.h"
 #include "ledger/base/result.h"
@@ -57,6 +58,9 @@ public:
         keptPath_ = path;
         keptIdentity_ = identity;
     }
+    // The digest of what the last successful write() gave, made from the checksums it took on the
+    // way: its closed spans are not read again for it.
+    bytesDigest writtenDigest() const { return pending_.digest; }
     // Whether the last kept write is the file at `path` with `identity`, which write() may copy from.
     bool wrote(const std::string& path, const fileIdentity& identity) const {
         return kept_.valid && keptPath_ == path && keptIdentity_ == identity;
@@ -79,6 +83,7 @@ private:
         // otherwise carry on.
         std::uint64_t closedChecksum = 0;
         std::vector<std::uint64_t> checkpointChecksums;
+        bytesDigest digest;  // of the whole text, cut before and after the closed spans
     };
     layout kept_;
     layout pending_;

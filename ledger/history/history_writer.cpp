@@ -222,6 +222,7 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
     block_.reserve(partBlockSize);
     const bool historyOpen = appendHead(block_, l);
     const std::uint64_t headSize = block_.size();
+    const std::uint64_t headChecksum = XXH3_64bits(block_.data(), block_.size());
     XXH3_state_t closedSum;
     XXH3_INITSTATE(&closedSum);
     XXH3_64bits_reset(&closedSum);
@@ -304,10 +305,18 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
         sumSpans();
     }
     const std::uint64_t closedChecksum = XXH3_64bits_digest(&closedSum);
+    const std::size_t tailFrom = block_.size();
     appendTail(block_, l, historyOpen);
+    const std::uint64_t tailSize = block_.size() - tailFrom;
+    const std::uint64_t tailChecksum = XXH3_64bits(block_.data() + tailFrom, tailSize);
     if (status failed = flush(true); !failed.ok()) {
         return failed;
     }
+    const bytesDigest digest{.size = headSize + closedSize + tailSize,
+                             .cuts = {.headSize = headSize, .spansSize = closedSize},
+                             .head = headChecksum,
+                             .spans = closedChecksum,
+                             .rest = tailChecksum};
     pending_ = {true,
                 historyOpen,
                 headSize,
@@ -316,7 +325,8 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
                 l.History.edits(),
                 std::move(checkpoints),
                 closedChecksum,
-                std::move(checkpointChecksums)};
+                std::move(checkpointChecksums),
+                digest};
     return {};
 }
 

@@ -421,10 +421,10 @@ private:
 // Only asked when the identity differs: reading a large history costs more than a look at it.
 result<bool> sameBytesAsKnown(const std::string& path, fileOps& files, const fileIdentity& onDisk,
                               std::optional<fileIdentity>& known, const bytesDigest* knownBytes) {
-    if (!known || !knownBytes) {
+    if (!known || !knownBytes || onDisk.size != knownBytes->size) {
         return false;
     }
-    const auto now = digestOfFile(files, path);
+    const auto now = digestOfFile(files, path, knownBytes->cuts);
     if (!now) {
         return now.err();
     }
@@ -484,12 +484,8 @@ result<saveOutcome> saveIfUnchanged(const ledger& l, const std::string& path, hi
     bool copyFailed = false;
     bytesDigest written;
     const auto writeText = [&](openFile& file) {
-        if (!knownBytes) {
-            return encoder.write(l, file, previous ? &*previous : nullptr, copyFailed);
-        }
-        digestingSink digesting(file);
-        const status wrote = encoder.write(l, digesting, previous ? &*previous : nullptr, copyFailed);
-        written = digesting.digest();
+        const status wrote = encoder.write(l, file, previous ? &*previous : nullptr, copyFailed);
+        written = encoder.writtenDigest();
         return wrote;
     };
     auto saved = writeThenReplaceChecked(path, writeText, files, known, knownBytes);

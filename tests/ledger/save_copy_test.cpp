@@ -69,12 +69,18 @@ protected:
     watchedFiles files;
     historyEncoder encoder;
     std::optional<fileIdentity> known;
+    bytesDigest knownBytes;
 
+    // Also checks the digest the save gives without reading its spans again: that of the file.
     void saveAndCompare(const ledger& l, const std::string& step) {
-        const auto saved = saveIfUnchanged(l, path, encoder, files, known);
+        const auto saved = saveIfUnchanged(l, path, encoder, files, known, &knownBytes);
         ASSERT_TRUE(saved) << step << ": " << saved.err().text;
         ASSERT_EQ(saved.value(), saveOutcome::written) << step;
         ASSERT_EQ(readFile(path), encodeHistory(l)) << step;
+        ASSERT_EQ(knownBytes, digestOf(readFile(path), knownBytes.cuts)) << step;
+        if (!l.History.empty()) {
+            ASSERT_GT(knownBytes.cuts.spansSize, 0u) << step << ": the spans are a part of their own";
+        }
         ASSERT_EQ(testing::namesIn(temp.path("")), std::set<std::string>{"history.json"}) << step;
     }
 };

@@ -844,7 +844,7 @@ TEST_F(Store, OnlyChangedBytesMakeAFileSomeoneElses) {
                 EXPECT_EQ(saved.value(), saveOutcome::written) << label;
                 EXPECT_EQ(readFile(path), encodeHistory(next)) << label;
                 EXPECT_EQ(known, systemFiles().identify(path).value()) << label;
-                EXPECT_EQ(knownBytes, digestOf(encodeHistory(next))) << label;
+                EXPECT_EQ(knownBytes, digestOf(encodeHistory(next), knownBytes.cuts)) << label;
                 // The next save goes on as usual.
                 const auto again = saveIfUnchanged(next, path, encoder, systemFiles(), known, &knownBytes);
                 EXPECT_TRUE(again.ok() && again.value() == saveOutcome::written) << label;
