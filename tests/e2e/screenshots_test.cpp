@@ -10,6 +10,8 @@
 #include "tests/e2e/driver/control_io.h"
 #include "tests/e2e/driver/poll.h"
 #include "tests/e2e/driver/text.h"
+#include "tests/e2e/pictures.h"
+#include "tests/e2e/system_dpi.h"
 #include "tests/e2e/tracker.h"
 
 namespace lumbrel::e2e {
@@ -54,17 +56,14 @@ std::string twoWeeksOfHistory() {
     return ledger.dump() + "\n";
 }
 
-// Captures the window, checks the colours the program paints with and keeps the picture.
-void keepPicture(HWND window, const wchar_t* name) {
+// Keeps the picture and checks the colours the program paints with.
+void keepPainted(HWND window, const wchar_t* name) {
     SCOPED_TRACE(narrow(name));
-    lumbrel::result<image> picture = captureSettled(window);
-    ASSERT_TRUE(picture) << picture.err().text;
-    const size_t pixels = static_cast<size_t>(picture.value().width) * static_cast<size_t>(picture.value().height);
-    EXPECT_GT(picture.value().count(background), pixels / 4) << "the window is not painted in its background colour";
-    EXPECT_GT(picture.value().count(staticText), 0u) << "no text in the static text colour";
-    std::error_code ignored;
-    std::filesystem::create_directories(artifactsFolder(), ignored);
-    EXPECT_TRUE(saveBitmap(picture.value(), artifactsFolder() / name).ok());
+    const std::optional<image> picture = keepPicture(window, name);
+    ASSERT_TRUE(picture);
+    const size_t pixels = static_cast<size_t>(picture->width) * static_cast<size_t>(picture->height);
+    EXPECT_GT(picture->count(background), pixels / 4) << "the window is not painted in its background colour";
+    EXPECT_GT(picture->count(staticText), 0u) << "no text in the static text colour";
 }
 
 // Wine's own light theme switched on for the programs started while it lives: with visual styles
@@ -134,7 +133,7 @@ TEST(Screenshots, WeeklyStaysReadableWithVisualStyles) {
     // the look the user gets with the theme on.
     EXPECT_GT(pixelsOf(picture.value(), app.main(), app.control(ids::weekly), staticText), 0u)
         << "\"Weekly\" is not drawn in the light text colour";
-    keepPicture(app.main(), L"main-tasks-light-theme.bmp");
+    keepPainted(app.main(), L"main-tasks-light-theme.bmp");
 }
 
 TEST(Screenshots, MainWindowAndMiniTimer) {
@@ -143,8 +142,8 @@ TEST(Screenshots, MainWindowAndMiniTimer) {
     ASSERT_TRUE(app.start());
     ASSERT_EQ(listRows(app.control(ids::taskList)).size(), 3u);
 
-    keepPicture(app.main(), L"main-tasks.bmp");
-    keepPicture(app.mini(), L"mini-timer.bmp");
+    keepPainted(app.main(), L"main-tasks.bmp");
+    keepPainted(app.mini(), L"mini-timer.bmp");
 
     // Last week: a full week of rows, whatever the day today.
     app.click(ids::hoursView);
@@ -153,7 +152,7 @@ TEST(Screenshots, MainWindowAndMiniTimer) {
     const civilDate monday = addDays(mondayOf(localToday()), -7);
     const std::string week = headerDate(monday) + " – " + headerDate(addDays(monday, 6));
     ASSERT_TRUE(pollUntil([&] { return app.text(ids::reportText).value_or("").rfind(week, 0) == 0; }));
-    keepPicture(app.main(), L"main-hours.bmp");
+    keepPainted(app.main(), L"main-hours.bmp");
 
     // Larger: the report box grows, the buttons at the right move with the edge.
     app.click(ids::tasksView);
@@ -177,8 +176,22 @@ TEST(Screenshots, MainWindowAndMiniTimer) {
     ASSERT_TRUE(selectRow(app.control(ids::taskList), 0));
     app.click(ids::startTask);
     ASSERT_TRUE(pollUntil([&] { return app.text(ids::miniTask).value_or("") == "Write report"; }));
-    keepPicture(app.main(), L"main-resized.bmp");
-    keepPicture(app.mini(), L"mini-timer-running.bmp");
+    keepPainted(app.main(), L"main-resized.bmp");
+    keepPainted(app.mini(), L"mini-timer-running.bmp");
+}
+
+TEST(Screenshots, MainWindowAt144Dpi) {
+    const systemDpi dpi(144);
+    ASSERT_TRUE(dpi.ok());
+    tracker app(L"screenshots-144");
+    ASSERT_TRUE(writeBytes(app.historyPath(), twoWeeksOfHistory()).ok());
+    ASSERT_TRUE(app.start());
+    ASSERT_EQ(listRows(app.control(ids::taskList)).size(), 3u);
+    RECT client{};
+    GetClientRect(app.main(), &client);
+    EXPECT_EQ(client.right, 1035) << "690 units at 144 DPI";
+    EXPECT_EQ(client.bottom, 717) << "478 units at 144 DPI";
+    keepPainted(app.main(), L"main-tasks-144dpi.bmp");
 }
 
 }  // namespace
