@@ -21,27 +21,19 @@ constexpr int fieldUnits = 64;
 constexpr std::uint32_t fieldStyle = win::wsBorder | win::wsTabStop | win::esAutoHScroll;
 constexpr std::uint32_t listStyle = win::wsVScroll | win::wsTabStop | win::cbsDropDownList;
 
-// Client area, in 96-DPI units.
-constexpr int clientWidth = 392;
-constexpr int clientHeight = 208;
+constexpr fixedFrame frame{392, 208, win::dialogWindowStyle, 0};
 
 }  // namespace
 
 bool correctionDialog::create() {
-    rect outer{0, 0, windows_.px(clientWidth), windows_.px(clientHeight)};
-    os_.adjustWindowRectEx(outer, win::dialogWindowStyle, 0, static_cast<std::uint32_t>(windows_.dpi()));
     windowSpec shape;
     shape.ClassName = wide(windowClassName);
     shape.Title = u"Correct your time";
-    shape.Style = win::dialogWindowStyle;
     shape.X = win::cwUseDefault;
     shape.Y = win::cwUseDefault;
-    shape.Width = outer.Right - outer.Left;
-    shape.Height = outer.Bottom - outer.Top;
-    // Owned by the main window: it stays in front of it and goes with it.
+    // Owned by the main window: it stays in front of it and goes with it, and it is drawn at its DPI.
     shape.Parent = windows_.hwnd();
-    shape.Instance = windows_.instance();
-    hwnd_ = os_.createWindow(shape);
+    hwnd_ = windows_.createFixed(shape, frame, windows_.dpi());
     if (!hwnd_) {
         return false;
     }
@@ -136,7 +128,13 @@ void correctionDialog::say(std::string_view line) {
 }
 
 void correctionDialog::allowUndo(bool allowed) {
-    os_.enableWindow(windows_.controlHandle(ids::correctUndo), allowed);
+    const windowHandle undo = windows_.controlHandle(ids::correctUndo);
+    // A disabled button loses the focus to no window, and the keys would reach nothing in the
+    // window: the keyboard goes on at the first field.
+    if (!allowed && undo && os_.focusWindow() == undo) {
+        os_.setFocus(windows_.controlHandle(ids::correctFrom));
+    }
+    os_.enableWindow(undo, allowed);
 }
 
 }  // namespace lumbrel

@@ -35,7 +35,10 @@ public:
     bool isOpen() const;
     windowHandle hwnd() const { return hwnd_; }
     // The window is gone (WM_DESTROY); the next `open` makes a new one.
-    void forget() { hwnd_ = windowHandle{}; }
+    void forget() {
+        windows_.forgetFixed(hwnd_);
+        hwnd_ = windowHandle{};
+    }
 
     // The range and the choice as typed; an error that says which field is wrong.
     result<correctionRequest> read();

@@ -238,6 +238,8 @@ public:
     virtual windowHandle rootWindow(windowHandle window) = 0;
     // GetFocus: the window of this thread with the keyboard focus; 0 when none has it.
     virtual windowHandle focusWindow() = 0;
+    // SetFocus: the keyboard goes to `window`, a window of this thread.
+    virtual void setFocus(windowHandle window) = 0;
 
     // Session notifications (wtsapi32.dll is optional).
     virtual sessionNotifications registerSessionNotification(windowHandle window) = 0;

@@ -4,6 +4,7 @@
 
 #include "shell/helpers.h"
 #include "shell/ids.h"
+#include "shell/main_layout.h"
 #include "shell/names.h"
 #include "shell/win32_values.h"
 
@@ -11,8 +12,7 @@ namespace lumbrel {
 
 namespace {
 
-constexpr int clientWidth = 420;
-constexpr int clientHeight = 84;
+constexpr fixedFrame frame{420, 84, win::promptWindowStyle, win::promptWindowExStyle};
 // Used unscaled when the work area cannot be read.
 constexpr int fallbackPosition = 80;
 
@@ -31,29 +31,21 @@ std::string withoutMnemonics(std::string_view text) {
 }  // namespace
 
 bool returnPrompt::create() {
-    rect outer{0, 0, windows_.px(clientWidth), windows_.px(clientHeight)};
-    os_.adjustWindowRectEx(outer, win::promptWindowStyle, win::promptWindowExStyle, static_cast<std::uint32_t>(windows_.dpi()));
-    const int width = outer.Right - outer.Left;
-    const int height = outer.Bottom - outer.Top;
+    // It opens at the primary monitor's work area, which is drawn at the system DPI.
+    const int dpi = windows_.systemDpi();
+    const extent size = windows_.outerSize(frame, dpi);
     rect area;
-    int x = fallbackPosition;
-    int y = fallbackPosition;
-    // Above the bottom right corner of the work area, clear of the taskbar and the mini timer.
-    if (os_.workArea(area)) {
-        x = area.Right - width - windows_.px(16);
-        y = area.Bottom - height - windows_.px(16);
-    }
     windowSpec shape;
-    shape.ExStyle = win::promptWindowExStyle;
     shape.ClassName = wide(windowClassName);
     shape.Title = u"Welcome back";
-    shape.Style = win::promptWindowStyle;
-    shape.X = x;
-    shape.Y = y;
-    shape.Width = width;
-    shape.Height = height;
-    shape.Instance = windows_.instance();
-    hwnd_ = os_.createWindow(shape);
+    shape.X = fallbackPosition;
+    shape.Y = fallbackPosition;
+    // Above the bottom right corner of the work area, clear of the taskbar and the mini timer.
+    if (os_.workArea(area)) {
+        shape.X = area.Right - size.Width - scaled(16, dpi);
+        shape.Y = area.Bottom - size.Height - scaled(16, dpi);
+    }
+    hwnd_ = windows_.createFixed(shape, frame, dpi);
     if (!hwnd_) {
         return false;
     }

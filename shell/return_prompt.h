@@ -26,6 +26,7 @@ public:
     bool isOpen() const { return open_; }
     windowHandle hwnd() const { return hwnd_; }
     void forget() {
+        windows_.forgetFixed(hwnd_);
         hwnd_ = windowHandle{};
         open_ = false;
     }

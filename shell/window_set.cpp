@@ -104,15 +104,42 @@ bool windowSet::sizeAt(windowHandle top, int dpi, extent& size) const {
         size = miniSize(dpi);
         return true;
     }
+    if (const auto found = fixed_.find(top); top && found != fixed_.end()) {
+        size = outerSize(found->second.frame, dpi);
+        return true;
+    }
     return false;
 }
 
+int* windowSet::dpiSlot(windowHandle top) {
+    if (!top) {
+        return nullptr;
+    }
+    if (top == hwnd_) {
+        return &dpi_;
+    }
+    if (top == mini_) {
+        return &miniDpi_;
+    }
+    const auto found = fixed_.find(top);
+    return found == fixed_.end() ? nullptr : &found->second.dpi;
+}
+
+int windowSet::dpiOf(windowHandle top) const {
+    if (top && top == mini_) {
+        return miniDpi_;
+    }
+    const auto found = fixed_.find(top);
+    return top && found != fixed_.end() ? found->second.dpi : dpi_;
+}
+
 void windowSet::changeDpi(windowHandle top, int dpi, const rect& suggested) {
-    if (!top || (top != hwnd_ && top != mini_)) {
+    int* const drawnAt = dpiSlot(top);
+    if (drawnAt == nullptr) {
         return;
     }
     dpi = std::max(dpi, minimumDpi);
-    (top == hwnd_ ? dpi_ : miniDpi_) = dpi;
+    *drawnAt = dpi;
     makeFontsAt(dpi);
     for (auto& [id, c] : controls_) {
         if (c.Parent == top) {
@@ -126,11 +153,51 @@ void windowSet::changeDpi(windowHandle top, int dpi, const rect& suggested) {
         layoutMain(suggested.Right - suggested.Left - (frame.Right - frame.Left),
                    suggested.Bottom - suggested.Top - (frame.Bottom - frame.Top));
     } else {
-        layoutMini();
+        placeAsMade(top);
     }
     os_.moveWindow(top, suggested, true);
-    // Only now is no control drawn with the fonts of a DPI neither window is at any more.
-    std::erase_if(fonts_, [&](const auto& entry) { return entry.first != dpi_ && !(mini_ && entry.first == miniDpi_); });
+    // Only now is no control drawn with the fonts of a DPI no window is at any more.
+    std::erase_if(fonts_, [&](const auto& entry) {
+        const int at = entry.first;
+        return at != dpi_ && !(mini_ && at == miniDpi_) &&
+               std::none_of(fixed_.begin(), fixed_.end(), [at](const auto& f) { return f.second.dpi == at; });
+    });
+}
+
+void windowSet::placeAsMade(windowHandle top) {
+    const int dpi = dpiOf(top);
+    for (const auto& [id, c] : controls_) {
+        if (c.Parent == top) {
+            const int left = scaled(c.Units.Left, dpi);
+            const int upper = scaled(c.Units.Top, dpi);
+            os_.moveWindow(c.HWND,
+                           rect{left, upper, left + scaled(c.Units.Right - c.Units.Left, dpi),
+                                upper + scaled(c.Units.Bottom - c.Units.Top, dpi)},
+                           true);
+        }
+    }
+}
+
+extent windowSet::outerSize(const fixedFrame& frame, int dpi) const {
+    rect outer{0, 0, scaled(frame.clientWidth, dpi), scaled(frame.clientHeight, dpi)};
+    os_.adjustWindowRectEx(outer, frame.style, frame.exStyle, static_cast<std::uint32_t>(dpi));
+    return extent{outer.Right - outer.Left, outer.Bottom - outer.Top};
+}
+
+windowHandle windowSet::createFixed(windowSpec shape, const fixedFrame& frame, int dpi) {
+    dpi = std::max(dpi, minimumDpi);
+    const extent size = outerSize(frame, dpi);
+    shape.Style = frame.style;
+    shape.ExStyle = frame.exStyle;
+    shape.Width = size.Width;
+    shape.Height = size.Height;
+    shape.Instance = instance_;
+    const windowHandle made = os_.createWindow(shape);
+    if (made) {
+        makeFontsAt(dpi);
+        fixed_[made] = fixedWindow{frame, dpi};
+    }
+    return made;
 }
 
 void windowSet::prepare() {

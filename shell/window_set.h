@@ -34,6 +34,16 @@ struct control {
     std::string Last;  // the last text given to the control
     windowHandle Parent;  // the top-level window it lies in
     fontRole Font = fontRole::regular;
+    rect Units;  // where it was made, in 96-DPI units
+};
+
+// A top-level window whose client area never changes size (the Correct window, the prompt after
+// an absence): its style and its client area in 96-DPI units.
+struct fixedFrame {
+    int clientWidth = 0;
+    int clientHeight = 0;
+    std::uint32_t style = 0;
+    std::uint32_t exStyle = 0;
 };
 
 // The fonts of one DPI, shared by the windows drawn at it.
@@ -57,6 +67,14 @@ public:
     bool showMini();
     // The mini timer is gone (WM_DESTROY); the next `showMini` makes a new one.
     void forgetMini() { mini_ = windowHandle{}; }
+    // The outer size of a window of `frame` at `dpi`.
+    extent outerSize(const fixedFrame& frame, int dpi) const;
+    // Makes a top-level window of `frame` drawn at `dpi`, with `shape`'s class, title, place and
+    // owner; its controls, made with `element`, are drawn at that DPI and follow it when the
+    // window moves to a monitor of another scale. Null when it could not be made.
+    windowHandle createFixed(windowSpec shape, const fixedFrame& frame, int dpi);
+    // A window of `createFixed` is gone (WM_DESTROY).
+    void forgetFixed(windowHandle top) { fixed_.erase(top); }
 
     // WM_DPICHANGED: `top` is now on a monitor drawn at `dpi`. It takes the rectangle Windows
     // suggests, which keeps it on that monitor, and its controls are placed and given fonts
@@ -94,6 +112,10 @@ public:
     fontHandle reportFont() const { return fontAt(dpi_, fontRole::report); }
     int dpi() const { return dpi_; }  // the main window's
     int miniDpi() const { return miniDpi_; }
+    // The DPI of the primary monitor, where the windows that open at its work area are drawn.
+    int systemDpi() const { return systemDpi_; }
+    // The DPI `top` is drawn at: one of the set's windows, else the main window's.
+    int dpiOf(windowHandle top) const;
     instanceHandle instance() const { return instance_; }
     const std::map<int, control>& controls() const { return controls_; }
     const std::vector<int>& taskControls() const { return taskControls_; }
@@ -102,14 +124,15 @@ public:
 private:
     ownedHandle<fontHandle> makeFont(int size, int weight, int dpi, std::u16string face, std::uint32_t pitchAndFamily = 0);
     void setup();
-    int dpiOf(windowHandle top) const { return top && top == mini_ ? miniDpi_ : dpi_; }
+    // Where the DPI of `top` is kept; null for a window not of the set.
+    int* dpiSlot(windowHandle top);
     // The fonts of `dpi`, made the first time a window is drawn at it.
     void makeFontsAt(int dpi);
     fontHandle fontAt(int dpi, fontRole role) const;
     // The frame and caption around the main window's client area at `dpi`.
     rect mainFrame(int dpi) const;
-    // Places the mini timer's controls at its DPI.
-    void layoutMini();
+    // Places the controls of `top` where they are made at its DPI.
+    void placeAsMade(windowHandle top);
     // The mini timer's outer size at `dpi`.
     static extent miniSize(int dpi);
 
@@ -131,6 +154,11 @@ private:
     int systemDpi_ = 96;
     int dpi_ = 96;      // the main window's
     int miniDpi_ = 96;  // the mini timer's
+    struct fixedWindow {
+        fixedFrame frame;
+        int dpi = 96;
+    };
+    std::map<windowHandle, fixedWindow> fixed_;
     std::map<int, control> controls_;
     std::vector<int> taskControls_;    // shown only in the Tasks view
     std::vector<int> reportControls_;  // shown only in the report views

@@ -42,7 +42,7 @@ void windowSet::element(windowHandle parent, int id, std::string_view className,
     shape.MenuOrId = static_cast<std::uintptr_t>(id);
     shape.Instance = instance_;
     const windowHandle created = os_.createWindow(shape);
-    controls_[id] = control{created, std::string(initialText), parent, fontRole::regular};
+    controls_[id] = control{created, std::string(initialText), parent, fontRole::regular, rect{x, y, x + width, y + height}};
     os_.sendMessage(created, win::wmSetFont, fontAt(dpi, fontRole::regular).word(), 1);
     os_.showWindow(created, win::swShow);
 }

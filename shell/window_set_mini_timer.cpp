@@ -42,15 +42,6 @@ extent windowSet::miniSize(int dpi) {
     return extent{scaled(126, dpi), scaled(176, dpi)};
 }
 
-void windowSet::layoutMini() {
-    for (const miniControl& c : miniControls) {
-        const int left = scaled(c.x, miniDpi_);
-        const int top = scaled(c.y, miniDpi_);
-        os_.moveWindow(controlHandle(c.id), rect{left, top, left + scaled(c.width, miniDpi_), top + scaled(c.height, miniDpi_)},
-                       true);
-    }
-}
-
 bool windowSet::showMini() {
     if (!mini_) {
         // It opens on the primary monitor's work area, which is drawn at the system DPI.

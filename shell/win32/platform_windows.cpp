@@ -341,6 +341,7 @@ void win32Desktop::translateAndDispatch(winMessage& msg) {
 windowHandle win32Desktop::rootWindow(windowHandle window) { return seam<windowHandle>(GetAncestor(native(window), GA_ROOT)); }
 
 windowHandle win32Desktop::focusWindow() { return seam<windowHandle>(GetFocus()); }
+void win32Desktop::setFocus(windowHandle window) { SetFocus(native(window)); }
 
 sessionNotifications win32Desktop::registerSessionNotification(windowHandle window) {
     if (!wtsapiTried_) {

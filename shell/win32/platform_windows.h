@@ -86,6 +86,7 @@ public:
     void translateAndDispatch(winMessage& msg) override;
     windowHandle rootWindow(windowHandle window) override;
     windowHandle focusWindow() override;
+    void setFocus(windowHandle window) override;
 
     sessionNotifications registerSessionNotification(windowHandle window) override;
     bool unregisterSessionNotification(windowHandle window) override;

@@ -544,6 +544,19 @@ void theFocusIsOnAControlUntilItIsDestroyed(contractScene& s) {
     EXPECT_NE(s.os.focusWindow(), button);
 }
 
+void theFocusGoesWhereItIsSetAndLeavesAWindowThatIsDisabled(contractScene& s) {
+    const windowHandle first = s.control(u"BUTTON", u"First", pushButton, 40);
+    const windowHandle second = s.control(u"BUTTON", u"Second", pushButton, 41);
+    ASSERT_TRUE(first && second);
+    s.os.showWindow(s.main, win::swShow);
+    s.os.setFocus(first);
+    EXPECT_EQ(s.os.focusWindow(), first);
+    s.os.setFocus(second);
+    EXPECT_EQ(s.os.focusWindow(), second);
+    s.os.enableWindow(second, false);
+    EXPECT_EQ(s.os.focusWindow(), windowHandle{}) << "no window has the focus: the keys go nowhere";
+}
+
 void dialogNavigationTakesOnlyItsOwnWindowsMessages(contractScene& s) {
     const windowHandle other = s.topLevel(u"Other");
     ASSERT_NE(other, windowHandle{});
@@ -731,6 +744,8 @@ const std::vector<contractCase>& desktopContractCases() {
         {"aLockedForegroundStaysWhereItIs", "Wine has no foreground lock: LockSetForegroundWindow does nothing there",
          aLockedForegroundStaysWhereItIs},
         {"theFocusIsOnAControlUntilItIsDestroyed", nullptr, theFocusIsOnAControlUntilItIsDestroyed},
+        {"theFocusGoesWhereItIsSetAndLeavesAWindowThatIsDisabled", nullptr,
+         theFocusGoesWhereItIsSetAndLeavesAWindowThatIsDisabled},
         {"dialogNavigationTakesOnlyItsOwnWindowsMessages", nullptr, dialogNavigationTakesOnlyItsOwnWindowsMessages},
         {"dialogNavigationDispatchesTheOtherMessagesOfItsWindows", nullptr,
          dialogNavigationDispatchesTheOtherMessagesOfItsWindows},

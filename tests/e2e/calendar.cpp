@@ -118,4 +118,13 @@ std::string utcInstant(std::int64_t nanoseconds) {
     return text;
 }
 
+std::string localClockToTheMinute(std::int64_t nanoseconds) {
+    const SYSTEMTIME utc = timeOf((nanoseconds + 30 * nanosecondsPerSecond) / 100 + unixEpochTicks);
+    SYSTEMTIME local{};
+    SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", local.wHour, local.wMinute);
+    return text;
+}
+
 }  // namespace lumbrel::e2e

@@ -31,6 +31,8 @@ std::optional<std::int64_t> utcNanoseconds(std::string_view instant);
 std::int64_t nowUtcNanoseconds();
 // An RFC 3339 instant in UTC, to the whole second.
 std::string utcInstant(std::int64_t nanoseconds);
+// "10:05": the local time of day of an instant, to the nearest minute.
+std::string localClockToTheMinute(std::int64_t nanoseconds);
 
 inline constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
 

@@ -9,10 +9,11 @@
 
 #include "shell/ids.h"
 #include "tests/e2e/driver/capture.h"
-#include "tests/e2e/driver/system_dpi.h"
 #include "tests/e2e/driver/control_io.h"
 #include "tests/e2e/driver/keyboard.h"
 #include "tests/e2e/driver/windows_of.h"
+#include "tests/e2e/pictures.h"
+#include "tests/e2e/system_dpi.h"
 #include "tests/e2e/tracker.h"
 
 namespace lumbrel::e2e {
@@ -40,14 +41,6 @@ std::vector<std::string> spansOf(const nlohmann::json& ledger) {
 HWND openCorrectWindow(const tracker& app) {
     const HWND window = waitForTopLevel(app.running().id, windowClass, correctTitle);
     return window && waitForControl(window, ids::correctUndo) ? window : nullptr;
-}
-
-void keepPicture(HWND window, const wchar_t* name) {
-    lumbrel::result<image> picture = captureSettled(window);
-    ASSERT_TRUE(picture) << picture.err().text;
-    std::error_code ignored;
-    std::filesystem::create_directories(artifactsFolder(), ignored);
-    EXPECT_TRUE(saveBitmap(picture.value(), artifactsFolder() / name).ok());
 }
 
 // The user types into a field: the text, and the field's EN_CHANGE to its window.

@@ -1,47 +1,19 @@
-// Both windows moved to a monitor of another scale: laid out at its DPI, as they are made there,
+// The windows moved to a monitor of another scale: laid out at its DPI, as they are made there,
 // with pictures to look at.
 
 #include <gtest/gtest.h>
 
 #include "shell/ids.h"
-#include "tests/e2e/driver/capture.h"
+#include "tests/e2e/driver/windows_of.h"
+#include "tests/e2e/pictures.h"
 #include "tests/e2e/tracker.h"
+#include "tests/e2e/window_dpi.h"
 
 namespace lumbrel::e2e {
 namespace {
 
 constexpr COLORREF background = RGB(29, 16, 23);
 constexpr DWORD mainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-
-int scaled(int units, int dpi) {
-    return (units * dpi + 48) / 96;
-}
-
-// Sends WM_DPICHANGED as Windows does when `window` reaches a monitor of `dpi`. lParam points at
-// the suggested rectangle in the receiver's memory, so the rectangle is put there first.
-::testing::AssertionResult moveToDpi(const process& owner, HWND window, int dpi, const RECT& suggested) {
-    void* remote = VirtualAllocEx(owner.handle.get(), nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    if (remote == nullptr) {
-        return ::testing::AssertionFailure() << "VirtualAllocEx failed: " << GetLastError();
-    }
-    SIZE_T written = 0;
-    const bool put = WriteProcessMemory(owner.handle.get(), remote, &suggested, sizeof suggested, &written) != 0;
-    DWORD_PTR answer = 0;
-    const bool sent = put && SendMessageTimeoutW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(remote),
-                                                 SMTO_NORMAL, 10'000, &answer) != 0;
-    VirtualFreeEx(owner.handle.get(), remote, 0, MEM_RELEASE);
-    if (!sent) {
-        return ::testing::AssertionFailure() << "the tracker did not take WM_DPICHANGED";
-    }
-    return ::testing::AssertionSuccess();
-}
-
-RECT clientPlace(HWND parent, HWND control) {
-    RECT r{};
-    GetWindowRect(control, &r);
-    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
 
 TEST(DpiChange, BothWindowsAreLaidOutAtTheNewScale) {
     tracker app(L"dpi-change");
@@ -51,7 +23,7 @@ TEST(DpiChange, BothWindowsAreLaidOutAtTheNewScale) {
 
     RECT before{};
     GetWindowRect(app.main(), &before);
-    RECT outer{0, 0, scaled(690, to), scaled(478, to)};
+    RECT outer{0, 0, scaledTo(690, to), scaledTo(478, to)};
     ASSERT_TRUE(AdjustWindowRectExForDpi(&outer, mainStyle, FALSE, 0, static_cast<UINT>(to)));
     const RECT mainSuggested{before.left, before.top, before.left + outer.right - outer.left,
                              before.top + outer.bottom - outer.top};
@@ -59,8 +31,8 @@ TEST(DpiChange, BothWindowsAreLaidOutAtTheNewScale) {
     // Where the mini timer opens at that DPI, inside the screen.
     RECT work{};
     ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
-    const RECT miniSuggested{work.right - scaled(145, to), work.top + scaled(48, to), work.right - scaled(145, to) + scaled(126, to),
-                             work.top + scaled(48, to) + scaled(176, to)};
+    const RECT miniSuggested{work.right - scaledTo(145, to), work.top + scaledTo(48, to), work.right - scaledTo(145, to) + scaledTo(126, to),
+                             work.top + scaledTo(48, to) + scaledTo(176, to)};
     ASSERT_TRUE(moveToDpi(app.running(), app.mini(), to, miniSuggested));
 
     // At least the start-up client area at that DPI. Wine draws every frame at the system DPI,
@@ -68,11 +40,11 @@ TEST(DpiChange, BothWindowsAreLaidOutAtTheNewScale) {
     // DPI and the client area is exactly the start-up one.
     RECT r{};
     GetClientRect(app.main(), &r);
-    EXPECT_GE(r.right, scaled(690, to));
-    EXPECT_GE(r.bottom, scaled(478, to));
+    EXPECT_GE(r.right, scaledTo(690, to));
+    EXPECT_GE(r.bottom, scaledTo(478, to));
     GetWindowRect(app.mini(), &r);
-    EXPECT_EQ(r.right - r.left, scaled(126, to));
-    EXPECT_EQ(r.bottom - r.top, scaled(176, to));
+    EXPECT_EQ(r.right - r.left, scaledTo(126, to));
+    EXPECT_EQ(r.bottom - r.top, scaledTo(176, to));
 
     const struct {
         int id;
@@ -85,23 +57,48 @@ TEST(DpiChange, BothWindowsAreLaidOutAtTheNewScale) {
         {ids::miniSession, app.mini(), 7, 6, 103, 20},      {ids::miniOpen, app.mini(), 9, 101, 97, 23},
     };
     for (const auto& c : controls) {
-        const RECT place = clientPlace(c.parent, app.control(c.id));
-        EXPECT_EQ(place.left, scaled(c.x, to)) << c.id;
-        EXPECT_EQ(place.top, scaled(c.y, to)) << c.id;
-        EXPECT_EQ(place.right - place.left, scaled(c.width, to)) << c.id;
-        EXPECT_EQ(place.bottom - place.top, scaled(c.height, to)) << c.id;
+        EXPECT_TRUE(placedAt(c.parent, c.id, to, c.x, c.y, c.width, c.height));
     }
 
-    std::error_code ignored;
-    std::filesystem::create_directories(artifactsFolder(), ignored);
     for (const auto& [window, name] : {std::pair{app.main(), L"main-tasks-after-dpi-change.bmp"},
                                        std::pair{app.mini(), L"mini-timer-after-dpi-change.bmp"}}) {
-        lumbrel::result<image> picture = captureSettled(window);
-        ASSERT_TRUE(picture) << picture.err().text;
-        const size_t pixels = static_cast<size_t>(picture.value().width) * static_cast<size_t>(picture.value().height);
-        EXPECT_GT(picture.value().count(background), pixels / 4) << "not painted in the background colour";
-        EXPECT_TRUE(saveBitmap(picture.value(), artifactsFolder() / name).ok());
+        const std::optional<image> picture = keepPicture(window, name);
+        ASSERT_TRUE(picture);
+        const size_t pixels = static_cast<size_t>(picture->width) * static_cast<size_t>(picture->height);
+        EXPECT_GT(picture->count(background), pixels / 4) << "not painted in the background colour";
     }
+}
+
+TEST(DpiChange, TheCorrectWindowIsLaidOutAtTheNewScale) {
+    tracker app(L"dpi-change-correct");
+    ASSERT_TRUE(app.start());
+    app.click(ids::correct);
+    const HWND window = waitForTopLevel(app.running().id, windowClass, L"Correct your time");
+    ASSERT_TRUE(window && waitForControl(window, ids::correctUndo));
+    const int to = static_cast<int>(GetDpiForSystem()) == 144 ? 96 : 144;
+
+    RECT before{};
+    GetWindowRect(window, &before);
+    RECT outer{0, 0, scaledTo(392, to), scaledTo(208, to)};
+    ASSERT_TRUE(AdjustWindowRectExForDpi(&outer, WS_CAPTION | WS_SYSMENU, FALSE, 0, static_cast<UINT>(to)));
+    const RECT suggested{before.left, before.top, before.left + outer.right - outer.left,
+                         before.top + outer.bottom - outer.top};
+    ASSERT_TRUE(moveToDpi(app.running(), window, to, suggested));
+
+    RECT r{};
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, suggested.left);
+    EXPECT_EQ(r.top, suggested.top);
+    // At least the client area it is made with at that DPI (Wine draws the frame at the system DPI).
+    GetClientRect(window, &r);
+    EXPECT_GE(r.right, scaledTo(392, to));
+    EXPECT_GE(r.bottom, scaledTo(208, to));
+    EXPECT_TRUE(placedAt(window, ids::correctFrom, to, 104, 14, 168, 28));
+    EXPECT_TRUE(placedAt(window, ids::correctSummary, to, 16, 122, 360, 38));
+    EXPECT_TRUE(placedAt(window, ids::correctApply, to, 208, 166, 80, 30));
+    EXPECT_TRUE(placedAt(window, ids::correctUndo, to, 16, 166, 144, 30));
+
+    keepPicture(window, L"correct-window-after-dpi-change.bmp");
 }
 
 }  // namespace

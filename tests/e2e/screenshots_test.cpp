@@ -12,7 +12,8 @@
 #include "tests/e2e/driver/control_io.h"
 #include "tests/e2e/driver/poll.h"
 #include "tests/e2e/driver/text.h"
-#include "tests/e2e/driver/system_dpi.h"
+#include "tests/e2e/pictures.h"
+#include "tests/e2e/system_dpi.h"
 #include "tests/e2e/tracker.h"
 
 namespace lumbrel::e2e {
@@ -57,17 +58,14 @@ std::string twoWeeksOfHistory() {
     return ledger.dump() + "\n";
 }
 
-// Captures the window, checks the colours the program paints with and keeps the picture.
-void keepPicture(HWND window, const wchar_t* name) {
+// Keeps the picture and checks the colours the program paints with.
+void keepPainted(HWND window, const wchar_t* name) {
     SCOPED_TRACE(narrow(name));
-    lumbrel::result<image> picture = captureSettled(window);
-    ASSERT_TRUE(picture) << picture.err().text;
-    const size_t pixels = static_cast<size_t>(picture.value().width) * static_cast<size_t>(picture.value().height);
-    EXPECT_GT(picture.value().count(background), pixels / 4) << "the window is not painted in its background colour";
-    EXPECT_GT(picture.value().count(staticText), 0u) << "no text in the static text colour";
-    std::error_code ignored;
-    std::filesystem::create_directories(artifactsFolder(), ignored);
-    EXPECT_TRUE(saveBitmap(picture.value(), artifactsFolder() / name).ok());
+    const std::optional<image> picture = keepPicture(window, name);
+    ASSERT_TRUE(picture);
+    const size_t pixels = static_cast<size_t>(picture->width) * static_cast<size_t>(picture->height);
+    EXPECT_GT(picture->count(background), pixels / 4) << "the window is not painted in its background colour";
+    EXPECT_GT(picture->count(staticText), 0u) << "no text in the static text colour";
 }
 
 // Wine's own light theme switched on for the programs started while it lives: with visual styles
@@ -165,11 +163,11 @@ void keepResizedAndRunning(const tracker& app, const std::wstring& suffix) {
     app.click(ids::startTask);
     ASSERT_TRUE(pollUntil([&] { return app.text(ids::miniTask).value_or("") == "Write report"; }));
     ASSERT_TRUE(showLastWeeksHours(app));
-    keepPicture(app.main(), (L"main-resized" + suffix + L".bmp").c_str());
+    keepPainted(app.main(), (L"main-resized" + suffix + L".bmp").c_str());
     // Collapsed, as the mini timer is mostly seen: the larger window would cover it.
     app.click(ids::collapse);
     ASSERT_TRUE(waitForVisible(app.main(), false));
-    keepPicture(app.mini(), (L"mini-timer-running" + suffix + L".bmp").c_str());
+    keepPainted(app.mini(), (L"mini-timer-running" + suffix + L".bmp").c_str());
 }
 
 TEST(Screenshots, WeeklyStaysReadableWithVisualStyles) {
@@ -194,7 +192,7 @@ TEST(Screenshots, WeeklyStaysReadableWithVisualStyles) {
     // the look the user gets with the theme on.
     EXPECT_GT(pixelsOf(picture.value(), app.main(), app.control(ids::weekly), staticText), 0u)
         << "\"Weekly\" is not drawn in the light text colour";
-    keepPicture(app.main(), L"main-tasks-light-theme.bmp");
+    keepPainted(app.main(), L"main-tasks-light-theme.bmp");
 }
 
 TEST(Screenshots, MainWindowAndMiniTimer) {
@@ -203,25 +201,30 @@ TEST(Screenshots, MainWindowAndMiniTimer) {
     ASSERT_TRUE(app.start());
     ASSERT_EQ(listRows(app.control(ids::taskList)).size(), 3u);
 
-    keepPicture(app.main(), L"main-tasks.bmp");
-    keepPicture(app.mini(), L"mini-timer.bmp");
+    keepPainted(app.main(), L"main-tasks.bmp");
+    keepPainted(app.mini(), L"mini-timer.bmp");
 
     // Last week: a full week of rows, whatever the day today.
     ASSERT_TRUE(showLastWeeksHours(app));
-    keepPicture(app.main(), L"main-hours.bmp");
+    keepPainted(app.main(), L"main-hours.bmp");
 
     keepResizedAndRunning(app, L"");
 }
 
-// The same larger window and running mini timer at 144 DPI, where every length is half as long
-// again.
-TEST(Screenshots, ResizedWindowAndRunningMiniTimerAt144Dpi) {
+// At 144 DPI every length is half as long again: the Tasks view at its start-up size, then the
+// same larger window and running mini timer.
+TEST(Screenshots, MainWindowAt144Dpi) {
     const systemDpi dpi(144);
     ASSERT_TRUE(dpi.ok());
     tracker app(L"screenshots-144");
     ASSERT_TRUE(writeBytes(app.historyPath(), twoWeeksOfHistory()).ok());
     ASSERT_TRUE(app.start());
     ASSERT_EQ(listRows(app.control(ids::taskList)).size(), 3u);
+    RECT client{};
+    GetClientRect(app.main(), &client);
+    EXPECT_EQ(client.right, 1035) << "690 units at 144 DPI";
+    EXPECT_EQ(client.bottom, 717) << "478 units at 144 DPI";
+    keepPainted(app.main(), L"main-tasks-144dpi.bmp");
     keepResizedAndRunning(app, L"-144dpi");
 }
 

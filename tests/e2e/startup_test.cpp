@@ -11,7 +11,7 @@
 #include "tests/e2e/driver/process.h"
 #include "tests/e2e/driver/text.h"
 #include "tests/e2e/driver/windows_of.h"
-#include "tests/e2e/driver/system_dpi.h"
+#include "tests/e2e/system_dpi.h"
 #include "tests/e2e/tracker.h"
 
 namespace lumbrel::e2e {

@@ -55,8 +55,25 @@ std::filesystem::path artifactsFolder() {
     return windowsPath(environment("LUMBREL_E2E_ARTIFACTS").value_or("e2e-artifacts"));
 }
 
+std::wstring shiftedClockExecutable() {
+    return windowsPath(LUMBREL_E2E_SHIFTED_TRACKER);
+}
+
 tracker::tracker(std::wstring_view label, const std::filesystem::path& under)
-    : folder_(label, under), history_(folder_.path() / L"Mirt" / L"Orvane Lumbrel" / L"history.json") {}
+    : tracker(label, trackerExecutable(), {}, under) {}
+
+tracker::tracker(std::wstring_view label, std::wstring executable, std::vector<environmentVariable> variables,
+                 const std::filesystem::path& under)
+    : folder_(label, under),
+      history_(folder_.path() / L"Mirt" / L"Orvane Lumbrel" / L"history.json"),
+      executable_(std::move(executable)),
+      variables_(std::move(variables)) {}
+
+std::vector<environmentVariable> tracker::environment() const {
+    std::vector<environmentVariable> all{{L"LOCALAPPDATA", localAppData().wstring()}};
+    all.insert(all.end(), variables_.begin(), variables_.end());
+    return all;
+}
 
 tracker::~tracker() {
     if (!process_.handle) {
@@ -98,11 +115,10 @@ std::filesystem::path tracker::historyPath() const {
 }
 
 ::testing::AssertionResult tracker::launch() {
-    const std::wstring exe = trackerExecutable();
-    if (exe.empty()) {
+    if (executable_.empty()) {
         return ::testing::AssertionFailure() << "no executable: set LUMBREL_E2E_EXE";
     }
-    lumbrel::result<process> started = e2e::launch(exe, {{L"LOCALAPPDATA", localAppData().wstring()}});
+    lumbrel::result<process> started = e2e::launch(executable_, environment());
     if (!started) {
         return ::testing::AssertionFailure() << started.err().text;
     }
@@ -136,7 +152,7 @@ std::filesystem::path tracker::historyPath() const {
 }
 
 lumbrel::result<process> tracker::startAnother() const {
-    return e2e::launch(trackerExecutable(), {{L"LOCALAPPDATA", localAppData().wstring()}});
+    return e2e::launch(executable_, environment());
 }
 
 HWND tracker::control(int id) const {

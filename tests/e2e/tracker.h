@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,8 @@ std::optional<std::string> environment(const char* name);
 
 // The executable under test: LUMBREL_E2E_EXE when set, else the one this build made.
 std::wstring trackerExecutable();
+// The test build's tracker whose clock the tests move on (shifted_clock/).
+std::wstring shiftedClockExecutable();
 // The companion beside it: LUMBREL_E2E_COMPANION when set, else the one this build made.
 std::wstring companionExecutable();
 // Where screenshots go: LUMBREL_E2E_ARTIFACTS when set, else e2e-artifacts in the working folder.
@@ -38,6 +41,9 @@ public:
     // `label` names the history folder, to find it when a run is kept for a look; the folder is
     // made under `under`, the temporary folder when empty.
     explicit tracker(std::wstring_view label, const std::filesystem::path& under = {});
+    // A run of `executable` instead, its environment given `variables` as well.
+    tracker(std::wstring_view label, std::wstring executable, std::vector<environmentVariable> variables,
+            const std::filesystem::path& under = {});
     // Quits the program if it still runs, answering any box on the way; terminates it as a last resort.
     ~tracker();
     tracker(const tracker&) = delete;
@@ -89,8 +95,12 @@ public:
     ::testing::AssertionResult waitForSessionSecond() const;
 
 private:
+    std::vector<environmentVariable> environment() const;
+
     temporaryFolder folder_;
     historyFile history_;
+    std::wstring executable_;
+    std::vector<environmentVariable> variables_;
     process process_;
     HWND main_ = nullptr;
     HWND mini_ = nullptr;

@@ -11,9 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/ids.h"
-#include "tests/e2e/driver/capture.h"
-#include "tests/e2e/driver/system_dpi.h"
 #include "tests/e2e/driver/text.h"
+#include "tests/e2e/pictures.h"
+#include "tests/e2e/system_dpi.h"
 #include "tests/e2e/tracker.h"
 
 namespace lumbrel::e2e {
@@ -243,16 +243,13 @@ TEST(WayBack, TheQuestionsAtStartUpScaleWithTheSystemDpi) {
             ASSERT_TRUE(app.launch());
             const std::optional<messageBox> box = app.waitForBox();
             ASSERT_TRUE(box);
-            const lumbrel::result<image> picture = captureSettled(box->hwnd);
-            ASSERT_TRUE(picture) << picture.err().text;
-            std::error_code ignored;
-            std::filesystem::create_directories(artifactsFolder(), ignored);
             const std::wstring file = std::wstring(q.name) + (dpi == 96 ? L"" : L"-144dpi") + L".bmp";
-            EXPECT_TRUE(saveBitmap(picture.value(), artifactsFolder() / file).ok());
+            const std::optional<image> picture = keepPicture(box->hwnd, file.c_str());
+            ASSERT_TRUE(picture);
             if (dpi == 96) {
-                widthAt96 = picture.value().width;
+                widthAt96 = picture->width;
             } else {
-                EXPECT_GE(picture.value().width * 10, widthAt96 * 14) << "the box does not grow with the scale";
+                EXPECT_GE(picture->width * 10, widthAt96 * 14) << "the box does not grow with the scale";
             }
             answer(*box, IDNO);
             if (q.name == std::wstring_view(L"merge-offer")) {

@@ -254,7 +254,7 @@ TEST_F(correctionWindow, theWindowScalesWithTheDpi) {
 }
 
 // Keys through the program's own message loop: Tab order, Alt with a mnemonic, Ctrl+Z, Enter
-// on Apply, Escape closes.
+// on Apply, Undo by its mnemonic without stranding the keyboard, Escape closes.
 TEST(correctionKeys, theWindowWorksFromTheKeyboardAlone) {
     fakeDesktop desk;
     fakeClock clock;
@@ -295,6 +295,7 @@ TEST(correctionKeys, theWindowWorksFromTheKeyboardAlone) {
         key(win::wmSysChar, u'a');
         key(win::wmChar, win::ctrlZ);
         key(win::wmKeyDown, win::vkReturn);
+        key(win::wmSysChar, u'u');
         key(win::wmKeyDown, win::vkEscape);
     };
     EXPECT_EQ(runTracker(desk, clock, disk), 0);
@@ -307,10 +308,11 @@ TEST(correctionKeys, theWindowWorksFromTheKeyboardAlone) {
                         "#120 Away",  // Alt+A: Apply
                         "#120 Active",  // Ctrl+Z: undone
                         "#120 Away",  // Enter applies
-                        "#120 Away closed",  // Escape
+                        "#41 Active",  // Alt+U undoes; the Undo button, now disabled, hands the keys to From
+                        "#41 Active closed",  // Escape
                     }));
     const std::string saved = disk.read(historyFile);
-    EXPECT_NE(saved.find("\"Away\""), std::string::npos) << "the last Apply is in the file";
+    EXPECT_EQ(saved.find("\"Away\""), std::string::npos) << "the last Undo is in the file";
 }
 
 }  // namespace

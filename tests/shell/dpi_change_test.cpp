@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -50,7 +51,28 @@ struct startedAt {
     fakeClock clock;
     testFiles files;
     tracker t{os, clock, files};
+
+    // The Correct window opened, and the prompt after ten minutes locked during a session.
+    void openCorrectionAndPrompt() {
+        const windowHandle main = t.windows().hwnd();
+        os.tick = 10'000'000;
+        os.lastInput = static_cast<std::uint32_t>(os.tick);
+        t.windowProc(main, win::wmCommand, static_cast<wparam>(ids::correct), 0);
+        begin(t, task{});
+        clock.advance(std::chrono::seconds(1));
+        t.windowProc(main, win::wmWtsSessionChange, win::wtsSessionLock, 0);
+        clock.advance(std::chrono::minutes(10));
+        t.windowProc(main, win::wmWtsSessionChange, win::wtsSessionUnlock, 0);
+        ASSERT_TRUE(t.correction().isOpen());
+        ASSERT_TRUE(t.prompt().isOpen());
+    }
 };
+
+// Whether control `id` lies in one of the `tops`.
+bool isOn(const tracker& t, int id, std::initializer_list<windowHandle> tops) {
+    const windowHandle parent = t.windows().controls().at(id).Parent;
+    return std::find(tops.begin(), tops.end(), parent) != tops.end();
+}
 
 void expectSameLayout(const shownLayout& changed, const shownLayout& started, const std::string& label) {
     EXPECT_EQ(changed.main.Width, started.main.Width) << label;
@@ -84,6 +106,50 @@ TEST(dpiChange, bothWindowsLookAsIfStartedAtTheNewDpi) {
         startedAt there(m.to);
         expectSameLayout(layoutOf(moved.os, moved.t), layoutOf(there.os, there.t), label);
         EXPECT_EQ(moved.t.windows().dpi(), static_cast<int>(m.to)) << label;
+    }
+}
+
+TEST(dpiChange, theCorrectWindowAndThePromptLookAsIfMadeAtTheNewDpi) {
+    const struct {
+        std::uint32_t from;
+        std::uint32_t to;
+    } moves[] = {{144, 96}, {96, 120}, {96, 144}, {96, 192}, {192, 120}};
+    for (const auto& m : moves) {
+        const std::string label = std::to_string(m.from) + " to " + std::to_string(m.to) + " DPI";
+        startedAt moved(m.from);
+        moved.openCorrectionAndPrompt();
+        const windowHandle dialog = moved.t.correction().hwnd();
+        const windowHandle prompt = moved.t.prompt().hwnd();
+        moved.os.moveToDpi(dialog, m.to);
+        moved.os.moveToDpi(prompt, m.to);
+        startedAt there(m.to);
+        there.openCorrectionAndPrompt();
+
+        // Both windows' outer sizes, and every control's place and font: the main window and the
+        // mini timer stayed where they were, so only these two windows' controls differ.
+        const auto outer = [](fakeDesktop& os, windowHandle h) {
+            const windowSpec& shape = os.at(h).shape;
+            return std::pair{shape.Width, shape.Height};
+        };
+        EXPECT_EQ(outer(moved.os, dialog), outer(there.os, there.t.correction().hwnd())) << label;
+        EXPECT_EQ(outer(moved.os, prompt), outer(there.os, there.t.prompt().hwnd())) << label;
+        shownLayout changed = layoutOf(moved.os, moved.t);
+        shownLayout started = layoutOf(there.os, there.t);
+        std::erase_if(changed.controls, [&](const auto& c) { return !isOn(moved.t, c.first, {dialog, prompt}); });
+        std::erase_if(started.controls, [&](const auto& c) {
+            return !isOn(there.t, c.first, {there.t.correction().hwnd(), there.t.prompt().hwnd()});
+        });
+        EXPECT_EQ(changed.controls.size(), 14u) << label << ": ten controls in the Correct window, four in the prompt";
+        changed.main = started.main;
+        changed.mini = started.mini;
+        expectSameLayout(changed, started, label);
+
+        // The fonts of both DPIs stay while windows are drawn at each.
+        for (const auto& [id, c] : moved.t.windows().controls()) {
+            EXPECT_TRUE(moved.os.gdiObjects.contains(moved.os.at(c.HWND).font.word()))
+                << label << ": control " << id << " is drawn with a font that was deleted";
+        }
+        EXPECT_EQ(moved.os.gdiObjects.size(), 6u + 1u) << label << ": three fonts for each DPI in use and the brush";
     }
 }
 

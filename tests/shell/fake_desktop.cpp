@@ -629,6 +629,14 @@ bool fakeDesktop::enableWindow(windowHandle window, bool enable) {
     }
     const bool wasDisabled = !found->enabled;
     found->enabled = enable;
+    // A disabled window takes no keys: the focus on it or on a window inside it goes to none.
+    for (auto at = windows.find(focused); !enable && at != windows.end();
+         at = isChild(at->second) ? windows.find(at->second.shape.Parent) : windows.end()) {
+        if (at->first == window) {
+            focused = windowHandle{};
+            break;
+        }
+    }
     return wasDisabled;
 }
 
@@ -812,6 +820,13 @@ windowHandle fakeDesktop::rootWindow(windowHandle window) {
 
 windowHandle fakeDesktop::focusWindow() {
     return focused;
+}
+
+void fakeDesktop::setFocus(windowHandle window) {
+    record("setFocus", logName(window));
+    if (live(window) != nullptr) {
+        focused = window;
+    }
 }
 
 void fakeDesktop::translateAndDispatch(winMessage& msg) {
