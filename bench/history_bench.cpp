@@ -93,8 +93,9 @@ void BM_Save(benchmark::State& state) {
     const ledger l = historyOf(static_cast<std::size_t>(state.range(0)));
     historyEncoder encoder;
     std::optional<fileIdentity> known;
+    bytesDigest knownBytes;  // kept as the tracker keeps it
     const auto saveOnce = [&] {
-        const auto saved = saveIfUnchanged(l, path, encoder, systemFiles(), known);
+        const auto saved = saveIfUnchanged(l, path, encoder, systemFiles(), known, &knownBytes);
         if (!saved || saved.value() != saveOutcome::written) {
             state.SkipWithError(saved ? "left alone" : saved.err().text.c_str());
             return false;
