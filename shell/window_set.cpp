@@ -111,7 +111,7 @@ bool windowSet::sizeAt(windowHandle top, int dpi, extent& size) const {
     return false;
 }
 
-int* windowSet::dpiSlot(windowHandle top) {
+const int* windowSet::dpiSlot(windowHandle top) const {
     if (!top) {
         return nullptr;
     }
@@ -126,15 +126,13 @@ int* windowSet::dpiSlot(windowHandle top) {
 }
 
 int windowSet::dpiOf(windowHandle top) const {
-    if (top && top == mini_) {
-        return miniDpi_;
-    }
-    const auto found = fixed_.find(top);
-    return top && found != fixed_.end() ? found->second.dpi : dpi_;
+    const int* const slot = dpiSlot(top);
+    return slot ? *slot : dpi_;
 }
 
 void windowSet::changeDpi(windowHandle top, int dpi, const rect& suggested) {
-    int* const drawnAt = dpiSlot(top);
+    // The set's own record, reached through the one lookup.
+    int* const drawnAt = const_cast<int*>(dpiSlot(top));
     if (drawnAt == nullptr) {
         return;
     }

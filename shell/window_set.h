@@ -125,7 +125,7 @@ private:
     ownedHandle<fontHandle> makeFont(int size, int weight, int dpi, std::u16string face, std::uint32_t pitchAndFamily = 0);
     void setup();
     // Where the DPI of `top` is kept; null for a window not of the set.
-    int* dpiSlot(windowHandle top);
+    const int* dpiSlot(windowHandle top) const;
     // The fonts of `dpi`, made the first time a window is drawn at it.
     void makeFontsAt(int dpi);
     fontHandle fontAt(int dpi, fontRole role) const;

@@ -60,7 +60,7 @@ public:
     }
     // The digest of what the last successful write() gave, made from the checksums it took on the
     // way: its closed spans are not read again for it.
-    bytesDigest writtenDigest() const { return pending_.digest; }
+    bytesDigest writtenDigest() const;
     // Whether the last kept write is the file at `path` with `identity`, which write() may copy from.
     bool wrote(const std::string& path, const fileIdentity& identity) const {
         return kept_.valid && keptPath_ == path && keptIdentity_ == identity;
@@ -83,7 +83,10 @@ private:
         // otherwise carry on.
         std::uint64_t closedChecksum = 0;
         std::vector<std::uint64_t> checkpointChecksums;
-        bytesDigest digest;  // of the whole text, cut before and after the closed spans
+        // The parts of the text around the closed spans, for the digest of the whole text.
+        std::uint64_t headChecksum = 0;
+        std::uint64_t tailSize = 0;
+        std::uint64_t tailChecksum = 0;
     };
     layout kept_;
     layout pending_;

@@ -312,11 +312,6 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
     if (status failed = flush(true); !failed.ok()) {
         return failed;
     }
-    const bytesDigest digest{.size = headSize + closedSize + tailSize,
-                             .cuts = {.headSize = headSize, .spansSize = closedSize},
-                             .head = headChecksum,
-                             .spans = closedChecksum,
-                             .rest = tailChecksum};
     pending_ = {true,
                 historyOpen,
                 headSize,
@@ -326,8 +321,19 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
                 std::move(checkpoints),
                 closedChecksum,
                 std::move(checkpointChecksums),
-                digest};
+                headChecksum,
+                tailSize,
+                tailChecksum};
     return {};
+}
+
+bytesDigest historyEncoder::writtenDigest() const {
+    const layout& w = pending_;
+    return bytesDigest{.size = w.headSize + w.closedSize + w.tailSize,
+                       .cuts = {.headSize = w.headSize, .spansSize = w.closedSize},
+                       .head = w.headChecksum,
+                       .spans = w.closedChecksum,
+                       .rest = w.tailChecksum};
 }
 
 const std::string& historyEncoder::encode(const ledger& l) {
