@@ -14,22 +14,46 @@ constexpr rect primaryArea{0, 0, 1920, 1080};
 // To the right of the primary monitor, large enough for the main window at 200 %.
 constexpr rect secondArea{1920, 0, 4800, 1620};
 
-point cornerOf(fakeDesktop& os, windowHandle h) {
-    return point{os.at(h).shape.X, os.at(h).shape.Y};
+enum class window { main, mini, correct, prompt };
+
+windowHandle handleOf(const tracker& t, window w) {
+    switch (w) {
+    case window::main:
+        return t.windows().hwnd();
+    case window::mini:
+        return t.windows().mini();
+    case window::correct:
+        return t.correction().hwnd();
+    case window::prompt:
+        return t.prompt().hwnd();
+    }
+    return windowHandle{};
 }
 
-extent sizeOf(fakeDesktop& os, windowHandle h) {
-    return extent{os.at(h).shape.Width, os.at(h).shape.Height};
-}
-
-void expectSameExtent(const extent& a, const extent& b, const std::string& label) {
-    EXPECT_EQ(a.Width, b.Width) << label;
-    EXPECT_EQ(a.Height, b.Height) << label;
-}
-
-void expectSameCorner(const point& a, const point& b, const std::string& label) {
-    EXPECT_EQ(a.X, b.X) << label;
-    EXPECT_EQ(a.Y, b.Y) << label;
+// The `windows` of `made` look as they do in `there`: each one's DPI and outer size, its place too
+// when `placedAlike`, and every control's place and font.
+void expectWindowsAlike(startedAt& made, startedAt& there, const std::vector<window>& windows, bool placedAlike,
+                        const std::string& label) {
+    std::vector<windowHandle> ours;
+    std::vector<windowHandle> theirs;
+    for (const window w : windows) {
+        EXPECT_EQ(made.t.windows().dpiOf(handleOf(made.t, w)), there.t.windows().dpiOf(handleOf(there.t, w))) << label;
+        const windowSpec& a = made.os.at(handleOf(made.t, w)).shape;
+        const windowSpec& b = there.os.at(handleOf(there.t, w)).shape;
+        EXPECT_EQ(std::pair(a.Width, a.Height), std::pair(b.Width, b.Height)) << label;
+        if (placedAlike) {
+            EXPECT_EQ(std::pair(a.X, a.Y), std::pair(b.X, b.Y)) << label;
+        }
+        ours.push_back(handleOf(made.t, w));
+        theirs.push_back(handleOf(there.t, w));
+    }
+    shownLayout shown = layoutOf(made.os, made.t);
+    shownLayout expected = layoutOf(there.os, there.t);
+    keepControlsOf(shown, made.t, ours);
+    keepControlsOf(expected, there.t, theirs);
+    shown.main = expected.main;
+    shown.mini = expected.mini;
+    expectSameLayout(shown, expected, label);
 }
 
 // Every control is drawn with a font that exists, and the fonts are those of the DPIs in use.
@@ -73,38 +97,11 @@ TEST(monitorDpi, windowsMadeOnAMonitorOfAnotherScaleLookAsIfStartedAtIt) {
         mainThere.openCorrectionAndPrompt();
         startedAt primaryThere(c.primaryAt);
         primaryThere.openCorrectionAndPrompt();
-        const tracker& t = made.t;
-        const windowHandle main = t.windows().hwnd();
-        const windowHandle mini = t.windows().mini();
-        const windowHandle dialog = t.correction().hwnd();
-        const windowHandle prompt = t.prompt().hwnd();
-
-        EXPECT_EQ(t.windows().dpiOf(main), static_cast<int>(c.mainAt)) << c.label;
-        EXPECT_EQ(t.windows().dpiOf(dialog), static_cast<int>(c.mainAt)) << c.label;
-        EXPECT_EQ(t.windows().dpiOf(mini), static_cast<int>(c.primaryAt)) << c.label;
-        EXPECT_EQ(t.windows().dpiOf(prompt), static_cast<int>(c.primaryAt)) << c.label;
-
-        // The main window and the Correct window: their sizes and every control's place and font.
-        const std::string onMain = std::string(c.label) + ", main and Correct windows";
-        shownLayout mainLayout = layoutOf(made.os, t);
-        shownLayout mainExpected = layoutOf(mainThere.os, mainThere.t);
-        keepControlsOf(mainLayout, t, {main, dialog});
-        keepControlsOf(mainExpected, mainThere.t, {mainThere.t.windows().hwnd(), mainThere.t.correction().hwnd()});
-        mainLayout.mini = mainExpected.mini;
-        expectSameLayout(mainLayout, mainExpected, onMain);
-        expectSameExtent(sizeOf(made.os, dialog), sizeOf(mainThere.os, mainThere.t.correction().hwnd()), onMain);
-
-        // The mini timer and the prompt: also where they are, by the work area's corners.
-        const std::string onPrimary = std::string(c.label) + ", mini timer and prompt";
-        shownLayout primaryLayout = layoutOf(made.os, t);
-        shownLayout primaryExpected = layoutOf(primaryThere.os, primaryThere.t);
-        keepControlsOf(primaryLayout, t, {mini, prompt});
-        keepControlsOf(primaryExpected, primaryThere.t, {primaryThere.t.windows().mini(), primaryThere.t.prompt().hwnd()});
-        primaryLayout.main = primaryExpected.main;
-        expectSameLayout(primaryLayout, primaryExpected, onPrimary);
-        expectSameCorner(cornerOf(made.os, mini), cornerOf(primaryThere.os, primaryThere.t.windows().mini()), onPrimary);
-        expectSameExtent(sizeOf(made.os, prompt), sizeOf(primaryThere.os, primaryThere.t.prompt().hwnd()), onPrimary);
-        expectSameCorner(cornerOf(made.os, prompt), cornerOf(primaryThere.os, primaryThere.t.prompt().hwnd()), onPrimary);
+        expectWindowsAlike(made, mainThere, {window::main, window::correct}, false,
+                           std::string(c.label) + ", main and Correct windows");
+        // By the work area's corners, so also where they are.
+        expectWindowsAlike(made, primaryThere, {window::mini, window::prompt}, true,
+                           std::string(c.label) + ", mini timer and prompt");
 
         expectFontsOfDpisInUse(made, std::set{c.mainAt, c.primaryAt}.size(), c.label);
     }
@@ -152,15 +149,7 @@ TEST(monitorDpi, theCorrectWindowOpensOverTheMainWindowAtItsDpi) {
 
         startedAt there(c.expected);
         there.t.windowProc(there.t.windows().hwnd(), win::wmCommand, static_cast<wparam>(ids::correct), 0);
-        EXPECT_EQ(s.t.windows().dpiOf(dialog), static_cast<int>(c.expected)) << c.label;
-        expectSameExtent(sizeOf(s.os, dialog), sizeOf(there.os, there.t.correction().hwnd()), c.label);
-        shownLayout shown = layoutOf(s.os, s.t);
-        shownLayout expected = layoutOf(there.os, there.t);
-        keepControlsOf(shown, s.t, {dialog});
-        keepControlsOf(expected, there.t, {there.t.correction().hwnd()});
-        shown.main = expected.main;
-        shown.mini = expected.mini;
-        expectSameLayout(shown, expected, c.label);
+        expectWindowsAlike(s, there, {window::correct}, false, c.label);
 
         if (!c.minimised) {
             // Made at the main window's DPI where it lies, it is never placed again.

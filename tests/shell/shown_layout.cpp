@@ -21,7 +21,7 @@ shownLayout layoutOf(fakeDesktop& os, const tracker& t) {
     return out;
 }
 
-void keepControlsOf(shownLayout& layout, const tracker& t, std::initializer_list<windowHandle> tops) {
+void keepControlsOf(shownLayout& layout, const tracker& t, const std::vector<windowHandle>& tops) {
     std::erase_if(layout.controls, [&](const auto& entry) {
         const windowHandle parent = t.windows().controls().at(entry.first).Parent;
         return std::find(tops.begin(), tops.end(), parent) == tops.end();

@@ -3,7 +3,6 @@
 // windows reached a DPI in some way with one started at that DPI.
 
 #include <cstdint>
-#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,7 +26,7 @@ struct shownLayout {
 
 shownLayout layoutOf(fakeDesktop& os, const tracker& t);
 // Leaves the controls that lie in one of `tops`.
-void keepControlsOf(shownLayout& layout, const tracker& t, std::initializer_list<windowHandle> tops);
+void keepControlsOf(shownLayout& layout, const tracker& t, const std::vector<windowHandle>& tops);
 void expectSameLayout(const shownLayout& changed, const shownLayout& started, const std::string& label);
 
 // A tracker started with both windows made, on a desktop whose system DPI is `dpi` and whose
