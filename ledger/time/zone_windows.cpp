@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "ledger/time/file_time_windows.h"
-#include "ledger/time/registry_watch_windows.h"
+#include "ledger/base/registry_watch_windows.h"
 #include "ledger/time/zone.h"
 #include "ledger/time/zone_rules_windows.h"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "ledger/time/registry_watch_windows.h"
+#include "ledger/base/registry_watch_windows.h"
 #include "ledger/time/zone_rules_windows.h"
 
 namespace lumbrel {

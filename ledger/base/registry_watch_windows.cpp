@@ -1,4 +1,4 @@
-#include "ledger/time/registry_watch_windows.h"
+#include "ledger/base/registry_watch_windows.h"
 
 namespace lumbrel {
 
