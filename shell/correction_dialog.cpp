@@ -142,13 +142,8 @@ void correctionDialog::say(std::string_view line) {
 }
 
 void correctionDialog::allowUndo(bool allowed) {
-    const windowHandle undo = windows_.controlHandle(ids::correctUndo);
-    // A disabled button loses the focus to no window, and the keys would reach nothing in the
-    // window: the keyboard goes on at the first field.
-    if (!allowed && undo && os_.focusWindow() == undo) {
-        os_.setFocus(windows_.controlHandle(ids::correctFrom));
-    }
-    os_.enableWindow(undo, allowed);
+    // The keyboard goes on at the first field.
+    enableKeepingFocus(os_, windows_.controlHandle(ids::correctUndo), allowed, windows_.controlHandle(ids::correctFrom));
 }
 
 }  // namespace lumbrel

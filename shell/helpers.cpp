@@ -31,4 +31,11 @@ bool user32Visible(desktop& os, windowHandle w) {
     return os.isWindowVisible(w);
 }
 
+void enableKeepingFocus(desktop& os, windowHandle control, bool enabled, windowHandle instead) {
+    if (!enabled && control && instead && os.focusWindow() == control) {
+        os.setFocus(instead);
+    }
+    os.enableWindow(control, enabled);
+}
+
 }  // namespace lumbrel

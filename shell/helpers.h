@@ -22,6 +22,11 @@ bool shellOpen(desktop& os, std::string_view target);
 // The number Windows gives the message registered under `name`; 0 when it refused.
 std::uint32_t registerMessage(desktop& os, std::string_view name);
 
+// Enables or disables a control. Windows leaves the keyboard focus on no window when the control
+// that has it is disabled, and the keys would then reach nothing in the window: the focus moves
+// first to `instead`, which must be enabled by then.
+void enableKeepingFocus(desktop& os, windowHandle control, bool enabled, windowHandle instead);
+
 // Whether the window and its parents are visible, as user32 sees it.
 bool user32Visible(desktop& os, windowHandle w);
 

@@ -130,11 +130,11 @@ private:
     void sampleAndOffer(const instant& now);
 
     // The instant of a message that needs one: read once, and handed to all the message does.
-    // The machine's zone is read with it, so a change of zone or of the daylight-saving setting
-    // counts from the next event on ("Worked today", totals, reports, the offsets written).
+    // The machine's zone is followed with it, so a change of zone or of the daylight-saving
+    // setting counts from the next event on ("Worked today", totals, reports, the offsets written).
     instant eventNow() {
         ++events_;
-        reloadLocalZone();
+        followLocalZone();
         return clock_.now();
     }
     // `now` while no other event came in since `mark`; else the clock's reading, since the state

@@ -43,14 +43,26 @@ void tracker::renderTimer(const instant& now) {
     windows_.text(ids::pause, paused ? "Resume" : "Pause");
     windows_.text(ids::miniStart, paused ? "Resume" : open ? "Pause" : "Start");
 
-    for (const int id : {ids::startGeneral, ids::startTask, ids::pause, ids::stop, ids::miniStop}) {
-        const windowHandle button = windows_.controlHandle(id);
-        if (!button) {
-            continue;
+    // Each with the button that takes over its keyboard focus when it is disabled. Start Task
+    // switches a running session to the selected task, so it stays enabled.
+    struct buttonState {
+        int id;
+        bool enabled;
+        int focusInstead;
+    };
+    const buttonState buttons[] = {
+        {ids::startGeneral, !open, ids::pause}, {ids::startTask, true, 0},
+        {ids::pause, open, ids::startGeneral},  {ids::stop, open, ids::startGeneral},
+        {ids::miniStop, open, ids::miniStart},
+    };
+    // The enabled ones first, so that the focus of one disabled after has a place to go.
+    for (const bool enabling : {true, false}) {
+        for (const buttonState& b : buttons) {
+            const windowHandle button = windows_.controlHandle(b.id);
+            if (button && b.enabled == enabling) {
+                enableKeepingFocus(os_, button, b.enabled, b.focusInstead ? windows_.controlHandle(b.focusInstead) : windowHandle{});
+            }
         }
-        // Start Task switches a running session to the selected task, so it stays enabled.
-        const bool enabled = id == ids::startTask ? true : id == ids::startGeneral ? !open : open;
-        os_.enableWindow(button, enabled);
     }
 
     windows_.text(ids::footer, !tracking_.saves().saveErr().ok() ? "Save failed. Use Stop or Quit to retry."

@@ -1,4 +1,5 @@
 #include "ledger/reports.h"
+#include "shell/helpers.h"
 #include "shell/ids.h"
 #include "shell/tracker.h"
 
@@ -13,7 +14,7 @@ void tracker::renderReport(const instant& now) {
                                                  "\r\n"));
     }
     // Next leads only back towards the current period; Previous is never limited.
-    os_.enableWindow(windows_.controlHandle(ids::next), report_.offset < 0);
+    enableKeepingFocus(os_, windows_.controlHandle(ids::next), report_.offset < 0, windows_.controlHandle(ids::previous));
 }
 
 }  // namespace lumbrel

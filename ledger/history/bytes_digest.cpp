@@ -4,18 +4,9 @@
 #include <limits>
 #include <vector>
 
-#define XXH_INLINE_ALL
-#include <xxhash.h>
-
 namespace lumbrel {
 
-struct bytesDigester::state {
-    XXH3_state_t sum;
-};
-
-bytesDigester::bytesDigester(digestCuts cuts) : state_(std::make_unique<state>()), cuts_(cuts) {
-    XXH3_INITSTATE(&state_->sum);
-    XXH3_64bits_reset(&state_->sum);
+bytesDigester::bytesDigester(digestCuts cuts) : cuts_(cuts) {
     closeFinishedParts();
 }
 
@@ -32,15 +23,15 @@ std::uint64_t bytesDigester::partEnd() const {
 // Empty parts close at once, so that every part's sum is that of its own bytes.
 void bytesDigester::closeFinishedParts() {
     while (part_ < 2 && size_ == partEnd()) {
-        sums_[part_++] = XXH3_64bits_digest(&state_->sum);
-        XXH3_64bits_reset(&state_->sum);
+        sums_[part_++] = sum_.value();
+        sum_.reset();
     }
 }
 
 void bytesDigester::add(std::string_view bytes) {
     while (!bytes.empty()) {
         const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), partEnd() - size_));
-        XXH3_64bits_update(&state_->sum, bytes.data(), take);
+        sum_.add(bytes.substr(0, take));
         size_ += take;
         bytes.remove_prefix(take);
         closeFinishedParts();
@@ -49,7 +40,7 @@ void bytesDigester::add(std::string_view bytes) {
 
 bytesDigest bytesDigester::digest() const {
     bytesDigest d{.size = size_, .cuts = cuts_, .head = sums_[0], .spans = sums_[1], .rest = sums_[2]};
-    const std::uint64_t open = XXH3_64bits_digest(&state_->sum);
+    const std::uint64_t open = sum_.value();
     (part_ == 0 ? d.head : part_ == 1 ? d.spans : d.rest) = open;
     return d;
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "ledger/base/byte_sink.h"
+#include "ledger/base/xxh3_sum.h"
 #include "ledger/history/file_ops.h"
 
 namespace lumbrel {
@@ -50,8 +51,7 @@ private:
     std::uint64_t partEnd() const;
     void closeFinishedParts();
 
-    struct state;
-    std::unique_ptr<state> state_;
+    xxh3Sum sum_;  // of the part being read
     digestCuts cuts_;
     std::uint64_t size_ = 0;
     std::size_t part_ = 0;                 // 0 head, 1 spans, 2 rest

@@ -5,9 +5,7 @@
 #include <array>
 #include <charconv>
 
-#define XXH_INLINE_ALL
-#include <xxhash.h>
-
+#include "ledger/base/xxh3_sum.h"
 #include "ledger/history/file_ops.h"
 #include "ledger/history/history_codec.h"
 #include "ledger/text/unicode.h"
@@ -202,15 +200,15 @@ namespace {
 // Passes bytes on and adds them to a checksum.
 class checksummingSink final : public byteSink {
 public:
-    checksummingSink(byteSink& out, XXH3_state_t& sum) : out_(out), sum_(sum) {}
+    checksummingSink(byteSink& out, xxh3Sum& sum) : out_(out), sum_(sum) {}
     status write(std::string_view bytes) override {
-        XXH3_64bits_update(&sum_, bytes.data(), bytes.size());
+        sum_.add(bytes);
         return out_.write(bytes);
     }
 
 private:
     byteSink& out_;
-    XXH3_state_t& sum_;
+    xxh3Sum& sum_;
 };
 
 }  // namespace
@@ -222,13 +220,11 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
     block_.reserve(partBlockSize);
     const bool historyOpen = appendHead(block_, l);
     const std::uint64_t headSize = block_.size();
-    const std::uint64_t headChecksum = XXH3_64bits(block_.data(), block_.size());
-    XXH3_state_t closedSum;
-    XXH3_INITSTATE(&closedSum);
-    XXH3_64bits_reset(&closedSum);
+    const std::uint64_t headChecksum = xxh3Of(block_);
+    xxh3Sum closedSum;
     std::size_t unsummed = block_.size();  // where the spans' text in block_ not yet summed begins
     const auto sumSpans = [&] {
-        XXH3_64bits_update(&closedSum, block_.data() + unsummed, block_.size() - unsummed);
+        closedSum.add(std::string_view(block_).substr(unsummed));
         unsummed = block_.size();
     };
     // Hands the block on when `due`; each block is one write of about partBlockSize bytes.
@@ -274,7 +270,7 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
         const std::uint64_t expected = copyCount == kept_.closedCount
                                            ? kept_.closedChecksum
                                            : kept_.checkpointChecksums[copyCount / checkpointEvery];
-        if (XXH3_64bits_digest(&closedSum) != expected) {
+        if (closedSum.value() != expected) {
             copyFailed = true;
             return error{"the closed spans in the file last written are not as they were written"};
         }
@@ -290,7 +286,7 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
             if (i % checkpointEvery == 0) {
                 checkpoints.push_back(closedSize);
                 sumSpans();
-                checkpointChecksums.push_back(XXH3_64bits_digest(&closedSum));
+                checkpointChecksums.push_back(closedSum.value());
             }
             const std::size_t before = block_.size();
             appendEntries(block_, l.History, i, i + 1);
@@ -304,11 +300,11 @@ status historyEncoder::write(const ledger& l, byteSink& out, writtenFile* previo
         }
         sumSpans();
     }
-    const std::uint64_t closedChecksum = XXH3_64bits_digest(&closedSum);
+    const std::uint64_t closedChecksum = closedSum.value();
     const std::size_t tailFrom = block_.size();
     appendTail(block_, l, historyOpen);
     const std::uint64_t tailSize = block_.size() - tailFrom;
-    const std::uint64_t tailChecksum = XXH3_64bits(block_.data() + tailFrom, tailSize);
+    const std::uint64_t tailChecksum = xxh3Of(std::string_view(block_).substr(tailFrom, tailSize));
     if (status failed = flush(true); !failed.ok()) {
         return failed;
     }

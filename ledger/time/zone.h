@@ -14,4 +14,9 @@ std::int32_t localOffsetAt(std::int64_t unixSeconds);
 // the new zone; instants made before keep the offset they carry.
 void reloadLocalZone();
 
+// Reads the machine's zone again when it may have changed since it was last read. Cheap while
+// it has not (on Windows, the zone's settings in the registry are watched), so the tracker can
+// ask at every event and follow a change at the next one.
+void followLocalZone();
+
 }  // namespace lumbrel

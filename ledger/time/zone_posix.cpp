@@ -18,4 +18,10 @@ void reloadLocalZone() {
     ::tzset();
 }
 
+// tzset itself does no more than it must: with TZ set it compares the text with the last one,
+// without it it looks whether /etc/localtime was replaced.
+void followLocalZone() {
+    ::tzset();
+}
+
 }  // namespace lumbrel

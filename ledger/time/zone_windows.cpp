@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "ledger/time/file_time_windows.h"
+#include "ledger/base/registry_watch_windows.h"
 #include "ledger/time/zone.h"
 #include "ledger/time/zone_rules_windows.h"
 
@@ -51,6 +52,8 @@ struct zoneState {
     bool read = false;
     machineZone zone;
     std::map<USHORT, TIME_ZONE_INFORMATION> years;
+    // Watched from before the first read, so no change slips in between.
+    registryWatch settings{HKEY_LOCAL_MACHINE, zoneSettingsKey};
 };
 
 zoneState& state() {
@@ -118,9 +121,9 @@ std::int32_t localOffsetAt(std::int64_t unixSeconds) {
     return static_cast<std::int32_t>((ticksOf(localTime) - ticksOf(utcTime)) / fileTimeTicksPerSecond);
 }
 
-void reloadLocalZone() {
-    zoneState& s = state();
-    const std::lock_guard lock(s.guard);
+namespace {
+
+void readZoneAgain(zoneState& s) {
     machineZone fresh = readMachineZone();
     if (s.read && sameZone(fresh, s.zone)) {
         return;
@@ -128,6 +131,22 @@ void reloadLocalZone() {
     s.zone = fresh;
     s.read = true;
     s.years.clear();
+}
+
+}  // namespace
+
+void reloadLocalZone() {
+    zoneState& s = state();
+    const std::lock_guard lock(s.guard);
+    readZoneAgain(s);
+}
+
+void followLocalZone() {
+    zoneState& s = state();
+    const std::lock_guard lock(s.guard);
+    if (s.settings.changed()) {
+        readZoneAgain(s);
+    }
 }
 
 }  // namespace lumbrel

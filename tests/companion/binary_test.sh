@@ -13,9 +13,9 @@ fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
 }
-check() {  # description, expected exit code, actual exit code
+check() {  # description, expected exit code, actual exit code[, the command's error output]
   if [ "$2" != "$3" ]; then
-    echo "FAIL: $1 (exit $3, expected $2)"
+    echo "FAIL: $1 (exit $3, expected $2)${4:+: $(head -c 400 "$4")}"
     failures=$((failures + 1))
   else
     echo "ok: $1"
@@ -109,8 +109,8 @@ check "the repaired history loads" 0 $?
 [ "$before" = "$(md5sum <"$folder/cut.json")" ] || fail "repair changed the damaged file"
 "${lumbrel[@]}" repair "$folder/cut.json" "$folder/repaired.json" >/dev/null 2>&1
 check "repair refuses an existing file" 2 $?
-"${lumbrel[@]}" repair --force "$folder/cut.json" "$folder/repaired.json" >/dev/null 2>&1
-check "repair --force replaces it" 0 $?
+"${lumbrel[@]}" repair --force "$folder/cut.json" "$folder/repaired.json" >/dev/null 2>"$work/err"
+check "repair --force replaces it" 0 $? "$work/err"
 same=("$folder/../$(basename "$folder")/cut.json")
 if [ "$emulated" = 1 ]; then
   same+=("$folder/CUT.JSON")  # Windows names ignore letter case
@@ -152,8 +152,8 @@ check "merge of a history with itself" 0 $?
 "${lumbrel[@]}" normalize "$history" | cmp -s - "$folder/thrice.json" || fail "a history merged with itself is not itself"
 "${lumbrel[@]}" merge "$history" "$folder/copy.json" --out "$folder/merged.json" >/dev/null 2>"$work/err"
 check "merge refuses an existing OUT" 2 $?
-"${lumbrel[@]}" merge --force "$history" "$folder/copy.json" --out "$folder/merged.json" >/dev/null 2>&1
-check "merge --force replaces it" 0 $?
+"${lumbrel[@]}" merge --force "$history" "$folder/copy.json" --out "$folder/merged.json" >/dev/null 2>"$work/err"
+check "merge --force replaces it" 0 $? "$work/err"
 spellings=("$folder/../$(basename "$folder")/copy.json" "$folder/no such folder/../copy.json")
 if [ "$emulated" = 1 ]; then
   spellings+=("$folder/COPY.JSON")  # Windows names ignore letter case

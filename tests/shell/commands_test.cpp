@@ -182,6 +182,38 @@ TEST_F(commands, enterOnATaskOrADoubleClickStartsIt) {
     EXPECT_EQ(w.tracking().ledger().Current->TaskName, "Write report");
 }
 
+// A button that the keyboard pressed and that its own command disables would leave the focus on
+// no window (Windows takes it from a disabled control), and the next keys would reach nothing.
+struct pressThatDisables {
+    const char* label;
+    std::vector<int> before;  // pressed first, with the focus elsewhere
+    int pressed;
+    int focusAfter;
+};
+
+class disablingPress : public commands, public ::testing::WithParamInterface<pressThatDisables> {};
+
+TEST_P(disablingPress, handsTheFocusToTheButtonThatTakesOver) {
+    const pressThatDisables& c = GetParam();
+    for (const int id : c.before) {
+        click(id);
+    }
+    os.focused = ctl(c.pressed);
+    click(c.pressed);
+    ASSERT_FALSE(enabled(c.pressed));
+    EXPECT_EQ(os.focused, ctl(c.focusAfter)) << os.nameOf(os.focused);
+    EXPECT_TRUE(enabled(c.focusAfter));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    buttons, disablingPress,
+    ::testing::Values(pressThatDisables{"StartGeneral", {}, ids::startGeneral, ids::pause},
+                      pressThatDisables{"Stop", {ids::startGeneral}, ids::stop, ids::startGeneral},
+                      pressThatDisables{"MiniTimersStop", {ids::miniStart}, ids::miniStop, ids::miniStart},
+                      pressThatDisables{"NextBackAtTheCurrentPeriod", {ids::hoursView, ids::previous}, ids::next,
+                                        ids::previous}),
+    [](const ::testing::TestParamInfo<pressThatDisables>& param) { return std::string(param.param.label); });
+
 TEST_F(commands, addTaskTrimsSavesAndEmptiesTheField) {
     typeName(u"  Inbox \u00A0");
     click(ids::addTask);

@@ -89,10 +89,11 @@ TEST_F(render, stateTextAndButtonsFollowTheOpenSpan) {
         EXPECT_EQ(shown(ids::status), "Worked today  00:00:00       Session  00:00:00       " + c.state) << c.label;
         EXPECT_EQ(shown(ids::pause), c.pauseLabel) << c.label;
         EXPECT_EQ(shown(ids::miniStart), c.pauseLabel) << c.label;
-        // Start Task stays enabled: it switches the running session to the selected task.
-        EXPECT_EQ(os.calls("enableWindow"), (std::vector<std::string>{"enableWindow #100 0", "enableWindow #107 1",
-                                                                      "enableWindow #101 1", "enableWindow #102 1",
-                                                                      "enableWindow #34 1"}))
+        // Start Task stays enabled: it switches the running session to the selected task. The
+        // buttons that are enabled come first, to take the focus of the one disabled.
+        EXPECT_EQ(os.calls("enableWindow"), (std::vector<std::string>{"enableWindow #107 1", "enableWindow #101 1",
+                                                                      "enableWindow #102 1", "enableWindow #34 1",
+                                                                      "enableWindow #100 0"}))
             << c.label;
     }
 }
