@@ -164,17 +164,19 @@ void windowSet::changeDpi(windowHandle top, int dpi, const rect& suggested) {
 
 void windowSet::matchMonitorDpi(windowHandle top, const cornerAt& where) {
     const int* const madeFor = dpiSlot(top);
-    const auto given = static_cast<int>(os_.dpiForWindow(top));
-    if (madeFor == nullptr || given == 0 || std::max(given, minimumDpi) == *madeFor) {
+    const auto reported = static_cast<int>(os_.dpiForWindow(top));
+    // 0: no such window.
+    if (madeFor == nullptr || reported == 0) {
         return;
     }
+    const int given = std::max(reported, minimumDpi);
     rect now;
-    if (!os_.windowRect(top, now)) {
+    if (given == *madeFor || !os_.windowRect(top, now)) {
         return;
     }
     extent size{now.Right - now.Left, now.Bottom - now.Top};
     sizeAt(top, given, size);
-    const point corner = where ? where(std::max(given, minimumDpi), size) : point{now.Left, now.Top};
+    const point corner = where ? where(given, size) : point{now.Left, now.Top};
     changeDpi(top, given, rect{corner.X, corner.Y, corner.X + size.Width, corner.Y + size.Height});
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The tracker's top-level windows and their controls, with what they are drawn with: each
-// window's DPI, the icon, the background brush and the fonts. The brush and the fonts are given back
-// when the set goes, after the windows that drew with them.
+// window's DPI, the icon, the background brush and the fonts. The brush and the fonts are given
+// back when the set goes, after the windows that drew with them.
 
 #include <functional>
 #include <map>

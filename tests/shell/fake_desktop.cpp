@@ -454,9 +454,8 @@ std::uint32_t fakeDesktop::dpiAt(const rect& r) const {
         const std::int64_t gap = std::max<std::int64_t>(0, -across) + std::max<std::int64_t>(0, -down);
         return std::pair{shared, -gap};
     };
-    const auto nearest = std::max_element(monitors.begin(), monitors.end(), [&](const fakeMonitor& a, const fakeMonitor& b) {
-        return closeness(a) < closeness(b);
-    });
+    const auto nearest = std::max_element(monitors.begin(), monitors.end(),
+                                          [&](const fakeMonitor& a, const fakeMonitor& b) { return closeness(a) < closeness(b); });
     return nearest->dpi;
 }
 
