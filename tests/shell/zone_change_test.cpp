@@ -21,7 +21,7 @@ public:
 
 // Windows changes its zone without a word to running programs; here TZ changes and nothing reads
 // it again until the tracker does.
-void machineMovesTo(const char* zone) {
+void machineMovesTo([[maybe_unused]] const char* zone) {
 #ifndef _WIN32
     ::setenv("TZ", zone, 1);
 #endif
