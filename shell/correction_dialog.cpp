@@ -29,11 +29,23 @@ bool correctionDialog::create() {
     windowSpec shape;
     shape.ClassName = wide(windowClassName);
     shape.Title = u"Correct your time";
-    shape.X = win::cwUseDefault;
-    shape.Y = win::cwUseDefault;
-    // Owned by the main window: it stays in front of it and goes with it, and it is drawn at its DPI.
-    shape.Parent = windows_.hwnd();
-    hwnd_ = windows_.createFixed(shape, frame, windows_.dpi());
+    // Over the middle of the main window, so that it opens on the main window's monitor, drawn at
+    // its DPI; where Windows would put it, it could open on another monitor. A minimised window's
+    // rectangle lies off screen: then Windows chooses.
+    const windowHandle main = windows_.hwnd();
+    const int dpi = windows_.dpi();
+    const extent size = windows_.outerSize(frame, dpi);
+    rect over;
+    if (os_.placementShowCommand(main) != win::swShowMinimized && os_.windowRect(main, over)) {
+        shape.X = over.Left + (over.Right - over.Left - size.Width) / 2;
+        shape.Y = over.Top + (over.Bottom - over.Top - size.Height) / 2;
+    } else {
+        shape.X = win::cwUseDefault;
+        shape.Y = win::cwUseDefault;
+    }
+    // Owned by the main window: it stays in front of it and goes with it.
+    shape.Parent = main;
+    hwnd_ = windows_.createFixed(shape, frame, dpi);
     if (!hwnd_) {
         return false;
     }
@@ -49,6 +61,8 @@ bool correctionDialog::create() {
     windows_.element(hwnd_, ids::correctApply, "BUTTON", "&Apply", 208, 166, 80, 30, win::wsTabStop);
     windows_.element(hwnd_, ids::correctCancel, "BUTTON", "Cancel", 296, 166, 80, 30, win::wsTabStop);
     windows_.element(hwnd_, ids::correctUndo, "BUTTON", "&Undo correction", 16, 166, 144, 30, win::wsTabStop);
+    // The main window may lie across two monitors, and its middle on the other one.
+    windows_.matchMonitorDpi(hwnd_);
     return true;
 }
 

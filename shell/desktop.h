@@ -174,7 +174,13 @@ public:
     // it, else SetProcessDPIAware. False also when the manifest declared it already, which is the
     // usual case and leaves the manifest's awareness in force.
     virtual bool setProcessDpiAware() = 0;
+    // The system DPI: the primary monitor's when the user signed in. Windows are made for it until
+    // they learn their own.
     virtual std::uint32_t dpiForSystem() = 0;
+    // GetDpiForWindow: the DPI of the monitor the window is on, which per-monitor awareness gives a
+    // new top-level window without a WM_DPICHANGED; a control has its window's. Looked up in user32
+    // at run time (Windows 10 1607 and later): without it, the system DPI. 0 for no window.
+    virtual std::uint32_t dpiForWindow(windowHandle window) = 0;
     virtual iconHandle loadIcon(instanceHandle instance, std::uintptr_t resource) = 0;
     // LoadImageW(IMAGE_ICON) at the small-icon size (SM_CXSMICON), shared: never destroyed.
     virtual iconHandle loadSmallIcon(instanceHandle instance, std::uintptr_t resource) = 0;
@@ -213,6 +219,9 @@ public:
     // GetWindowPlacement's showCmd, shown or hidden alike: SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED or
     // SW_SHOWNORMAL; 0 when it fails (no such window).
     virtual int placementShowCommand(windowHandle window) = 0;
+    // GetWindowRect != 0: the window's outer rectangle in screen coordinates, a control's too; `r`
+    // is left as it was when it fails (no such window). A minimised window's lies far off screen.
+    virtual bool windowRect(windowHandle window, rect& r) = 0;
     // MoveWindow != 0: a child's position is in its parent's client coordinates.
     virtual bool moveWindow(windowHandle window, const rect& box, bool repaint) = 0;
     virtual bool enableWindow(windowHandle window, bool enable) = 0;

@@ -31,20 +31,22 @@ std::string withoutMnemonics(std::string_view text) {
 }  // namespace
 
 bool returnPrompt::create() {
-    // It opens at the primary monitor's work area, which is drawn at the system DPI.
+    // It opens at the primary monitor's work area, made for the system DPI, which was that
+    // monitor's when the user signed in.
     const int dpi = windows_.systemDpi();
-    const extent size = windows_.outerSize(frame, dpi);
     rect area;
+    const bool areaKnown = os_.workArea(area);
+    // Above the bottom right corner of the work area, clear of the taskbar and the mini timer.
+    const auto corner = [&](int at, extent size) {
+        return areaKnown ? point{area.Right - size.Width - scaled(16, at), area.Bottom - size.Height - scaled(16, at)}
+                         : point{fallbackPosition, fallbackPosition};
+    };
+    const point made = corner(dpi, windows_.outerSize(frame, dpi));
     windowSpec shape;
     shape.ClassName = wide(windowClassName);
     shape.Title = u"Welcome back";
-    shape.X = fallbackPosition;
-    shape.Y = fallbackPosition;
-    // Above the bottom right corner of the work area, clear of the taskbar and the mini timer.
-    if (os_.workArea(area)) {
-        shape.X = area.Right - size.Width - scaled(16, dpi);
-        shape.Y = area.Bottom - size.Height - scaled(16, dpi);
-    }
+    shape.X = made.X;
+    shape.Y = made.Y;
     hwnd_ = windows_.createFixed(shape, frame, dpi);
     if (!hwnd_) {
         return false;
@@ -53,6 +55,9 @@ bool returnPrompt::create() {
     windows_.element(hwnd_, ids::promptKeep, "BUTTON", "&Keep", 12, 42, 80, 30, win::wsTabStop);
     windows_.element(hwnd_, ids::promptCount, "BUTTON", "&Count as", 100, 42, 220, 30, win::wsTabStop);
     windows_.element(hwnd_, ids::promptRemove, "BUTTON", "&Remove", 328, 42, 80, 30, win::wsTabStop);
+    // The monitor's scale may have changed since: then it takes the corner and size it opens
+    // with at the DPI it is drawn at.
+    windows_.matchMonitorDpi(hwnd_, corner);
     return true;
 }
 

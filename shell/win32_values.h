@@ -95,6 +95,7 @@ inline constexpr int swRestore = 9;
 // Window styles.
 inline constexpr std::uint32_t wsOverlapped = 0x00000000;
 inline constexpr std::uint32_t wsChild = 0x40000000;
+inline constexpr std::uint32_t wsPopup = 0x80000000;
 inline constexpr std::uint32_t wsVisible = 0x10000000;
 inline constexpr std::uint32_t wsCaption = 0x00C00000;  // a border and a dialog frame
 inline constexpr std::uint32_t wsBorder = 0x00800000;

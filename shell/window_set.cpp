@@ -162,6 +162,24 @@ void windowSet::changeDpi(windowHandle top, int dpi, const rect& suggested) {
     });
 }
 
+void windowSet::matchMonitorDpi(windowHandle top, const cornerAt& where) {
+    const int* const madeFor = dpiSlot(top);
+    const auto reported = static_cast<int>(os_.dpiForWindow(top));
+    // 0: no such window.
+    if (madeFor == nullptr || reported == 0) {
+        return;
+    }
+    const int given = std::max(reported, minimumDpi);
+    rect now;
+    if (given == *madeFor || !os_.windowRect(top, now)) {
+        return;
+    }
+    extent size{now.Right - now.Left, now.Bottom - now.Top};
+    sizeAt(top, given, size);
+    const point corner = where ? where(given, size) : point{now.Left, now.Top};
+    changeDpi(top, given, rect{corner.X, corner.Y, corner.X + size.Width, corner.Y + size.Height});
+}
+
 void windowSet::placeAsMade(windowHandle top) {
     const int dpi = dpiOf(top);
     for (const auto& [id, c] : controls_) {
@@ -249,6 +267,9 @@ bool windowSet::createMain(messageHandler& handler) {
         return false;
     }
     setup();
+    // Windows places it, on the monitor the program was started from, which may be drawn at
+    // another DPI than the system's.
+    matchMonitorDpi(hwnd_);
     return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The tracker's two top-level windows and their controls, with what they are drawn with: the
-// system DPI, the icon, the background brush and the fonts. The brush and the fonts are given back
-// when the set goes, after the windows that drew with them.
+// The tracker's top-level windows and their controls, with what they are drawn with: each
+// window's DPI, the icon, the background brush and the fonts. The brush and the fonts are given
+// back when the set goes, after the windows that drew with them.
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -80,6 +81,13 @@ public:
     // suggests, which keeps it on that monitor, and its controls are placed and given fonts
     // exactly as they are made at that DPI.
     void changeDpi(windowHandle top, int dpi, const rect& suggested);
+    // Where a window goes for its outer size at a DPI: the top-left corner.
+    using cornerAt = std::function<point(int dpi, extent size)>;
+    // `top` was just made, with its controls, for the DPI the set keeps for it. Per-monitor
+    // awareness gives it the DPI of the monitor it landed on, and no WM_DPICHANGED says so: where
+    // that DPI is another, it is laid out again at it as a DPI change lays it out, at `where`, or
+    // where it was made when that is empty.
+    void matchMonitorDpi(windowHandle top, const cornerAt& where = {});
     // WM_GETDPISCALEDSIZE: `size`, the outer size of `top` now, becomes its outer size at `dpi`:
     // the size it is made with at that DPI, plus what the user added to the main window, scaled.
     // False for a window not of the set.
@@ -112,7 +120,7 @@ public:
     fontHandle reportFont() const { return fontAt(dpi_, fontRole::report); }
     int dpi() const { return dpi_; }  // the main window's
     int miniDpi() const { return miniDpi_; }
-    // The DPI of the primary monitor, where the windows that open at its work area are drawn.
+    // The system DPI, which a window is made for when nothing says which monitor it lands on.
     int systemDpi() const { return systemDpi_; }
     // The DPI `top` is drawn at: one of the set's windows, else the main window's.
     int dpiOf(windowHandle top) const;
@@ -135,6 +143,9 @@ private:
     void placeAsMade(windowHandle top);
     // The mini timer's outer size at `dpi`.
     static extent miniSize(int dpi);
+    // Where the mini timer opens at `dpi`: by the work area's top right corner when `area` is
+    // known.
+    static point miniPlace(int dpi, const rect* area);
 
     desktop& os_;
     windowHandle hwnd_;

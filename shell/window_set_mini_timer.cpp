@@ -42,27 +42,31 @@ extent windowSet::miniSize(int dpi) {
     return extent{scaled(126, dpi), scaled(176, dpi)};
 }
 
+point windowSet::miniPlace(int dpi, const rect* area) {
+    if (area == nullptr) {
+        return point{fallbackPosition, fallbackPosition};
+    }
+    // Measured from the work area, so a taskbar at the top does not cover the timer.
+    return point{area->Right - scaled(145, dpi), area->Top + scaled(48, dpi)};
+}
+
 bool windowSet::showMini() {
     if (!mini_) {
-        // It opens on the primary monitor's work area, which is drawn at the system DPI.
+        // It opens on the primary monitor's work area, made for the system DPI, which was that
+        // monitor's when the user signed in.
         miniDpi_ = systemDpi_;
         makeFontsAt(miniDpi_);
         rect area;
-        int x = fallbackPosition;
-        int y = fallbackPosition;
-        if (os_.workArea(area)) {
-            // Measured from the work area, so a taskbar at the top does not cover the timer.
-            x = area.Right - scaled(145, miniDpi_);
-            y = area.Top + scaled(48, miniDpi_);
-        }
+        const rect* const known = os_.workArea(area) ? &area : nullptr;
+        const point corner = miniPlace(miniDpi_, known);
         const extent size = miniSize(miniDpi_);
         windowSpec shape;
         shape.ExStyle = win::miniWindowExStyle;
         shape.ClassName = wide(windowClassName);
         shape.Title = u"Lumbrel";
         shape.Style = win::miniWindowStyle;
-        shape.X = x;
-        shape.Y = y;
+        shape.X = corner.X;
+        shape.Y = corner.Y;
         shape.Width = size.Width;
         shape.Height = size.Height;
         shape.Instance = instance_;
@@ -73,6 +77,9 @@ bool windowSet::showMini() {
         for (const miniControl& c : miniControls) {
             element(mini_, c.id, c.className, c.text, c.x, c.y, c.width, c.height, c.style);
         }
+        // The monitor's scale may have changed since: then the timer takes the place and size it
+        // opens with at the DPI it is drawn at.
+        matchMonitorDpi(mini_, [known](int dpi, extent) { return miniPlace(dpi, known); });
     }
     if (!user32Visible(os_, mini_)) {
         os_.showWindow(mini_, win::swShowNoActivate);

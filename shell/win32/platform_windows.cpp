@@ -130,6 +130,14 @@ bool win32Desktop::setProcessDpiAware() {
 
 std::uint32_t win32Desktop::dpiForSystem() { return GetDpiForSystem(); }
 
+std::uint32_t win32Desktop::dpiForWindow(windowHandle window) {
+    using dpiForWindowProc = UINT WINAPI(HWND);
+    if (auto* forWindow = procedure<dpiForWindowProc>(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")) {
+        return forWindow(native(window));
+    }
+    return IsWindow(native(window)) ? dpiForSystem() : 0;
+}
+
 iconHandle win32Desktop::loadIcon(instanceHandle instance, std::uintptr_t resource) {
     return seam<iconHandle>(LoadIconW(native(instance), MAKEINTRESOURCEW(resource)));
 }
@@ -272,6 +280,15 @@ int win32Desktop::placementShowCommand(windowHandle window) {
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
     return GetWindowPlacement(native(window), &placement) != 0 ? static_cast<int>(placement.showCmd) : 0;
+}
+
+bool win32Desktop::windowRect(windowHandle window, rect& r) {
+    RECT outer{};
+    if (GetWindowRect(native(window), &outer) == 0) {
+        return false;
+    }
+    r = rect{outer.left, outer.top, outer.right, outer.bottom};
+    return true;
 }
 
 bool win32Desktop::moveWindow(windowHandle window, const rect& box, bool repaint) {

@@ -48,6 +48,7 @@ public:
 
     bool setProcessDpiAware() override;
     std::uint32_t dpiForSystem() override;
+    std::uint32_t dpiForWindow(windowHandle window) override;
     iconHandle loadIcon(instanceHandle instance, std::uintptr_t resource) override;
     iconHandle loadSmallIcon(instanceHandle instance, std::uintptr_t resource) override;
     cursorHandle loadCursor(instanceHandle instance, std::uintptr_t resource) override;
@@ -69,6 +70,7 @@ public:
     std::u16string windowText(windowHandle window, int capacity) override;
     bool showWindow(windowHandle window, int command) override;
     int placementShowCommand(windowHandle window) override;
+    bool windowRect(windowHandle window, rect& r) override;
     bool moveWindow(windowHandle window, const rect& box, bool repaint) override;
     bool enableWindow(windowHandle window, bool enable) override;
     bool isWindowVisible(windowHandle window) override;

@@ -182,6 +182,52 @@ void placingAWindowFailsOnlyOnceItIsGone(contractScene& s) {
     EXPECT_FALSE(s.os.moveWindow(button, rect{5, 6, 105, 36}, true));
 }
 
+// GetWindowRect: a top-level window's outer rectangle where it was made and then placed, in screen
+// coordinates; a control's lies within its window's, at its own size. A window that is gone has none.
+void aWindowsRectangleIsWhereItWasPlaced(contractScene& s) {
+    const auto expectRect = [](const rect& r, const rect& expected, const char* what) {
+        EXPECT_EQ(r.Left, expected.Left) << what;
+        EXPECT_EQ(r.Top, expected.Top) << what;
+        EXPECT_EQ(r.Right, expected.Right) << what;
+        EXPECT_EQ(r.Bottom, expected.Bottom) << what;
+    };
+    rect outer;
+    ASSERT_TRUE(s.os.windowRect(s.main, outer));
+    expectRect(outer, rect{10, 10, 410, 310}, "as made");
+    ASSERT_TRUE(s.os.moveWindow(s.main, rect{20, 30, 520, 430}, true));
+    ASSERT_TRUE(s.os.windowRect(s.main, outer));
+    expectRect(outer, rect{20, 30, 520, 430}, "as placed");
+
+    const windowHandle button = s.control(u"BUTTON", u"Pause", pushButton, 40);  // at (10, 10), 200 by 120
+    rect inner;
+    ASSERT_TRUE(s.os.windowRect(button, inner));
+    EXPECT_EQ(inner.Right - inner.Left, 200);
+    EXPECT_EQ(inner.Bottom - inner.Top, 120);
+    EXPECT_GE(inner.Left, outer.Left + 10) << "within the window's client area";
+    EXPECT_GE(inner.Top, outer.Top + 10);
+    EXPECT_LE(inner.Right, outer.Right);
+    EXPECT_LE(inner.Bottom, outer.Bottom);
+
+    ASSERT_TRUE(s.os.destroyWindow(button));
+    rect kept{1, 2, 3, 4};
+    EXPECT_FALSE(s.os.windowRect(button, kept));
+    expectRect(kept, rect{1, 2, 3, 4}, "left as it was");
+}
+
+// GetDpiForWindow: a top-level window is drawn at its monitor's DPI. At (10, 10) it lies on the
+// primary monitor, drawn at the system DPI unless its scale was changed since the user signed in;
+// a control is drawn at its window's. No window has a DPI.
+void aWindowIsDrawnAtItsMonitorsDpi(contractScene& s) {
+    EXPECT_EQ(s.os.dpiForWindow(s.main), s.os.dpiForSystem());
+    const windowHandle label = s.control(u"STATIC", u"Label", win::ssLeft, 40);
+    ASSERT_NE(label, windowHandle{});
+    EXPECT_EQ(s.os.dpiForWindow(label), s.os.dpiForWindow(s.main));
+    const windowHandle gone = s.topLevel(u"Gone");
+    ASSERT_TRUE(s.os.destroyWindow(gone));
+    EXPECT_EQ(s.os.dpiForWindow(gone), 0u);
+    EXPECT_EQ(s.os.dpiForWindow(windowHandle{}), 0u);
+}
+
 // ---- Showing, hiding, enabling -----------------------------------------------------------------
 
 void showingAnswersWhetherTheWindowWasVisible(contractScene& s) {
@@ -717,6 +763,8 @@ const std::vector<contractCase>& desktopContractCases() {
         {"childWindowsAreEveryDescendant", nullptr, childWindowsAreEveryDescendant},
         {"aFrameEnclosesTheClientArea", nullptr, aFrameEnclosesTheClientArea},
         {"placingAWindowFailsOnlyOnceItIsGone", nullptr, placingAWindowFailsOnlyOnceItIsGone},
+        {"aWindowsRectangleIsWhereItWasPlaced", nullptr, aWindowsRectangleIsWhereItWasPlaced},
+        {"aWindowIsDrawnAtItsMonitorsDpi", nullptr, aWindowIsDrawnAtItsMonitorsDpi},
         {"showingAnswersWhetherTheWindowWasVisible", nullptr, showingAnswersWhetherTheWindowWasVisible},
         {"hidingKeepsTheSizeStateAndRestoringMayNot", nullptr, hidingKeepsTheSizeStateAndRestoringMayNot},
         {"enablingAnswersWhetherTheWindowWasDisabled", nullptr, enablingAnswersWhetherTheWindowWasDisabled},

@@ -125,6 +125,13 @@ TEST(CorrectWindow, ScalesWithTheSystemDpi) {
     GetClientRect(window, &client);
     EXPECT_EQ(client.right, 588) << "392 units at 144 DPI";
     EXPECT_EQ(client.bottom, 312) << "208 units at 144 DPI";
+    // Over the middle of the main window, so on its monitor and at its DPI.
+    RECT main{};
+    RECT outer{};
+    GetWindowRect(app.main(), &main);
+    GetWindowRect(window, &outer);
+    EXPECT_NEAR((outer.left + outer.right) / 2, (main.left + main.right) / 2, 1);
+    EXPECT_NEAR((outer.top + outer.bottom) / 2, (main.top + main.bottom) / 2, 1);
     keepPicture(window, L"correct-window-144dpi.bmp");
 }
 

@@ -2,95 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <map>
-#include <memory>
-
-#include "tests/shell/shell_fixture.h"
+#include "tests/shell/shown_layout.h"
 
 namespace lumbrel::testing {
 namespace {
-
-// What a user sees of the two windows: each window's outer size, and each control's place and
-// font, by id.
-struct shownLayout {
-    extent main;
-    extent mini;
-    struct shownControl {
-        std::int32_t x, y, width, height;
-        std::int32_t fontHeight, fontWeight;
-        std::u16string face;
-        friend bool operator==(const shownControl&, const shownControl&) = default;
-    };
-    std::map<int, shownControl> controls;
-};
-
-shownLayout layoutOf(fakeDesktop& os, const tracker& t) {
-    shownLayout out;
-    const windowSpec& main = os.at(t.windows().hwnd()).shape;
-    const windowSpec& mini = os.at(t.windows().mini()).shape;
-    out.main = extent{main.Width, main.Height};
-    out.mini = extent{mini.Width, mini.Height};
-    for (const auto& [id, c] : t.windows().controls()) {
-        const windowSpec& shape = os.at(c.HWND).shape;
-        const std::optional<fontSpec> font = os.fontOf(c.HWND);
-        EXPECT_TRUE(font.has_value()) << id;
-        out.controls[id] = {shape.X, shape.Y, shape.Width, shape.Height, font ? font->Height : 0, font ? font->Weight : 0,
-                            font ? font->Face : u""};
-    }
-    return out;
-}
-
-// A tracker started on a desktop whose system DPI is `dpi`, both windows made.
-struct startedAt {
-    explicit startedAt(std::uint32_t dpi) {
-        os.systemDpi = dpi;
-        buildWindow(t, os, true);
-    }
-    fakeDesktop os;
-    fakeClock clock;
-    testFiles files;
-    tracker t{os, clock, files};
-
-    // The Correct window opened, and the prompt after ten minutes locked during a session.
-    void openCorrectionAndPrompt() {
-        const windowHandle main = t.windows().hwnd();
-        os.tick = 10'000'000;
-        os.lastInput = static_cast<std::uint32_t>(os.tick);
-        t.windowProc(main, win::wmCommand, static_cast<wparam>(ids::correct), 0);
-        begin(t, task{});
-        clock.advance(std::chrono::seconds(1));
-        t.windowProc(main, win::wmWtsSessionChange, win::wtsSessionLock, 0);
-        clock.advance(std::chrono::minutes(10));
-        t.windowProc(main, win::wmWtsSessionChange, win::wtsSessionUnlock, 0);
-        ASSERT_TRUE(t.correction().isOpen());
-        ASSERT_TRUE(t.prompt().isOpen());
-    }
-};
-
-// Whether control `id` lies in one of the `tops`.
-bool isOn(const tracker& t, int id, std::initializer_list<windowHandle> tops) {
-    const windowHandle parent = t.windows().controls().at(id).Parent;
-    return std::find(tops.begin(), tops.end(), parent) != tops.end();
-}
-
-void expectSameLayout(const shownLayout& changed, const shownLayout& started, const std::string& label) {
-    EXPECT_EQ(changed.main.Width, started.main.Width) << label;
-    EXPECT_EQ(changed.main.Height, started.main.Height) << label;
-    EXPECT_EQ(changed.mini.Width, started.mini.Width) << label;
-    EXPECT_EQ(changed.mini.Height, started.mini.Height) << label;
-    ASSERT_EQ(changed.controls.size(), started.controls.size()) << label;
-    for (const auto& [id, c] : started.controls) {
-        const auto& d = changed.controls.at(id);
-        EXPECT_EQ(d.x, c.x) << label << ", control " << id;
-        EXPECT_EQ(d.y, c.y) << label << ", control " << id;
-        EXPECT_EQ(d.width, c.width) << label << ", control " << id;
-        EXPECT_EQ(d.height, c.height) << label << ", control " << id;
-        EXPECT_EQ(d.fontHeight, c.fontHeight) << label << ", control " << id;
-        EXPECT_EQ(d.fontWeight, c.fontWeight) << label << ", control " << id;
-        EXPECT_EQ(d.face, c.face) << label << ", control " << id;
-    }
-}
 
 TEST(dpiChange, bothWindowsLookAsIfStartedAtTheNewDpi) {
     // From the laptop's 150 % to a monitor's 100 %, and back; 125 % and 200 % on the way.
@@ -135,10 +50,8 @@ TEST(dpiChange, theCorrectWindowAndThePromptLookAsIfMadeAtTheNewDpi) {
         EXPECT_EQ(outer(moved.os, prompt), outer(there.os, there.t.prompt().hwnd())) << label;
         shownLayout changed = layoutOf(moved.os, moved.t);
         shownLayout started = layoutOf(there.os, there.t);
-        std::erase_if(changed.controls, [&](const auto& c) { return !isOn(moved.t, c.first, {dialog, prompt}); });
-        std::erase_if(started.controls, [&](const auto& c) {
-            return !isOn(there.t, c.first, {there.t.correction().hwnd(), there.t.prompt().hwnd()});
-        });
+        keepControlsOf(changed, moved.t, {dialog, prompt});
+        keepControlsOf(started, there.t, {there.t.correction().hwnd(), there.t.prompt().hwnd()});
         EXPECT_EQ(changed.controls.size(), 14u) << label << ": ten controls in the Correct window, four in the prompt";
         changed.main = started.main;
         changed.mini = started.mini;

@@ -26,6 +26,10 @@ bool sameClassName(std::u16string_view a, std::u16string_view b) {
            });
 }
 
+// The frame the fake's AdjustWindowRectEx draws around a client area, whatever the DPI and style.
+constexpr std::int32_t frameEdge = 3;
+constexpr std::int32_t captionHeight = 23;
+
 void put(std::ostringstream& out, const std::string& s) {
     out << ' ' << s;
 }
@@ -386,11 +390,10 @@ bool fakeDesktop::unregisterClass(const std::u16string& name, instanceHandle ins
 
 bool fakeDesktop::adjustWindowRectEx(rect& r, std::uint32_t style, std::uint32_t exStyle, std::uint32_t dpi) {
     record("adjustWindowRectEx", r.Left, r.Top, r.Right, r.Bottom, style, exStyle, dpi);
-    // A frame of 3 pixels and a caption of 23 above the client area, whatever the DPI.
-    r.Left -= 3;
-    r.Top -= 26;
-    r.Right += 3;
-    r.Bottom += 3;
+    r.Left -= frameEdge;
+    r.Top -= frameEdge + captionHeight;
+    r.Right += frameEdge;
+    r.Bottom += frameEdge;
     return true;
 }
 
@@ -419,10 +422,73 @@ windowHandle fakeDesktop::createWindow(const windowSpec& shape) {
     }
     const windowHandle h = newHandle<windowHandle>();
     fakeWindow& w = windows[h];
+    w.asCreated = shape;
     w.shape = shape;
     w.text = shape.Title;
     w.visible = (shape.Style & win::wsVisible) != 0;
+    if (!isChild(w)) {
+        // CW_USEDEFAULT in x lets Windows choose the place of an overlapped window, and y is then
+        // ignored; a pop-up window goes to (0, 0).
+        if (shape.X == win::cwUseDefault) {
+            const bool popup = (shape.Style & win::wsPopup) != 0;
+            w.shape.X = popup ? 0 : defaultPlace.X;
+            w.shape.Y = popup ? 0 : defaultPlace.Y;
+        }
+        w.dpi = dpiAt(screenRect(w));
+    }
     return h;
+}
+
+std::uint32_t fakeDesktop::dpiAt(const rect& r) const {
+    if (monitors.empty()) {
+        return systemDpi;
+    }
+    // Overlap across and down; a negative one is the gap between the two.
+    const auto overlapOf = [&r](const rect& area) {
+        return std::pair{std::int64_t{std::min(r.Right, area.Right)} - std::max(r.Left, area.Left),
+                         std::int64_t{std::min(r.Bottom, area.Bottom)} - std::max(r.Top, area.Top)};
+    };
+    const auto closeness = [&](const fakeMonitor& m) {
+        const auto [across, down] = overlapOf(m.area);
+        const std::int64_t shared = across > 0 && down > 0 ? across * down : 0;
+        const std::int64_t gap = std::max<std::int64_t>(0, -across) + std::max<std::int64_t>(0, -down);
+        return std::pair{shared, -gap};
+    };
+    const auto nearest = std::max_element(monitors.begin(), monitors.end(),
+                                          [&](const fakeMonitor& a, const fakeMonitor& b) { return closeness(a) < closeness(b); });
+    return nearest->dpi;
+}
+
+rect fakeDesktop::screenRect(const fakeWindow& w) const {
+    const rect own{w.shape.X, w.shape.Y, w.shape.X + w.shape.Width, w.shape.Y + w.shape.Height};
+    const auto parent = windows.find(w.shape.Parent);
+    if (!isChild(w) || parent == windows.end()) {
+        return own;
+    }
+    // A control's place is in its parent's client area, inside the parent's frame.
+    const rect outer = screenRect(parent->second);
+    const std::int32_t left = outer.Left + frameEdge;
+    const std::int32_t upper = outer.Top + frameEdge + captionHeight;
+    return rect{left + own.Left, upper + own.Top, left + own.Right, upper + own.Bottom};
+}
+
+std::uint32_t fakeDesktop::dpiForWindow(windowHandle window) {
+    record("dpiForWindow", logName(window));
+    if (!live(window)) {
+        return 0;
+    }
+    // A control is drawn at its top-level window's DPI.
+    return windows.at(rootWindow(window)).dpi;
+}
+
+bool fakeDesktop::windowRect(windowHandle window, rect& r) {
+    record("windowRect", logName(window));
+    const fakeWindow* found = live(window);
+    if (found == nullptr) {
+        return false;
+    }
+    r = screenRect(*found);
+    return true;
 }
 
 lresult fakeDesktop::sendMessage(windowHandle window, std::uint32_t message, wparam w, lparam l) {
@@ -569,6 +635,15 @@ void fakeDesktop::moveToDpi(windowHandle h, std::uint32_t dpi) {
     w.dpi = dpi;
     const rect suggested{w.shape.X, w.shape.Y, w.shape.X + size.Width, w.shape.Y + size.Height};
     handler->windowProc(h, win::wmDpiChanged, dpis, reinterpret_cast<lparam>(&suggested));
+}
+
+void fakeDesktop::dragTo(windowHandle h, point to) {
+    fakeWindow& w = windows.at(h);
+    w.shape.X = to.X;
+    w.shape.Y = to.Y;
+    if (const std::uint32_t there = dpiAt(screenRect(w)); there != w.dpi) {
+        moveToDpi(h, there);
+    }
 }
 
 std::optional<fontSpec> fakeDesktop::fontOf(windowHandle h) const {

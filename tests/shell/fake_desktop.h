@@ -23,7 +23,8 @@
 namespace lumbrel::testing {
 
 struct fakeWindow {
-    windowSpec shape;        // as created
+    windowSpec asCreated;    // the arguments of CreateWindowExW
+    windowSpec shape;        // where it is now: as created, CW_USEDEFAULT resolved, then moved
     std::u16string text;    // SetWindowTextW, initially the creation text
     bool visible = false;
     // A top-level window's size state, which hiding keeps: SW_SHOWNORMAL, SW_SHOWMINIMIZED or
@@ -33,7 +34,8 @@ struct fakeWindow {
     bool enabled = true;
     bool destroyed = false;
     fontHandle font;
-    std::uint32_t dpi = 0;             // a top-level window's, once moveToDpi changed it
+    // A top-level window's: its monitor's when it was made, then what moveToDpi or dragTo gave it.
+    std::uint32_t dpi = 0;
     std::vector<std::u16string> rows;  // list box and combo box rows
     std::intptr_t selection = -1;      // LB_ERR / CB_ERR when nothing is selected
     std::intptr_t check = 0;           // BM_GETCHECK
@@ -59,6 +61,12 @@ struct popupMenu {
     bool destroyed = false;
 };
 
+// A monitor of the desktop: its rectangle in screen coordinates and the DPI it is drawn at.
+struct fakeMonitor {
+    rect area;
+    std::uint32_t dpi = 96;
+};
+
 // Not final: the tick benchmark answers the calls of every tick at once, so that the figure is
 // the tracker's work and not the simulation's.
 class fakeDesktop : public desktop {
@@ -73,7 +81,15 @@ public:
     // others open it: its owner is not this user.
     bool mutexOwnedByAnotherAccount = false;
     windowHandle otherInstanceWindow;  // what FindWindowW finds
+    // The system DPI: the primary monitor's when the user signed in, as Windows fixes it; the
+    // scale may have changed since, and then the primary monitor is drawn at another DPI.
     std::uint32_t systemDpi = 96;
+    // The monitors, the primary first. A top-level window is made at the DPI of the monitor its
+    // rectangle overlaps most, or the nearest, as per-monitor awareness gives it; none listed is
+    // one monitor at the system DPI.
+    std::vector<fakeMonitor> monitors;
+    // Where CW_USEDEFAULT puts an overlapped window: on the monitor the program was started from.
+    point defaultPlace{26, 26};
     bool iconResourceLoads = true;
     bool trayIconsLoad = true;  // the small icons of resources 2 to 4 give 0x1D2 to 0x1D4
     bool classRegisters = true;
@@ -168,6 +184,11 @@ public:
     // (v2) window: WM_GETDPISCALEDSIZE asks for its size there (linear scaling when it answers
     // FALSE), then WM_DPICHANGED suggests that size at the window's top-left corner.
     void moveToDpi(windowHandle h, std::uint32_t dpi);
+    // The user drags the top-level window `h` until its top-left corner is at `to`; where the
+    // monitor it then lies on is drawn at another DPI, Windows tells it as `moveToDpi` does. (A
+    // window the program moves is not given another DPI here: the tracker moves its windows only
+    // within their monitor.)
+    void dragTo(windowHandle h, point to);
     // The font a control was last given, as it was made; none for no font.
     std::optional<fontSpec> fontOf(windowHandle h) const;
 
@@ -183,6 +204,7 @@ public:
     bool postMessage(windowHandle window, std::uint32_t message, wparam w, lparam l) override;
     bool setProcessDpiAware() override;
     std::uint32_t dpiForSystem() override;
+    std::uint32_t dpiForWindow(windowHandle window) override;
     iconHandle loadIcon(instanceHandle instance, std::uintptr_t resource) override;
     iconHandle loadSmallIcon(instanceHandle instance, std::uintptr_t resource) override;
     cursorHandle loadCursor(instanceHandle instance, std::uintptr_t resource) override;
@@ -203,6 +225,7 @@ public:
     std::u16string windowText(windowHandle window, int capacity) override;
     bool showWindow(windowHandle window, int command) override;
     int placementShowCommand(windowHandle window) override;
+    bool windowRect(windowHandle window, rect& r) override;
     bool moveWindow(windowHandle window, const rect& box, bool repaint) override;
     bool enableWindow(windowHandle window, bool enable) override;
     bool isWindowVisible(windowHandle window) override;
@@ -263,6 +286,10 @@ private:
     static bool isDropDownList(const fakeWindow& w);
     windowHandle nextTabStop(windowHandle dialog, windowHandle from) const;
     static bool isChild(const fakeWindow& w);  // WS_CHILD: a control, not a top-level (owned) window
+    // The DPI of the monitor that `r` overlaps most, or of the nearest when it overlaps none.
+    std::uint32_t dpiAt(const rect& r) const;
+    // The window's outer rectangle in screen coordinates.
+    rect screenRect(const fakeWindow& w) const;
     void pressMnemonic(windowHandle dialog, char16_t letter);
     popupMenu* menuOf(menuHandle h);
 

@@ -29,6 +29,8 @@ TEST_F(miniTimer, sitsBelowTheTopRightOfTheWorkArea) {
     for (const auto& c : cases) {
         w.windows().forgetMini();
         partAccess::setDpi(w, c.dpi);
+        // The primary monitor, where it opens, is drawn at that DPI too.
+        os.systemDpi = static_cast<std::uint32_t>(c.dpi);
         os.workAreaRect = c.area;
         ASSERT_TRUE(w.windows().showMini()) << c.label;
         EXPECT_EQ(miniSpec().X, c.x) << c.label;

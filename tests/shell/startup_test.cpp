@@ -128,7 +128,7 @@ TEST_F(startup, theMainWindowAndItsClass) {
     EXPECT_EQ(wc.Background, brushHandle{0xB0});
     EXPECT_NE(wc.Handler, nullptr);
 
-    const windowSpec& main = os.at(os.mainWindow()).shape;
+    const windowSpec& main = os.at(os.mainWindow()).asCreated;
     EXPECT_EQ(main.ExStyle, 0u);
     EXPECT_EQ(main.ClassName, u"Mirt.OrvaneLumbrel.2");
     EXPECT_EQ(main.Style, 0xCF0000u) << "with the sizing border and the maximise box";
