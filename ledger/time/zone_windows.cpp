@@ -4,8 +4,8 @@
 #include <map>
 #include <mutex>
 
-#include "ledger/time/file_time_windows.h"
 #include "ledger/base/registry_watch_windows.h"
+#include "ledger/time/file_time_windows.h"
 #include "ledger/time/zone.h"
 #include "ledger/time/zone_rules_windows.h"
 
