@@ -67,17 +67,16 @@ result<std::optional<bytesDigest>> digestOfFile(fileOps& files, const std::strin
     if (opened.value().missing || !opened.value().file) {
         return std::optional<bytesDigest>();
     }
-    bytesDigester digester(cuts);
+    digestingReader reader(*opened.value().file, cuts);
     std::vector<char> block(partBlockSize);
     for (;;) {
-        const auto got = opened.value().file->read(block);
+        const auto got = reader.read(block);
         if (!got) {
             return got.err();
         }
         if (got.value() == 0) {
-            return std::optional<bytesDigest>(digester.digest());
+            return std::optional<bytesDigest>(reader.digest());
         }
-        digester.add(std::string_view(block.data(), got.value()));
     }
 }
 

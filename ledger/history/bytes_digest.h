@@ -58,10 +58,10 @@ private:
     std::uint64_t sums_[3] = {0, 0, 0};    // of the parts already closed
 };
 
-// Reads `file` on and takes the digest of what it gave.
+// Reads `file` on and takes the digest of what it gave, cut at `cuts`.
 class digestingReader final : public readingFile {
 public:
-    explicit digestingReader(readingFile& file) : file_(file) {}
+    explicit digestingReader(readingFile& file, digestCuts cuts = {}) : file_(file), digester_(cuts) {}
     result<std::size_t> read(std::span<char> room) override;
     result<fileIdentity> identify() override { return file_.identify(); }
     bytesDigest digest() const { return digester_.digest(); }

@@ -21,7 +21,7 @@ void reloadLocalZone() {
 // tzset itself does no more than it must: with TZ set it compares the text with the last one,
 // without it it looks whether /etc/localtime was replaced.
 void followLocalZone() {
-    ::tzset();
+    reloadLocalZone();
 }
 
 }  // namespace lumbrel
