@@ -39,12 +39,19 @@ lumbrel::status writeBytes(const std::filesystem::path& path, std::string_view b
 }
 
 lumbrel::result<ownedHandle> holdOpen(const std::filesystem::path& path) {
-    ownedHandle file = ownFile(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-        return systemError("holding " + narrow(path.wstring()));
+    // The tracker's save renames its new file into place and flushes it before it lets go, so a
+    // hold taken just after a save is seen may meet that handle for a moment.
+    for (int attempt = 0;; ++attempt) {
+        ownedHandle file = ownFile(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file) {
+            return file;
+        }
+        if (GetLastError() != ERROR_SHARING_VIOLATION || attempt == 40) {
+            return systemError("holding " + narrow(path.wstring()));
+        }
+        Sleep(50);
     }
-    return file;
 }
 
 std::optional<fileStamp> stampOf(const std::filesystem::path& path) {

@@ -44,6 +44,22 @@ std::wstring environmentBlock(const std::vector<environmentVariable>& variables)
     return block;
 }
 
+// CreateProcessW, tried again when Wine answers ERROR_INTERNAL_ERROR: under load its server now
+// and then fails to start a program that is there, which Windows never answers for one.
+BOOL createProcess(const std::wstring& exe, std::wstring& commandLine, BOOL inherit, DWORD flags, void* environment,
+                   STARTUPINFOW& startup, PROCESS_INFORMATION& info) {
+    for (int attempt = 0;; ++attempt) {
+        if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, inherit, flags, environment, nullptr,
+                           &startup, &info)) {
+            return TRUE;
+        }
+        if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 4) {
+            return FALSE;
+        }
+        Sleep(200);
+    }
+}
+
 }  // namespace
 
 process::~process() {
@@ -62,8 +78,7 @@ lumbrel::result<process> launch(const std::wstring& exe, const std::vector<envir
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                        block.data(), nullptr, &startup, &info)) {
+    if (!createProcess(exe, commandLine, FALSE, CREATE_UNICODE_ENVIRONMENT, block.data(), startup, info)) {
         return systemError("starting " + narrow(exe));
     }
     CloseHandle(info.hThread);
@@ -86,7 +101,7 @@ lumbrel::result<DWORD> runToFile(const std::wstring& exe, const std::wstring& ar
     startup.hStdOutput = file.get();
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
+    if (!createProcess(exe, commandLine, TRUE, 0, nullptr, startup, info)) {
         return systemError("starting " + narrow(exe));
     }
     CloseHandle(info.hThread);
