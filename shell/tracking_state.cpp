@@ -151,7 +151,8 @@ timerFigures trackingState::figures(const instant& now) {
     timerFigures shown;
     shown.today = todayTotals_.period(spans, today.start, today.end, -1).active;
     if (ledger_.Current) {
-        shown.session = sessionTotals_.upTo(spans, ledger_.SessionStart, now, ledger_.Current->TaskID).active;
+        // Every task's: a switch of task does not begin a new session.
+        shown.session = sessionTotals_.upTo(spans, ledger_.SessionStart, now, -1).active;
     }
     return shown;
 }

@@ -21,7 +21,7 @@ enum class awayReason { suspended, locked };
 // The figures of the status line.
 struct timerFigures {
     duration today{0};    // active time of the current day
-    duration session{0};  // active time of the open session, 0 without one
+    duration session{0};  // active time since the session began, of every task it ran; 0 without one
 };
 
 class trackingState {
