@@ -292,6 +292,60 @@ void undoCorrection(ledger& l, const correctionUndo& undo) {
     l.History.splice(undo.first, undo.first + undo.count, undo.replaced);
 }
 
+namespace {
+
+// What a range holds: the time of each kind in its recorded spans, the Active kind first, and the
+// untracked time that the correction would add.
+struct tally {
+    std::vector<std::pair<spanKind, duration>> byKind;
+    std::size_t spans = 0;
+    duration untracked{};
+};
+
+tally tallyOf(const ledger& l, const plan& p) {
+    tally t;
+    eachOverlap(l, p, [&](std::size_t, const entry& piece) {
+        ++t.spans;
+        const auto found =
+            std::find_if(t.byKind.begin(), t.byKind.end(), [&](const auto& k) { return k.first == piece.Kind; });
+        if (found == t.byKind.end()) {
+            t.byKind.emplace_back(piece.Kind, piece.End - piece.Start);
+        } else {
+            found->second += piece.End - piece.Start;
+        }
+    });
+    std::stable_sort(t.byKind.begin(), t.byKind.end(),
+                     [](const auto& a, const auto& b) { return kindRank(a.first) < kindRank(b.first); });
+    t.untracked = lengthOf(untracked(l, p));
+    return t;
+}
+
+std::string kindName(spanKind k) {
+    const std::string_view name = kindText(k);
+    return name.empty() ? std::string("unmarked") : std::string(name);
+}
+
+// "0:05:00 of Active, 0:01:29 of Idle and 1:00:00 of untracked time": one "time" at the end.
+std::string timesText(const tally& t) {
+    std::vector<std::string> parts;
+    for (const auto& [k, d] : t.byKind) {
+        parts.push_back(hoursMinutesSeconds(d) + " of " + kindName(k));
+    }
+    if (t.untracked > duration::zero()) {
+        parts.push_back(hoursMinutesSeconds(t.untracked) + " of untracked");
+    }
+    std::string line;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (k > 0) {
+            line += k + 1 == parts.size() ? " and " : ", ";
+        }
+        line += parts[k];
+    }
+    return line + " time";
+}
+
+}  // namespace
+
 result<std::string> describeCorrection(const ledger& l, const instant& from, const instant& to,
                                        const correctionTarget& target, const instant& now) {
     auto planned = planOf(l, from, to, target, now);
@@ -299,41 +353,49 @@ result<std::string> describeCorrection(const ledger& l, const instant& from, con
         return planned.err();
     }
     const plan& p = planned.value();
-    std::vector<std::pair<spanKind, duration>> byKind;
-    std::size_t spans = 0;
-    eachOverlap(l, p, [&](std::size_t, const entry& piece) {
-        ++spans;
-        const auto found = std::find_if(byKind.begin(), byKind.end(), [&](const auto& k) { return k.first == piece.Kind; });
-        if (found == byKind.end()) {
-            byKind.emplace_back(piece.Kind, piece.End - piece.Start);
-        } else {
-            found->second += piece.End - piece.Start;
-        }
-    });
-    const duration notTracked = lengthOf(untracked(l, p));
-    const std::string untrackedText = hoursMinutesSeconds(notTracked) + " of untracked time";
-    if (spans == 0) {
-        if (notTracked > duration::zero()) {
+    const tally t = tallyOf(l, p);
+    const std::string untrackedText = hoursMinutesSeconds(t.untracked) + " of untracked time";
+    if (t.spans == 0) {
+        if (t.untracked > duration::zero()) {
             return untrackedText + " " + targetText(p);
         }
         return std::string("Nothing is tracked in that range.");
     }
-    std::stable_sort(byKind.begin(), byKind.end(),
-                     [](const auto& a, const auto& b) { return kindRank(a.first) < kindRank(b.first); });
     std::string line;
-    for (std::size_t k = 0; k < byKind.size(); ++k) {
+    for (std::size_t k = 0; k < t.byKind.size(); ++k) {
         if (k > 0) {
-            line += k + 1 == byKind.size() ? " and " : ", ";
+            line += k + 1 == t.byKind.size() ? " and " : ", ";
         }
-        const std::string_view name = kindText(byKind[k].first);
-        line += hoursMinutesSeconds(byKind[k].second) + " of " + (name.empty() ? std::string("unmarked") : std::string(name)) +
-                " time";
+        line += hoursMinutesSeconds(t.byKind[k].second) + " of " + kindName(t.byKind[k].first) + " time";
     }
-    line += " in " + spansText(spans);
-    if (notTracked > duration::zero()) {
+    line += " in " + spansText(t.spans);
+    if (t.untracked > duration::zero()) {
         line += " plus " + untrackedText;
     }
     return line + " " + targetText(p);
+}
+
+result<std::string> describeTakingBack(const ledger& l, const instant& from, const instant& to,
+                                       const correctionTarget& target, const instant& now) {
+    auto planned = planOf(l, from, to, target, now);
+    if (!planned) {
+        return planned.err();
+    }
+    const plan& p = planned.value();
+    const tally t = tallyOf(l, p);
+    if (t.spans == 0 && t.untracked <= duration::zero()) {
+        return std::string("Took back a correction that changed nothing.");
+    }
+    std::string what;
+    switch (target.as) {
+        case correctAs::task: what = p.taskName.str() + " for "; break;
+        case correctAs::general: what = "General tracking for "; break;
+        case correctAs::paused: what = "Paused for "; break;
+        case correctAs::idle: what = "Idle for "; break;
+        case correctAs::away: what = "Away for "; break;
+        case correctAs::remove: what = "the removal of "; break;
+    }
+    return "Took back: " + what + timesText(t) + ".";
 }
 
 std::string hoursMinutesSeconds(duration d) {

@@ -60,6 +60,12 @@ void undoCorrection(ledger& l, const correctionUndo& undo);
 result<std::string> describeCorrection(const ledger& l, const instant& from, const instant& to,
                                        const correctionTarget& target, const instant& now);
 
+// What undoing that correction takes back, said before it is made: "Took back: Client calls for
+// 0:05:00 of Active and 0:01:29 of Idle time.", "Took back: the removal of 0:42:00 of Away time.";
+// the refusal's text when correct() would refuse.
+result<std::string> describeTakingBack(const ledger& l, const instant& from, const instant& to,
+                                       const correctionTarget& target, const instant& now);
+
 // "1:14:05": whole hours, minutes and seconds; hours do not wrap.
 std::string hoursMinutesSeconds(duration d);
 

@@ -96,7 +96,8 @@ bool autosave::persist(const ledger& l, const instant& now, bool force, windowHa
         alert(os_, owner,
               "Your tracking history was changed by another program while this app was running, so it was "
               "left exactly as it is:\n\n" +
-                  historyPath_ + "\n\nThis app saves its tracking beside it from now on:\n\n" + savePath_,
+                  historyPath_ + "\n\nThis app saves its tracking beside it from now on:\n\n" + savePath_ +
+                  "\n\nThe next start offers to merge it into your history.",
               win::mbIconWarning);
     }
     // Read after the box has closed: a retry that succeeded meanwhile counts.

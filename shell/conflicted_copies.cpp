@@ -61,7 +61,7 @@ void offerConflictedCopies(desktop& os, fileOps& files, trackingState& tracking,
         }
     }
     question += "\nMerge them into your history now? The copies then move to the Backups folder beside it. "
-                "No asks again at the next start.";
+                "If you choose No, you will be asked again at the next start.";
     if (readable < static_cast<std::ptrdiff_t>(copies.size())) {
         question += "\n\nThese copies cannot be read and are left as they are:\n\n";
         for (const foundCopy& c : copies) {

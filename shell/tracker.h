@@ -101,7 +101,8 @@ private:
     correctionDialog correction_{os_, windows_};
     returnPrompt prompt_{os_, windows_};
     correctionLog corrections_;
-    std::vector<std::string> correctionLines_;  // what each correction in corrections_ changed
+    std::vector<std::string> takenBack_;  // what undoing each correction in corrections_ takes back
+    std::string lastDone_;                // what the newest correction changed
     systemNotices notices_;
     // Set once a fault has stopped the program: every message then gets the default handling.
     bool halted_ = false;

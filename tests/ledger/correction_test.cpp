@@ -401,6 +401,32 @@ TEST(Correction, DescribesWhatWillChange) {
     }
 }
 
+// What an undo takes back, said in the words of the choice that was made.
+TEST(Correction, DescribesWhatAnUndoTakesBack) {
+    const ledger l = withTasks({active("09:00", "09:40"), span("09:40", "09:45", spanKind::idle),
+                                span("09:45", "10:00", spanKind::away)});
+    const struct {
+        const char* label;
+        const char* from;
+        const char* to;
+        correctionTarget target;
+        const char* expected;
+    } cases[] = {
+        {"a task", "09:00", "09:45", {correctAs::task, email}, "Took back: Email for 0:40:00 of Active and 0:05:00 of Idle time."},
+        {"General with untracked time", "09:30", "10:30", toGeneral,
+         "Took back: General tracking for 0:10:00 of Active, 0:05:00 of Idle, 0:15:00 of Away and 0:30:00 of untracked time."},
+        {"a kind", "09:40", "09:45", toAway, "Took back: Away for 0:05:00 of Idle time."},
+        {"a removal", "09:45", "10:00", toRemove, "Took back: the removal of 0:15:00 of Away time."},
+        {"nothing", "11:00", "12:00", toIdle, "Took back a correction that changed nothing."},
+    };
+    for (const auto& c : cases) {
+        const auto said = describeTakingBack(l, when(c.from), when(c.to), c.target, longAfter);
+        ASSERT_TRUE(said) << c.label;
+        EXPECT_EQ(said.value(), c.expected) << c.label;
+    }
+    EXPECT_FALSE(describeTakingBack(l, when("10:00"), when("09:00"), toIdle, longAfter));
+}
+
 // Undo goes newest first, also after the tracker appended spans meanwhile.
 TEST(Correction, UndoPutsBackEachCorrectionNewestFirst) {
     ledger l = withTasks({active("09:00", "10:00"), span("10:00", "10:30", spanKind::idle)});

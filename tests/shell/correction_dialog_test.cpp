@@ -173,12 +173,12 @@ TEST_F(correctionWindow, applySavesAtOnceAndUndoTakesCorrectionsBackNewestFirst)
     press(dialog(), ids::correctUndo);
     EXPECT_EQ(recorded(), afterFirst) << "the removal, the newer one, goes first";
     EXPECT_EQ(savedHistory(), fileAfterFirst);
-    EXPECT_EQ(shown(ids::correctSummary),
-              "Undone: 0:15:00 of Active time and 0:10:00 of Idle time in 3 spans is removed.");
+    EXPECT_EQ(shown(ids::correctSummary), "Took back: the removal of 0:15:00 of Active and 0:10:00 of Idle time.");
     EXPECT_TRUE(enabled(ids::correctUndo));
     press(dialog(), ids::correctUndo);
     EXPECT_EQ(recorded(), asRecorded);
     EXPECT_EQ(savedHistory(), fileAsRecorded) << "the file is as it was, byte for byte";
+    EXPECT_EQ(shown(ids::correctSummary), "Took back: Email for 0:10:00 of Active time.");
     EXPECT_FALSE(enabled(ids::correctUndo));
     press(dialog(), ids::correctUndo);
     EXPECT_EQ(recorded(), asRecorded) << "nothing left to undo";
@@ -207,6 +207,7 @@ TEST_F(correctionWindow, aForgottenHourIsAddedAndUndone) {
     press(dialog(), ids::correctUndo);
     EXPECT_EQ(recorded(), asRecorded);
     EXPECT_EQ(savedHistory(), fileAsRecorded);
+    EXPECT_EQ(shown(ids::correctSummary), "Took back: Email for 0:15:00 of Active and 1:00:00 of untracked time.");
 }
 
 TEST_F(correctionWindow, theReportAndTheTaskTotalsShowACorrectionAtOnce) {
