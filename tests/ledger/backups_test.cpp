@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -44,6 +45,34 @@ TEST(Backups, OnlyTheExactNameFormIsABackup) {
 TEST(Backups, PathsBesideTheHistory) {
     EXPECT_EQ(backupPath("C:\\Users\\a\\history.json", {2025, 3, 4}), "C:\\Users\\a\\Backups\\history 2025-03-04.json");
     EXPECT_EQ(backupPath("/home/a/history.json", {2025, 12, 31}), "/home/a/Backups/history 2025-12-31.json");
+}
+
+// The rescue takes the first backup of this order that loads.
+TEST(Backups, TheNewestByDateAmongThoseNotInTheFuture) {
+    const std::vector<std::string> names = {
+        "history 2025-03-04.json",
+        "history 2099-12-31.json",              // a name put there by hand
+        "history 2025-03-05.json",              // tomorrow: the clock was set wrong once
+        "history 2025-03-04 101500.json",       // a correction after the day's backup
+        "history 2025-03-04 101500 (2).json",   // a second one within that second
+        "history 2025-03-04 235959.json",       // later today than now: still today
+        "history 2025-02-28.json",
+        "history 2025-03-04 1015.json",         // no backup's name
+        "history (conflicted copy 2025-03-04 101010).json",
+        "history.json",
+    };
+    const datedBackups sorted = backupsByDate(names, {2025, 3, 4});
+    EXPECT_EQ(sorted.newestFirst,
+              (std::vector<std::string>{"history 2025-03-04 235959.json", "history 2025-03-04 101500 (2).json",
+                                        "history 2025-03-04 101500.json", "history 2025-03-04.json",
+                                        "history 2025-02-28.json"}));
+    EXPECT_EQ(sorted.future, (std::vector<std::string>{"history 2025-03-05.json", "history 2099-12-31.json"}));
+    // A day on, yesterday's future is today's.
+    EXPECT_EQ(backupsByDate(names, {2025, 3, 5}).newestFirst.front(), "history 2025-03-05.json");
+    // Thinning leaves them alone, however far ahead they are dated.
+    const auto removed = backupsToRemove(names, {2025, 3, 4});
+    EXPECT_EQ(std::count(removed.begin(), removed.end(), "history 2099-12-31.json"), 0);
+    EXPECT_EQ(std::count(removed.begin(), removed.end(), "history 2025-03-05.json"), 0);
 }
 
 // Daily backups over a year and a half: on 2025-03-20 the last 14 days stay (Mar 7 to 20, and
