@@ -8,6 +8,7 @@
 
 #include "ledger/history/daily_backup.h"
 #include "tests/ledger/labelled_cases.h"
+#include "tests/ledger/power_loss_files.h"
 #include "tests/ledger/temp_folder.h"
 
 namespace lumbrel {
@@ -180,6 +181,45 @@ TEST(DailyBackup, MovingACopyIntoBackupsNeverReplacesOne) {
               folder.path("Backups/history (conflicted copy 2025-03-04 101010) (2).json"));
     EXPECT_EQ(readFile(folder.path("Backups/history (conflicted copy 2025-03-04 101010).json")), "one\n");
     EXPECT_FALSE(std::filesystem::exists(testing::fsPath(copy)));
+}
+
+// On a volume without hard links the backup is a copy. Whatever a power loss keeps of its steps,
+// the file under the backup's name is the history whole, or not there; once the backup was made,
+// it is there, also when its folder was made for it.
+TEST(DailyBackup, ACopyIsWholeOrAbsentAfterAPowerLossAtAnyMoment) {
+    for (const bool folderThere : {false, true}) {
+        testing::powerLossFiles disk;
+        const std::string history = "/home/user/history.json";
+        const std::string bytes(100'000, 'h');
+        disk.haveFile(history, bytes);
+        if (folderThere) {
+            disk.haveFolder("/home/user/Backups");
+        }
+        const result<dailyBackup> made = keepDailyBackup(history, {2025, 3, 4}, disk);
+        ASSERT_TRUE(made.ok()) << made.err().text;
+        EXPECT_TRUE(made.value().made);
+        EXPECT_FALSE(made.value().linked);
+        const std::string backup = "/home/user/Backups/history 2025-03-04.json";
+        const auto verdict = disk.everyPowerLoss(
+            [&](const testing::powerLossFiles::diskImage& image, bool allSteps) -> std::optional<std::string> {
+                const auto kept = image.find(backup);
+                if (kept != image.end() && kept->second.bytes != bytes) {
+                    return "the backup holds " + std::to_string(kept->second.bytes.size()) + " bytes";
+                }
+                if (allSteps && kept == image.end()) {
+                    return std::string("the backup was made but is not on the disk");
+                }
+                if (image.at(history).bytes != bytes) {
+                    return std::string("the history changed");
+                }
+                return std::nullopt;
+            });
+        std::string told;
+        for (const std::string& c : verdict.complaints) {
+            told += c + "\n";
+        }
+        EXPECT_TRUE(verdict.complaints.empty()) << (folderThere ? "folder there\n" : "folder made\n") << told;
+    }
 }
 
 }  // namespace
