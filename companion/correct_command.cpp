@@ -98,12 +98,12 @@ int correctHistory(const correctOptions& o, byteSink& out, byteSink& err, clockS
         }
         target.taskId = named->ID;
     }
-    const auto described = describeCorrection(l, from.value(), to.value(), target);
+    const auto described = describeCorrection(l, from.value(), to.value(), target, now);
     if (!described) {
         return refused(err, described.err().text);
     }
     const std::size_t editsBefore = l.History.edits();
-    if (const auto corrected = correct(l, from.value(), to.value(), target); !corrected) {
+    if (const auto corrected = correct(l, from.value(), to.value(), target, now); !corrected) {
         return refused(err, corrected.err().text);
     }
     if (l.History.edits() == editsBefore) {

@@ -33,16 +33,30 @@ struct plan {
     instant to;  // at the open span's start when the range reaches it
     correctionTarget target;
     internedText taskName;  // of the target task
+    instant addsUntil;      // untracked time is counted up to here; `from` when it is not counted
 };
 
-result<plan> planOf(const ledger& l, const instant& from, const instant& to, const correctionTarget& target) {
+bool countsUntracked(const correctionTarget& target) {
+    switch (target.as) {
+        case correctAs::task:
+        case correctAs::general: return true;
+        case correctAs::paused:
+        case correctAs::idle:
+        case correctAs::away:
+        case correctAs::remove: return false;
+    }
+    return false;
+}
+
+result<plan> planOf(const ledger& l, const instant& from, const instant& to, const correctionTarget& target,
+                    const instant& now) {
     if (wallBefore(to, from)) {
         return error{"The range ends before it begins."};
     }
     if (!wallBefore(from, to)) {
         return error{"The range is empty: From and To are the same."};
     }
-    plan p{wallOnly(from), wallOnly(to), target, {}};
+    plan p{wallOnly(from), wallOnly(to), target, {}, {}};
     if (target.as == correctAs::task) {
         const auto named = std::find_if(l.Tasks.begin(), l.Tasks.end(), [&](const task& t) { return t.ID == target.taskId; });
         if (target.taskId <= 0 || named == l.Tasks.end()) {
@@ -53,6 +67,7 @@ result<plan> planOf(const ledger& l, const instant& from, const instant& to, con
     if (l.Current && wallBefore(l.Current->Start, p.to)) {
         p.to = wallOnly(l.Current->Start);
     }
+    p.addsUntil = countsUntracked(target) ? wallOnly(later(p.from, earlier(p.to, now))) : p.from;
     return p;
 }
 
@@ -111,6 +126,78 @@ void eachOverlap(const ledger& l, const plan& p, Each each) {
     }
 }
 
+// The stretches of the range where no closed span has time, as Active spans of the target with no
+// application, in time order.
+std::vector<entry> untracked(const ledger& l, const plan& p) {
+    std::vector<entry> added;
+    if (!wallBefore(p.from, p.addsUntil)) {
+        return added;
+    }
+    std::vector<std::pair<instant, instant>> covered;
+    eachOverlap(l, p, [&](std::size_t, const entry& piece) { covered.emplace_back(piece.Start, piece.End); });
+    std::sort(covered.begin(), covered.end(), [](const auto& a, const auto& b) { return wallBefore(a.first, b.first); });
+    const auto add = [&](const instant& start, const instant& end) {
+        if (!wallBefore(start, end)) {
+            return;
+        }
+        entry e;
+        e.Start = wallOnly(start);
+        e.End = wallOnly(end);
+        e.Kind = spanKind::active;
+        e.TaskID = p.target.as == correctAs::task ? p.target.taskId : 0;
+        e.TaskName = p.target.as == correctAs::task ? p.taskName : internedText();
+        added.push_back(e);
+    };
+    instant cursor = p.from;
+    for (const auto& [start, end] : covered) {
+        if (!wallBefore(cursor, p.addsUntil)) {
+            break;
+        }
+        add(cursor, earlier(start, p.addsUntil));
+        cursor = later(cursor, end);
+    }
+    add(cursor, p.addsUntil);
+    return added;
+}
+
+// `pieces` with `added` among them in time order; both are in time order already.
+std::vector<entry> inTimeOrder(const std::vector<entry>& pieces, const std::vector<entry>& added) {
+    std::vector<entry> merged;
+    merged.reserve(pieces.size() + added.size());
+    std::size_t next = 0;
+    for (const entry& piece : pieces) {
+        for (; next < added.size() && !wallBefore(piece.Start, added[next].End); ++next) {
+            merged.push_back(added[next]);
+        }
+        merged.push_back(piece);
+    }
+    merged.insert(merged.end(), added.begin() + static_cast<std::ptrdiff_t>(next), added.end());
+    return merged;
+}
+
+// Where spans that begin at or after `t` and overlap no closed span go: before the first closed
+// span that begins at or after `t`.
+std::size_t placeFor(const ledger& l, const instant& t) {
+    const spanView spans = l.entries();
+    const closedSpans& closed = l.History;
+    for (const spanRange& range : spans.endingFrom(t)) {
+        for (std::size_t i = range.first; i < std::min(range.last, closed.size()); ++i) {
+            if (!wallBefore(closed.startOf(i), t)) {
+                return i;
+            }
+        }
+    }
+    return closed.size();
+}
+
+duration lengthOf(const std::vector<entry>& spans) {
+    duration total{};
+    for (const entry& e : spans) {
+        total += e.End - e.Start;
+    }
+    return total;
+}
+
 std::string spansText(std::size_t n) {
     return std::to_string(n) + (n == 1 ? " span" : " spans");
 }
@@ -140,12 +227,14 @@ int kindRank(spanKind k) {
 
 }  // namespace
 
-result<correctionUndo> correct(ledger& l, const instant& from, const instant& to, const correctionTarget& target) {
-    auto planned = planOf(l, from, to, target);
+result<correctionUndo> correct(ledger& l, const instant& from, const instant& to, const correctionTarget& target,
+                               const instant& now) {
+    auto planned = planOf(l, from, to, target, now);
     if (!planned) {
         return planned.err();
     }
     const plan& p = planned.value();
+    const std::vector<entry> added = untracked(l, p);
     std::size_t first = closedSpans::noEdit;
     std::size_t last = 0;
     eachOverlap(l, p, [&](std::size_t i, const entry&) {
@@ -154,7 +243,11 @@ result<correctionUndo> correct(ledger& l, const instant& from, const instant& to
     });
     correctionUndo undo;
     if (first == closedSpans::noEdit) {
-        undo.first = l.History.size();
+        undo.first = added.empty() ? l.History.size() : placeFor(l, added.front().Start);
+        undo.count = added.size();
+        if (!added.empty()) {
+            l.History.splice(undo.first, undo.first, added);
+        }
         return undo;
     }
     std::vector<entry> pieces;
@@ -184,6 +277,9 @@ result<correctionUndo> correct(ledger& l, const instant& from, const instant& to
             pieces.push_back(after);
         }
     }
+    if (!added.empty()) {
+        pieces = inTimeOrder(pieces, added);
+    }
     undo.count = pieces.size();
     l.History.splice(first, last, pieces);
     return undo;
@@ -197,8 +293,8 @@ void undoCorrection(ledger& l, const correctionUndo& undo) {
 }
 
 result<std::string> describeCorrection(const ledger& l, const instant& from, const instant& to,
-                                       const correctionTarget& target) {
-    auto planned = planOf(l, from, to, target);
+                                       const correctionTarget& target, const instant& now) {
+    auto planned = planOf(l, from, to, target, now);
     if (!planned) {
         return planned.err();
     }
@@ -214,7 +310,12 @@ result<std::string> describeCorrection(const ledger& l, const instant& from, con
             found->second += piece.End - piece.Start;
         }
     });
+    const duration notTracked = lengthOf(untracked(l, p));
+    const std::string untrackedText = hoursMinutesSeconds(notTracked) + " of untracked time";
     if (spans == 0) {
+        if (notTracked > duration::zero()) {
+            return untrackedText + " " + targetText(p);
+        }
         return std::string("Nothing is tracked in that range.");
     }
     std::stable_sort(byKind.begin(), byKind.end(),
@@ -228,7 +329,11 @@ result<std::string> describeCorrection(const ledger& l, const instant& from, con
         line += hoursMinutesSeconds(byKind[k].second) + " of " + (name.empty() ? std::string("unmarked") : std::string(name)) +
                 " time";
     }
-    return line + " in " + spansText(spans) + " " + targetText(p);
+    line += " in " + spansText(spans);
+    if (notTracked > duration::zero()) {
+        line += " plus " + untrackedText;
+    }
+    return line + " " + targetText(p);
 }
 
 std::string hoursMinutesSeconds(duration d) {

@@ -133,7 +133,7 @@ void correctionDialog::describe(const ledger& l, const instant& now) {
         say(request.err().text);
         return;
     }
-    const auto line = describeCorrection(l, request.value().from, request.value().to, request.value().target);
+    const auto line = describeCorrection(l, request.value().from, request.value().to, request.value().target, now);
     say(line ? line.value() : line.err().text);
 }
 
