@@ -15,7 +15,7 @@ namespace lumbrel {
 
 namespace {
 
-// Room for "YYYY-MM-DD HH:MM:SS" and whatever else the user types by mistake.
+// Room for "YYYY-MM-DD HH:MM:SS+hh:mm" and whatever else the user types by mistake.
 constexpr int fieldUnits = 64;
 
 constexpr std::uint32_t fieldStyle = win::wsBorder | win::wsTabStop | win::esAutoHScroll;
@@ -103,19 +103,19 @@ bool correctionDialog::isOpen() const {
     return hwnd_ && os_.isWindowVisible(hwnd_);
 }
 
-result<correctionRequest> correctionDialog::read() {
+result<correctionRequest> correctionDialog::read(const instant& now) {
     const auto field = [this](int id) {
         return utf16ToUtf8(os_.windowText(windows_.controlHandle(id), fieldUnits));
     };
     const std::string fromText = field(ids::correctFrom);
     const std::string toText = field(ids::correctTo);
-    const auto from = parseLocalMoment(trimWhiteSpace(fromText));
+    const auto from = readLocalMoment(trimWhiteSpace(fromText), dateAlone::dayStart, now);
     if (!from) {
-        return error{"Enter From as a local date and time, like 2025-03-05 09:30."};
+        return error{"From: " + from.err().text + "."};
     }
-    const auto to = parseLocalMoment(trimWhiteSpace(toText));
+    const auto to = readLocalMoment(trimWhiteSpace(toText), dateAlone::dayEnd, now);
     if (!to) {
-        return error{"Enter To as a local date and time, like 2025-03-05 10:45."};
+        return error{"To: " + to.err().text + "."};
     }
     const auto row =
         static_cast<std::size_t>(os_.sendMessage(windows_.controlHandle(ids::correctAsList), win::cbGetCurSel, 0, 0));
@@ -124,11 +124,11 @@ result<correctionRequest> correctionDialog::read() {
         return error{"Choose what the time should count as."};
     }
     // A task deleted while the window was open is refused by the correction itself.
-    return correctionRequest{*from, *to, choices_[row].target};
+    return correctionRequest{from.value(), to.value(), choices_[row].target};
 }
 
 void correctionDialog::describe(const ledger& l, const instant& now) {
-    const auto request = read();
+    const auto request = read(now);
     if (!request) {
         say(request.err().text);
         return;

@@ -44,7 +44,7 @@ bool tracker::correctRange(const instant& from, const instant& to, const correct
 }
 
 bool tracker::applyCorrection(const instant& now, std::uint64_t mark) {
-    const auto request = correction_.read();
+    const auto request = correction_.read(now);
     if (!request) {
         alert(os_, correction_.hwnd(), request.err().text, win::mbIconWarning);
         return true;
