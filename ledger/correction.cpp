@@ -11,6 +11,32 @@ namespace lumbrel {
 
 namespace {
 
+// A sum of span lengths in whole seconds and nanoseconds: a span may last longer than the 292
+// years a duration holds, and a sum of a few such lengths longer still.
+struct longLength {
+    std::int64_t seconds = 0;
+    std::int64_t nanos = 0;  // 0 to 999,999,999
+
+    void add(const entry& span) {
+        const duration length = span.End - span.Start;
+        if (length != duration::max() && length != duration::min()) {
+            add(std::chrono::duration_cast<std::chrono::seconds>(length).count(),
+                (length % std::chrono::seconds(1)).count());
+        } else {  // saturated: the wall clock's difference
+            add(span.End.unixSeconds - span.Start.unixSeconds, std::int64_t{span.End.nanos} - span.Start.nanos);
+        }
+    }
+
+private:
+    void add(std::int64_t moreSeconds, std::int64_t moreNanos) {
+        constexpr std::int64_t nanosPerSecond = 1'000'000'000;
+        nanos += moreNanos;
+        const std::int64_t carried = floorDiv(nanos, nanosPerSecond);
+        seconds += moreSeconds + carried;
+        nanos -= carried * nanosPerSecond;
+    }
+};
+
 // The range's ends come from the user's calendar, not from this run's clock; the cuts compare
 // with every span by the wall clock, as the range does.
 instant wallOnly(instant t) {
@@ -203,15 +229,16 @@ result<std::string> describeCorrection(const ledger& l, const instant& from, con
         return planned.err();
     }
     const plan& p = planned.value();
-    std::vector<std::pair<spanKind, duration>> byKind;
+    std::vector<std::pair<spanKind, longLength>> byKind;
     std::size_t spans = 0;
     eachOverlap(l, p, [&](std::size_t, const entry& piece) {
         ++spans;
         const auto found = std::find_if(byKind.begin(), byKind.end(), [&](const auto& k) { return k.first == piece.Kind; });
         if (found == byKind.end()) {
-            byKind.emplace_back(piece.Kind, piece.End - piece.Start);
+            byKind.emplace_back(piece.Kind, longLength{});
+            byKind.back().second.add(piece);
         } else {
-            found->second += piece.End - piece.Start;
+            found->second.add(piece);
         }
     });
     if (spans == 0) {
@@ -225,14 +252,18 @@ result<std::string> describeCorrection(const ledger& l, const instant& from, con
             line += k + 1 == byKind.size() ? " and " : ", ";
         }
         const std::string_view name = kindText(byKind[k].first);
-        line += hoursMinutesSeconds(byKind[k].second) + " of " + (name.empty() ? std::string("unmarked") : std::string(name)) +
+        line += hoursMinutesSeconds(byKind[k].second.seconds) + " of " + (name.empty() ? std::string("unmarked") : std::string(name)) +
                 " time";
     }
     return line + " in " + spansText(spans) + " " + targetText(p);
 }
 
 std::string hoursMinutesSeconds(duration d) {
-    const std::int64_t total = std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(d).count());
+    return hoursMinutesSeconds(std::chrono::duration_cast<std::chrono::seconds>(d).count());
+}
+
+std::string hoursMinutesSeconds(std::int64_t seconds) {
+    const std::int64_t total = std::max<std::int64_t>(0, seconds);
     char text[40];
     std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(total / 3600),
                   static_cast<long long>(total / 60 % 60), static_cast<long long>(total % 60));
