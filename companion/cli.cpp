@@ -13,6 +13,7 @@
 #include "companion/range_options.h"
 #include "companion/repair.h"
 #include "companion/report_formats.h"
+#include "companion/terminal_text.h"
 #include "companion/usage_error.h"
 #include "companion/user_history.h"
 #include "ledger/csv.h"
@@ -200,8 +201,12 @@ void finishCommands(CLI::App& app) {
 
 }  // namespace
 
-int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& err, clockSource& clock,
+int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& errBytes, clockSource& clock,
                  fileOps& files, bool (*trackerRunning)(std::string_view historyPath)) {
+    // Messages and summaries name files, tasks and applications, and go to a terminal: through
+    // terminalSink. JSON, CSV, HTML and the history text keep their own escaping and go to `out`.
+    terminalSink err(errBytes);
+    terminalSink said(out);
     CLI::App app{"", "lumbrel"};
     options o;
     describe(app, o);
@@ -223,7 +228,7 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
         std::ostringstream printed;
         std::ostringstream failed;
         (void)app.exit(e, printed, failed);
-        (void)out.write(printed.str());
+        (void)said.write(printed.str());
         (void)err.write(failed.str());
         return 0;
     }
@@ -243,13 +248,13 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
 
     if (verb == "correct") {
         o.correction.history = o.history;
-        return correctHistory(o.correction, out, err, clock, files, trackerRunning);
+        return correctHistory(o.correction, said, err, clock, files, trackerRunning);
     }
     if (verb == "repair") {
-        return repairHistory(o.history, o.out, o.force, localDateOf(clock.now()).year, out, err, files);
+        return repairHistory(o.history, o.out, o.force, localDateOf(clock.now()).year, said, err, files);
     }
     if (verb == "merge") {
-        return mergeCommand(o.inputs, o.out, o.force, out, err, files);
+        return mergeCommand(o.inputs, o.out, o.force, said, err, files);
     }
 
     std::optional<reportRange> range;
@@ -276,7 +281,7 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
     const ledger& l = loaded.value();
 
     if (verb == "check") {
-        (void)out.write(summary(l));
+        (void)said.write(summary(l));
     } else if (verb == "normalize") {
         if (o.out.empty()) {
             (void)out.write(encodeHistory(l));
@@ -293,7 +298,12 @@ int runCompanion(const std::vector<std::string>& args, byteSink& out, byteSink& 
         } else if (o.format == "csv") {
             (void)out.write(reportCsv(l.entries(), *range, view));
         } else {
-            (void)out.write(joinLines(reportLines(l.entries(), range->bounds, view, range->now), "\n") + "\n");
+            // A name's own line feed is escaped too: it would begin a line the report never had.
+            std::vector<std::string> lines = reportLines(l.entries(), range->bounds, view, range->now);
+            for (std::string& line : lines) {
+                line = terminalText(line, lineBreaks::escaped);
+            }
+            (void)out.write(joinLines(lines, "\n") + "\n");
         }
     } else if (verb == "html") {
         (void)out.write(htmlReport(l, range->bounds, range->now));

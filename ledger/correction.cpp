@@ -11,6 +11,32 @@ namespace lumbrel {
 
 namespace {
 
+// A sum of span lengths in whole seconds and nanoseconds: a span may last longer than the 292
+// years a duration holds, and a sum of a few such lengths longer still.
+struct longLength {
+    std::int64_t seconds = 0;
+    std::int64_t nanos = 0;  // 0 to 999,999,999
+
+    void add(const entry& span) {
+        const duration length = span.End - span.Start;
+        if (length != duration::max() && length != duration::min()) {
+            add(std::chrono::duration_cast<std::chrono::seconds>(length).count(),
+                (length % std::chrono::seconds(1)).count());
+        } else {  // saturated: the wall clock's difference
+            add(span.End.unixSeconds - span.Start.unixSeconds, std::int64_t{span.End.nanos} - span.Start.nanos);
+        }
+    }
+
+private:
+    void add(std::int64_t moreSeconds, std::int64_t moreNanos) {
+        constexpr std::int64_t nanosPerSecond = 1'000'000'000;
+        nanos += moreNanos;
+        const std::int64_t carried = floorDiv(nanos, nanosPerSecond);
+        seconds += moreSeconds + carried;
+        nanos -= carried * nanosPerSecond;
+    }
+};
+
 // The range's ends come from the user's calendar, not from this run's clock; the cuts compare
 // with every span by the wall clock, as the range does.
 instant wallOnly(instant t) {
@@ -297,7 +323,7 @@ namespace {
 // What a range holds: the time of each kind in its recorded spans, the Active kind first, and the
 // untracked time that the correction would add.
 struct tally {
-    std::vector<std::pair<spanKind, duration>> byKind;
+    std::vector<std::pair<spanKind, longLength>> byKind;
     std::size_t spans = 0;
     duration untracked{};
 };
@@ -309,9 +335,10 @@ tally tallyOf(const ledger& l, const plan& p) {
         const auto found =
             std::find_if(t.byKind.begin(), t.byKind.end(), [&](const auto& k) { return k.first == piece.Kind; });
         if (found == t.byKind.end()) {
-            t.byKind.emplace_back(piece.Kind, piece.End - piece.Start);
+            t.byKind.emplace_back(piece.Kind, longLength{});
+            t.byKind.back().second.add(piece);
         } else {
-            found->second += piece.End - piece.Start;
+            found->second.add(piece);
         }
     });
     std::stable_sort(t.byKind.begin(), t.byKind.end(),
@@ -329,7 +356,7 @@ std::string kindName(spanKind k) {
 std::string timesText(const tally& t) {
     std::vector<std::string> parts;
     for (const auto& [k, d] : t.byKind) {
-        parts.push_back(hoursMinutesSeconds(d) + " of " + kindName(k));
+        parts.push_back(hoursMinutesSeconds(d.seconds) + " of " + kindName(k));
     }
     if (t.untracked > duration::zero()) {
         parts.push_back(hoursMinutesSeconds(t.untracked) + " of untracked");
@@ -366,7 +393,7 @@ result<std::string> describeCorrection(const ledger& l, const instant& from, con
         if (k > 0) {
             line += k + 1 == t.byKind.size() ? " and " : ", ";
         }
-        line += hoursMinutesSeconds(t.byKind[k].second) + " of " + kindName(t.byKind[k].first) + " time";
+        line += hoursMinutesSeconds(t.byKind[k].second.seconds) + " of " + kindName(t.byKind[k].first) + " time";
     }
     line += " in " + spansText(t.spans);
     if (t.untracked > duration::zero()) {
@@ -399,7 +426,11 @@ result<std::string> describeTakingBack(const ledger& l, const instant& from, con
 }
 
 std::string hoursMinutesSeconds(duration d) {
-    const std::int64_t total = std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(d).count());
+    return hoursMinutesSeconds(std::chrono::duration_cast<std::chrono::seconds>(d).count());
+}
+
+std::string hoursMinutesSeconds(std::int64_t seconds) {
+    const std::int64_t total = std::max<std::int64_t>(0, seconds);
     char text[40];
     std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(total / 3600),
                   static_cast<long long>(total / 60 % 60), static_cast<long long>(total % 60));

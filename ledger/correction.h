@@ -68,5 +68,6 @@ result<std::string> describeTakingBack(const ledger& l, const instant& from, con
 
 // "1:14:05": whole hours, minutes and seconds; hours do not wrap.
 std::string hoursMinutesSeconds(duration d);
+std::string hoursMinutesSeconds(std::int64_t seconds);
 
 }  // namespace lumbrel

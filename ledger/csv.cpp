@@ -174,18 +174,48 @@ std::string csvSeconds(duration length) {
     return text;
 }
 
-std::string spreadsheetText(std::string_view text) {
+namespace {
+
+bool startsFormula(char c) {
     // Tab and carriage return as well (OWASP's list): a spreadsheet may pass over them and read
     // the formula sign behind.
-    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' || text[0] == '\t' ||
-                          text[0] == '\r')) {
-        std::string guarded;
-        guarded.reserve(text.size() + 1);
-        guarded += '\'';
-        guarded += text;
-        return guarded;
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
+// Many locales' spreadsheets split a CSV at semicolons, and import dialogs offer tabs: what
+// follows either then begins a cell of its own, however the field was quoted.
+bool beginsCell(char c) { return c == ';' || c == '\t'; }
+
+// A double quote there opens a quoted cell to such a spreadsheet, which drops it (and its doubling
+// by the CSV's own quoting) and evaluates what follows.
+bool needsGuardAt(std::string_view text, std::size_t i) {
+    if (i == 0) {
+        return startsFormula(text[0]);
     }
-    return std::string(text);
+    return beginsCell(text[i - 1]) && (startsFormula(text[i]) || text[i] == '"');
+}
+
+}  // namespace
+
+std::string spreadsheetText(std::string_view text) {
+    std::size_t guards = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (needsGuardAt(text, i)) {
+            ++guards;
+        }
+    }
+    if (guards == 0) {
+        return std::string(text);
+    }
+    std::string guarded;
+    guarded.reserve(text.size() + guards);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (needsGuardAt(text, i)) {
+            guarded += '\'';
+        }
+        guarded += text[i];
+    }
+    return guarded;
 }
 
 namespace {

@@ -13,8 +13,10 @@
 
 namespace lumbrel {
 
-// A leading apostrophe when the first byte is = + - @ tab or carriage return, so spreadsheets read
-// text, not formulas. Every text field of every CSV the system writes goes through it.
+// An apostrophe before = + - @ tab or carriage return where it begins the text, and before those
+// and a double quote where it follows a `;` or a tab, so spreadsheets read text, not formulas,
+// whichever of comma, semicolon or tab they split at. Every text field of every CSV the system
+// writes goes through it.
 std::string spreadsheetText(std::string_view text);
 
 // One record: the fields quoted where needed, joined by commas, ended by LF.

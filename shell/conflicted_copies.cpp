@@ -22,6 +22,22 @@ struct foundCopy {
     result<ledger> loaded;
 };
 
+// A question names this many copies of a kind at most, then how many more there are: hundreds of
+// names would make a box taller than the screen, with its buttons off it.
+constexpr std::size_t namedCopies = 5;
+
+// The first lines, each ended by a line break, then a count of the rest.
+std::string firstLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size() && i < namedCopies; ++i) {
+        text += lines[i] + "\n";
+    }
+    if (lines.size() > namedCopies) {
+        text += "and " + std::to_string(lines.size() - namedCopies) + " more\n";
+    }
+    return text;
+}
+
 }  // namespace
 
 bool isConflictedCopyName(std::string_view fileName) {
@@ -48,27 +64,27 @@ void offerConflictedCopies(desktop& os, fileOps& files, trackingState& tracking,
         const std::string path = besideFile(historyPath, name);
         copies.push_back({name, path, loadExisting(path, files)});
     }
-    const auto readable = std::count_if(copies.begin(), copies.end(), [](const foundCopy& c) { return c.loaded.ok(); });
-    if (readable == 0) {
+    std::vector<std::string> readableNames;
+    std::vector<std::string> unreadable;
+    for (const foundCopy& c : copies) {
+        if (c.loaded) {
+            readableNames.push_back(c.name);
+        } else {
+            unreadable.push_back(c.name + " (" + c.loaded.err().text + ")");
+        }
+    }
+    if (readableNames.empty()) {
         return;
     }
 
     std::string question = "Earlier runs left copies of your tracking history beside it, with time that is not in "
-                           "your history yet:\n\n";
-    for (const foundCopy& c : copies) {
-        if (c.loaded) {
-            question += c.name + "\n";
-        }
-    }
+                           "your history yet:\n\n" +
+                           firstLines(readableNames);
     question += "\nMerge them into your history now? The copies then move to the Backups folder beside it. "
                 "If you choose No, you will be asked again at the next start.";
-    if (readable < static_cast<std::ptrdiff_t>(copies.size())) {
+    if (!unreadable.empty()) {
         question += "\n\nThese copies cannot be read and are left as they are:\n\n";
-        for (const foundCopy& c : copies) {
-            if (!c.loaded) {
-                question += c.name + " (" + c.loaded.err().text + ")\n";
-            }
-        }
+        question += firstLines(unreadable);
     }
     if (alert(os, windowHandle{}, question, win::mbYesNoWarning) != win::idYes) {
         return;
@@ -87,11 +103,11 @@ void offerConflictedCopies(desktop& os, fileOps& files, trackingState& tracking,
     if (!tracking.persist(now, true)) {
         return;
     }
-    std::string notMoved;
+    std::vector<std::string> notMoved;
     for (const foundCopy& c : copies) {
         if (c.loaded) {
             if (const auto moved = moveIntoBackups(c.path, historyPath, files); !moved) {
-                notMoved += c.name + " (" + moved.err().text + ")\n";
+                notMoved.push_back(c.name + " (" + moved.err().text + ")");
             }
         }
     }
@@ -101,7 +117,7 @@ void offerConflictedCopies(desktop& os, fileOps& files, trackingState& tracking,
         alert(os, windowHandle{},
               "Your tracking history now holds the copies' time, but these copies could not be moved to the "
               "Backups folder and will be offered again:\n\n" +
-                  notMoved,
+                  firstLines(notMoved),
               win::mbIconWarning);
     }
 }

@@ -15,7 +15,7 @@ constexpr std::string_view suffix = ".json";
 
 char separatorOf(const std::string& path) {
     const std::size_t at = path.find_last_of("\\/");
-    return at == std::string::npos ? '\\' : path[at];
+    return at == std::string::npos ? nativeSeparator() : path[at];
 }
 
 int daysIn(int year, int month) {

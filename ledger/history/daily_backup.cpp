@@ -8,7 +8,7 @@ namespace {
 
 char separatorOf(const std::string& path) {
     const std::size_t at = path.find_last_of("\\/");
-    return at == std::string::npos ? '\\' : path[at];
+    return at == std::string::npos ? nativeSeparator() : path[at];
 }
 
 }  // namespace

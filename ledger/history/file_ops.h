@@ -155,6 +155,10 @@ result<readOutcome> readToEnd(openedToRead opened);
 // The platform's real file operations.
 fileOps& systemFiles();
 
+// What separates folders in this platform's paths ('\\' on Windows, '/' elsewhere): for a path
+// named without any folder, such as a bare file name.
+char nativeSeparator();
+
 // A random unsigned 32-bit number for temporary and export file names.
 std::uint32_t randomName();
 

@@ -139,6 +139,11 @@ public:
         if (::fstat(fd.get(), &info) != 0) {
             return systemError("stat", path);
         }
+        // A device or a pipe has no end to read to, or no size to bound the reading by (/dev/zero
+        // gives bytes for ever). A folder opens, and reading it fails in words of its own.
+        if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+            return error{path + " is not a regular file"};
+        }
         (void)::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
         return openedToRead{.file = std::make_unique<posixReadingFile>(std::move(fd), path),
                             .missing = std::nullopt,
@@ -296,6 +301,8 @@ public:
 };
 
 }  // namespace
+
+char nativeSeparator() { return '/'; }
 
 fileOps& systemFiles() {
     static posixFiles files;

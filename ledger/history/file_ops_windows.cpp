@@ -194,9 +194,17 @@ public:
             }
             return win32Error(code, "open", path);
         }
+        // A device (\\.\NUL, CON, COM1) or a pipe has no end to read to, or no size to bound the
+        // reading by.
+        if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+            return error{path + " is not a regular file"};
+        }
         BY_HANDLE_FILE_INFORMATION info{};
         if (!GetFileInformationByHandle(file.get(), &info)) {
             return win32Error(GetLastError(), "open", path);
+        }
+        if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return error{path + " is not a regular file"};
         }
         return openedToRead{.file = std::make_unique<windowsReadingFile>(std::move(file), path),
                             .missing = std::nullopt,
@@ -412,6 +420,8 @@ public:
 };
 
 }  // namespace
+
+char nativeSeparator() { return '\\'; }
 
 fileOps& systemFiles() {
     static windowsFileOps files;

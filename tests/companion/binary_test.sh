@@ -195,6 +195,13 @@ check "correct with an unknown --as is a usage error" 2 $?
 [ "$before" = "$(md5sum <"$folder/corrected.json")" ] || fail "a refused correction changed the file"
 [ "$(ls "$folder/Backups" | wc -l)" = 1 ] || fail "a refused correction kept a backup: $(ls "$folder/Backups")"
 
+# Things that are not files: a device that never ends (under Wine, its NUL device) and a folder.
+if [ "$emulated" = 1 ]; then devices=('\\.\NUL' "$work"); else devices=(/dev/zero /dev/null "$work"); fi
+for device in "${devices[@]}"; do
+  timeout 120 "${lumbrel[@]}" check "$device" >/dev/null 2>"$work/err"
+  check "check refuses $device" 1 $? "$work/err"
+done
+
 if [ "${LUMBREL_SKIP_GIGABYTE:-}" != 1 ]; then
   head -c 1G /dev/urandom >"$work/noise.json"
   before=$(md5sum <"$work/noise.json")

@@ -534,7 +534,7 @@ TEST_F(Companion, EveryCsvTextFieldOfAHostileHistoryIsGuarded) {
         R"({"Version":1,"Tasks":null,"History":[{"Start":"2025-03-05T09:00:00Z","End":"2025-03-05T09:30:00Z","TaskID":0,)"
         R"j("TaskName":"\t=1+1","App":"\r@SUM(1)","Kind":"=HYPERLINK(\"http://x.test\")"}],)j"
         R"("Current":null,"SessionStart":"0001-01-01T00:00:00Z","NextTaskID":0})" "\n");
-    const std::string record = "2025-03-05T09:00:00Z,2025-03-05T09:30:00Z,1800.000,\"'\t=1+1\",\"'\r@SUM(1)\",\"'=HYPERLINK(\"\"http://x.test\"\")\"\n";
+    const std::string record = "2025-03-05T09:00:00Z,2025-03-05T09:30:00Z,1800.000,\"'\t'=1+1\",\"'\r@SUM(1)\",\"'=HYPERLINK(\"\"http://x.test\"\")\"\n";
     ASSERT_EQ(run({"export", "--at", "2025-03-05T12:00:00Z", path}), 0) << err.text;
     EXPECT_EQ(out.text, "Start,End,Seconds,Task,Application,Status\n" + record);
     ASSERT_EQ(run({"report", "activity", "--format", "csv", "--at", "2025-03-05T12:00:00Z", path}), 0) << err.text;

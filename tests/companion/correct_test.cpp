@@ -255,5 +255,18 @@ TEST_F(CorrectCommand, ARangeWithNothingTrackedLeavesTheFileAlone) {
     EXPECT_FALSE(std::filesystem::exists(testing::fsPath(folder_.path("Backups"))));
 }
 
+// A history named without a folder is corrected where it lies, its copy kept in the Backups
+// folder beside it, whatever separator the platform uses.
+TEST_F(CorrectCommand, ABareFileNameKeepsItsCopyInTheBackupsFolderBesideIt) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(testing::fsPath(folder_.path("")));
+    const int exit = run({"correct", "history.json", "--from", "2025-03-05 09:00", "--to", "2025-03-05 09:10", "--as",
+                          "away"});
+    std::filesystem::current_path(before);
+    ASSERT_EQ(exit, 0) << err.text;
+    EXPECT_EQ(backups(), std::set<std::string>{"history 2025-03-05 120000.json"});
+    EXPECT_EQ(testing::namesIn(folder_.path("")), (std::set<std::string>{"Backups", "history.json"}));
+}
+
 }  // namespace
 }  // namespace lumbrel

@@ -427,6 +427,22 @@ TEST(Correction, DescribesWhatAnUndoTakesBack) {
     EXPECT_FALSE(describeTakingBack(l, when("10:00"), when("09:00"), toIdle, longAfter));
 }
 
+// Two spans of three centuries each (a history from elsewhere may hold any dates): each lasts
+// longer than a duration holds, and their sum longer still.
+TEST(Correction, DescribesSpansLongerThanADurationHolds) {
+    const auto utc = [](std::int64_t unixSeconds) { return instant::utc(unixSeconds); };
+    entry first = active("09:00", "10:00");
+    first.Start = utc(-11676096000);  // 1600-01-01
+    first.End = utc(-2208988800);     // 1900-01-01
+    entry second = first;
+    second.Start = first.End;
+    second.End = utc(7258118400);  // 2200-01-01
+    const ledger l = withTasks({first, second});
+    const auto described = describeCorrection(l, utc(-12000000000), utc(7300000000), toAway, longAfter);
+    ASSERT_TRUE(described) << described.err().text;
+    EXPECT_EQ(described.value(), "5259504:00:00 of Active time in 2 spans becomes Away");
+}
+
 // Undo goes newest first, also after the tracker appended spans meanwhile.
 TEST(Correction, UndoPutsBackEachCorrectionNewestFirst) {
     ledger l = withTasks({active("09:00", "10:00"), span("10:00", "10:30", spanKind::idle)});

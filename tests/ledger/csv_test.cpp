@@ -164,7 +164,9 @@ TEST(MakeCSV, FieldQuotingAndFormulaGuard) {
         {"carriage return kept", named("two\r\nlines", "Editor"), "\"two\r\nlines\",Editor,Active\n"},
         {"leading space, no apostrophe", named("Write", " Terminal"), "Write,\" Terminal\",Active\n"},
         {"leading tab, guarded and quoted", named("\tTab", "Editor"), "\"'\tTab\",Editor,Active\n"},
-        {"tab inside, quoted", named("a\t=1", "Editor"), "\"a\t=1\",Editor,Active\n"},
+        {"tab inside, quoted, what follows guarded", named("a\t=1", "Editor"), "\"a\t'=1\",Editor,Active\n"},
+        {"semicolon, what follows guarded", named("x;=2+3;y", "a;-1"), "x;'=2+3;y,a;'-1,Active\n"},
+        {"semicolons in ordinary text", named("Mo;Di", "a; b"), "Mo;Di,a; b,Active\n"},
         {"leading carriage return, guarded and quoted", named("\r=1", "Editor"), "\"'\r=1\",Editor,Active\n"},
         {"leading no-break space", named("\xC2\xA0nbsp", "Editor"), "\"\xC2\xA0nbsp\",Editor,Active\n"},
         {"leading next line", named("\xC2\x85x", "Editor"), "\"\xC2\x85x\",Editor,Active\n"},
@@ -196,7 +198,9 @@ TEST(MakeCSV, EveryTextColumnIsGuardedAgainstHostileTexts) {
         {"plus", "+1+cmd|' /C calc'!A0", "'+1+cmd|' /C calc'!A0"},
         {"minus", "-2+3", "'-2+3"},
         {"at sign", "@SUM(1+1)*cmd|' /C calc'!A0", "'@SUM(1+1)*cmd|' /C calc'!A0"},
-        {"tab before the sign", "\t=1+1", "\"'\t=1+1\""},
+        {"tab before the sign", "\t=1+1", "\"'\t'=1+1\""},
+        {"semicolon before the sign", "x;=1+1", "x;'=1+1"},
+        {"semicolon, comma and tab", "a;@b,c\t+1", "\"a;'@b,c\t'+1\""},
         {"carriage return before the sign", "\r=1+1", "\"'\r=1+1\""},
         {"comma inside", "=1,=2", "\"'=1,=2\""},
     };
@@ -239,14 +243,21 @@ TEST(MakeCSV, ManyAndLookAlikeNamesAreEachWrittenAsTheirOwn) {
     EXPECT_EQ(csvOf(history, std::nullopt, parsed("2000-01-01T00:00:00Z"), parsed("2100-01-01T00:00:00Z")), expected);
 }
 
-TEST(SpreadsheetText, OnlyTheFirstByteMatters) {
+// A cell begins at the field's start, and after a `;` or a tab for a spreadsheet that splits there.
+TEST(SpreadsheetText, GuardsEveryPlaceACellMayBegin) {
     struct {
         const char* text;
         const char* expected;
     } cases[] = {
         {"", ""},       {"=", "'="},       {"+", "'+"},     {"-", "'-"},     {"@", "'@"},
         {"=1+2", "'=1+2"}, {"a=1", "a=1"}, {" =1", " =1"},  {"'=1", "'=1"}, {"\xEF\xBC\x9D", "\xEF\xBC\x9D"},
-        {"\t", "'\t"},    {"\t=1", "'\t=1"}, {"\r", "'\r"}, {"\r=1", "'\r=1"}, {"\n=1", "\n=1"},
+        {"\t", "'\t"},    {"\t=1", "'\t'=1"}, {"\r", "'\r"}, {"\r=1", "'\r=1"}, {"\n=1", "\n=1"},
+        {"x;=2+3;y", "x;'=2+3;y"},   {"x\t=2+3", "x\t'=2+3"},   {"a;+1;-2;@3", "a;'+1;'-2;'@3"},
+        {";=1", ";'=1"},             {"=1;=2", "'=1;'=2"},        {"x;\t=1", "x;'\t'=1"},
+        {"x;", "x;"},                {"a; =1", "a; =1"},          {"a;b=1", "a;b=1"},
+        {"a,=1", "a,=1"},            {"Mo;Di;Mi", "Mo;Di;Mi"},   {"x;\r=1", "x;'\r=1"},
+        {"q;\"=1\"", "q;'\"=1\""},     {"q\t\"x", "q\t'\"x"},        {"\"=1\"", "\"=1\""},
+        {"a\"b;c\"", "a\"b;c\""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(spreadsheetText(c.text), c.expected) << c.text;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "ledger/history/backups.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -96,6 +99,31 @@ TEST_F(conflictedCopies, noLeavesEverythingAndAsksAgainAtTheNextStart) {
     EXPECT_EQ(runTracker(again, clock, files), 0);
     ASSERT_FALSE(again.boxes.empty());
     EXPECT_EQ(again.boxes[0].flags, win::mbYesNoWarning);
+}
+
+// Hundreds of copies: the question names the first few of each kind and counts the rest, so it
+// stays short enough for its buttons to be on the screen.
+TEST_F(conflictedCopies, manyCopiesAreNamedFirstFewThenCounted) {
+    for (int i = 0; i < 300; ++i) {
+        char name[80];
+        std::snprintf(name, sizeof name, "\\history (conflicted copy 2025-04-%02d %06d).json", 1 + i / 100, i);
+        files.write(folder + name, i % 3 == 0 ? R"({"Version":1,"Tasks":[)" : historyWith(span("12:00:00", "13:00:00", "web")));
+    }
+    os.boxAnswers = {win::idNo};
+    EXPECT_EQ(run(), 0);
+    ASSERT_FALSE(os.boxes.empty());
+    const std::string& asked = os.boxes[0].text;
+    // 2 copies of the fixture and 200 new ones can be read, 1 and 100 cannot.
+    EXPECT_NE(asked.find("history (conflicted copy 2025-04-01 000001).json\n"
+                         "history (conflicted copy 2025-04-01 000002).json\n"
+                         "history (conflicted copy 2025-04-01 000004).json\n"
+                         "and 197 more\n\nMerge them"),
+              std::string::npos)
+        << asked;
+    EXPECT_NE(asked.find("history (conflicted copy 2025-04-01 000009).json (reading history: "), std::string::npos)
+        << asked;
+    EXPECT_TRUE(asked.ends_with("\nand 96 more\n")) << asked;
+    EXPECT_LT(std::count(asked.begin(), asked.end(), '\n'), 25) << asked;
 }
 
 TEST_F(conflictedCopies, onlyUnreadableCopiesAskNothing) {
