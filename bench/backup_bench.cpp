@@ -31,16 +31,9 @@ public:
     bool isFolder(const std::string& p) override { return real().isFolder(p); }
     bool isBriefLock(const error& e) override { return real().isBriefLock(e); }
     void pause(std::chrono::milliseconds w) override { real().pause(w); }
-    status linkOrCopy(const std::string& from, const std::string& to, bool& linked) override {
-        linked = false;
-        std::error_code failed;
-        const fs::path temporary = fs::path(to).parent_path() / ".backup-copy.tmp";
-        fs::copy_file(from, temporary, failed);
-        if (failed) {
-            return error{failed.message()};
-        }
-        return moveToNew(temporary.string(), to);
-    }
+    status moveToNew(const std::string& f, const std::string& t) override { return real().moveToNew(f, t); }
+    status flushFolder(const std::string& f) override { return real().flushFolder(f); }
+    status hardLink(const std::string&, const std::string&) override { return error{"no hard links on this volume"}; }
 
 private:
     static fileOps& real() { return systemFiles(); }

@@ -158,9 +158,12 @@ void describe(CLI::App& app, options& o) {
     CLI::App* correct =
         app.add_subcommand("correct", "Change what a range of tracked time counts as, in HISTORY itself");
     correct->add_option("HISTORY", o.history, "the history file")->required();
-    correct->add_option("--from", o.correction.from, "start of the range, local time: \"YYYY-MM-DD HH:MM[:SS]\"")
+    correct->add_option("--from", o.correction.from,
+                        "start of the range, local time: \"YYYY-MM-DD H:MM[:SS]\", a time alone (today) or a date "
+                        "alone (its start)")
         ->required();
-    correct->add_option("--to", o.correction.to, "end of the range, local time, not included")->required();
+    correct->add_option("--to", o.correction.to, "end of the range, not included; a date alone is its end")
+        ->required();
     correct->add_option("--as", o.correction.as, "task:NAME, general, paused, idle, away or remove")->required();
     correct->footer(
         "Every span that overlaps the range is cut at its ends, and only the time inside changes:\n"
@@ -171,6 +174,10 @@ void describe(CLI::App& app, options& o) {
         "\"history YYYY-MM-DD HHMMSS.json\"; to undo, quit the tracker and put that copy back in place of\n"
         "the history. Refused while the tracker runs on HISTORY: quit it first. A refusal leaves the file\n"
         "as it was.\n"
+        "Times are local: \"2025-03-05 9:30\", \"09:30:15\" (today), \"2025-03-05\" (in --from its start, in\n"
+        "--to its end, so that the day is whole). A time the clocks skip when they go forward is refused.\n"
+        "A time they show twice when they go back is its first showing; give the offset for the second:\n"
+        "\"2025-10-26 02:30+01:00\".\n"
         "Example: lumbrel correct history.json --from \"2025-03-05 12:00\" --to \"2025-03-05 13:00\" --as away");
 }
 

@@ -56,13 +56,14 @@ std::optional<asOption> parseAs(std::string_view text) {
 
 int correctHistory(const correctOptions& o, byteSink& out, byteSink& err, clockSource& clock, fileOps& files,
                    bool (*trackerRunning)(std::string_view historyPath)) {
-    const auto from = parseLocalMoment(o.from);
+    const instant now = clock.now();
+    const auto from = readLocalMoment(o.from, dateAlone::dayStart, now);
     if (!from) {
-        return usage(err, "--from: expected a local date and time YYYY-MM-DD HH:MM[:SS], got \"" + o.from + "\"");
+        return usage(err, "--from: " + from.err().text);
     }
-    const auto to = parseLocalMoment(o.to);
+    const auto to = readLocalMoment(o.to, dateAlone::dayEnd, now);
     if (!to) {
-        return usage(err, "--to: expected a local date and time YYYY-MM-DD HH:MM[:SS], got \"" + o.to + "\"");
+        return usage(err, "--to: " + to.err().text);
     }
     const auto as = parseAs(o.as);
     if (!as) {
@@ -97,12 +98,12 @@ int correctHistory(const correctOptions& o, byteSink& out, byteSink& err, clockS
         }
         target.taskId = named->ID;
     }
-    const auto described = describeCorrection(l, *from, *to, target);
+    const auto described = describeCorrection(l, from.value(), to.value(), target, now);
     if (!described) {
         return refused(err, described.err().text);
     }
     const std::size_t editsBefore = l.History.edits();
-    if (const auto corrected = correct(l, *from, *to, target); !corrected) {
+    if (const auto corrected = correct(l, from.value(), to.value(), target, now); !corrected) {
         return refused(err, corrected.err().text);
     }
     if (l.History.edits() == editsBefore) {
@@ -110,7 +111,7 @@ int correctHistory(const correctOptions& o, byteSink& out, byteSink& err, clockS
         return 0;
     }
 
-    const auto backup = keepCorrectionBackup(o.history, correctionBackupName(clock.now()), bytes, files);
+    const auto backup = keepCorrectionBackup(o.history, correctionBackupName(now), bytes, files);
     if (!backup) {
         return refused(err, "could not keep a backup of the history, so it was not changed: " + backup.err().text);
     }

@@ -16,8 +16,8 @@ namespace lumbrel {
 
 struct correctOptions {
     std::string history;
-    std::string from;  // "YYYY-MM-DD HH:MM[:SS]", local time
-    std::string to;
+    std::string from;  // local time as readLocalMoment reads it; a date alone is its first moment
+    std::string to;    // the same; a date alone is its end
     std::string as;    // task:NAME, general, paused, idle, away or remove
 };
 

@@ -24,8 +24,8 @@ result<reportRange> resolveRange(const rangeOptions& options, const instant& clo
     range.now = clockNow;
     if (!options.at.empty()) {
         // A date alone stands for the end of that day: its reports hold the whole day.
-        if (const auto day = parseLocalDate(options.at)) {
-            range.now = nextDayStart(*day) - std::chrono::nanoseconds(1);
+        if (const auto day = readLocalDate(options.at)) {
+            range.now = nextDayStart(day.value()) - std::chrono::nanoseconds(1);
         } else if (const auto at = parseRfc3339(options.at)) {
             range.now = toLocal(*at);
         } else {
@@ -42,25 +42,25 @@ result<reportRange> resolveRange(const rangeOptions& options, const instant& clo
         if (options.from.empty()) {
             return error{"a range needs --from, its first day (--to alone is not enough)"};
         }
-        const auto first = parseLocalDate(options.from);
+        const auto first = readLocalDate(options.from);
         if (!first) {
-            return error{"--from: not a date like 2025-03-05: " + options.from};
+            return error{"--from: " + first.err().text};
         }
         // Without --to the range runs until today (the day of --at, when given).
-        const auto last = options.to.empty() ? parseLocalDate(localDate(range.now)) : parseLocalDate(options.to);
+        const auto last = readLocalDate(options.to.empty() ? localDate(range.now) : options.to);
         if (!last) {
-            return error{"--to: not a date like 2025-03-05: " + options.to};
+            return error{"--to: " + last.err().text};
         }
-        if (*last < *first) {
+        if (last.value() < first.value()) {
             return error{(options.to.empty() ? "today, " + localDate(range.now) + "," : "--to " + options.to) +
                          " is before --from " + options.from};
         }
-        const civil a = civilOf(*first);
-        const civil b = civilOf(*last);
+        const civil a = civilOf(first.value());
+        const civil b = civilOf(last.value());
         if (daysFromCivil(b.year, b.month, b.day) - daysFromCivil(a.year, a.month, a.day) >= maxRangeDays) {
             return error{"a range may span at most " + std::to_string(maxRangeDays) + " days"};
         }
-        range.bounds = {*first, nextDayStart(*last)};
+        range.bounds = {first.value(), nextDayStart(last.value())};
     } else {
         const auto kind = periodNamed(options.period.empty() ? "day" : options.period);
         if (!kind) {

@@ -11,32 +11,6 @@ namespace lumbrel {
 
 namespace {
 
-// A sum of span lengths in whole seconds and nanoseconds: a span may last longer than the 292
-// years a duration holds, and a sum of a few such lengths longer still.
-struct longLength {
-    std::int64_t seconds = 0;
-    std::int64_t nanos = 0;  // 0 to 999,999,999
-
-    void add(const entry& span) {
-        const duration length = span.End - span.Start;
-        if (length != duration::max() && length != duration::min()) {
-            add(std::chrono::duration_cast<std::chrono::seconds>(length).count(),
-                (length % std::chrono::seconds(1)).count());
-        } else {  // saturated: the wall clock's difference
-            add(span.End.unixSeconds - span.Start.unixSeconds, std::int64_t{span.End.nanos} - span.Start.nanos);
-        }
-    }
-
-private:
-    void add(std::int64_t moreSeconds, std::int64_t moreNanos) {
-        constexpr std::int64_t nanosPerSecond = 1'000'000'000;
-        nanos += moreNanos;
-        const std::int64_t carried = floorDiv(nanos, nanosPerSecond);
-        seconds += moreSeconds + carried;
-        nanos -= carried * nanosPerSecond;
-    }
-};
-
 // The range's ends come from the user's calendar, not from this run's clock; the cuts compare
 // with every span by the wall clock, as the range does.
 instant wallOnly(instant t) {
@@ -59,16 +33,30 @@ struct plan {
     instant to;  // at the open span's start when the range reaches it
     correctionTarget target;
     internedText taskName;  // of the target task
+    instant addsUntil;      // untracked time is counted up to here; `from` when it is not counted
 };
 
-result<plan> planOf(const ledger& l, const instant& from, const instant& to, const correctionTarget& target) {
+bool countsUntracked(const correctionTarget& target) {
+    switch (target.as) {
+        case correctAs::task:
+        case correctAs::general: return true;
+        case correctAs::paused:
+        case correctAs::idle:
+        case correctAs::away:
+        case correctAs::remove: return false;
+    }
+    return false;
+}
+
+result<plan> planOf(const ledger& l, const instant& from, const instant& to, const correctionTarget& target,
+                    const instant& now) {
     if (wallBefore(to, from)) {
         return error{"The range ends before it begins."};
     }
     if (!wallBefore(from, to)) {
         return error{"The range is empty: From and To are the same."};
     }
-    plan p{wallOnly(from), wallOnly(to), target, {}};
+    plan p{wallOnly(from), wallOnly(to), target, {}, {}};
     if (target.as == correctAs::task) {
         const auto named = std::find_if(l.Tasks.begin(), l.Tasks.end(), [&](const task& t) { return t.ID == target.taskId; });
         if (target.taskId <= 0 || named == l.Tasks.end()) {
@@ -79,6 +67,7 @@ result<plan> planOf(const ledger& l, const instant& from, const instant& to, con
     if (l.Current && wallBefore(l.Current->Start, p.to)) {
         p.to = wallOnly(l.Current->Start);
     }
+    p.addsUntil = countsUntracked(target) ? wallOnly(later(p.from, earlier(p.to, now))) : p.from;
     return p;
 }
 
@@ -137,6 +126,78 @@ void eachOverlap(const ledger& l, const plan& p, Each each) {
     }
 }
 
+// The stretches of the range where no closed span has time, as Active spans of the target with no
+// application, in time order.
+std::vector<entry> untracked(const ledger& l, const plan& p) {
+    std::vector<entry> added;
+    if (!wallBefore(p.from, p.addsUntil)) {
+        return added;
+    }
+    std::vector<std::pair<instant, instant>> covered;
+    eachOverlap(l, p, [&](std::size_t, const entry& piece) { covered.emplace_back(piece.Start, piece.End); });
+    std::sort(covered.begin(), covered.end(), [](const auto& a, const auto& b) { return wallBefore(a.first, b.first); });
+    const auto add = [&](const instant& start, const instant& end) {
+        if (!wallBefore(start, end)) {
+            return;
+        }
+        entry e;
+        e.Start = wallOnly(start);
+        e.End = wallOnly(end);
+        e.Kind = spanKind::active;
+        e.TaskID = p.target.as == correctAs::task ? p.target.taskId : 0;
+        e.TaskName = p.target.as == correctAs::task ? p.taskName : internedText();
+        added.push_back(e);
+    };
+    instant cursor = p.from;
+    for (const auto& [start, end] : covered) {
+        if (!wallBefore(cursor, p.addsUntil)) {
+            break;
+        }
+        add(cursor, earlier(start, p.addsUntil));
+        cursor = later(cursor, end);
+    }
+    add(cursor, p.addsUntil);
+    return added;
+}
+
+// `pieces` with `added` among them in time order; both are in time order already.
+std::vector<entry> inTimeOrder(const std::vector<entry>& pieces, const std::vector<entry>& added) {
+    std::vector<entry> merged;
+    merged.reserve(pieces.size() + added.size());
+    std::size_t next = 0;
+    for (const entry& piece : pieces) {
+        for (; next < added.size() && !wallBefore(piece.Start, added[next].End); ++next) {
+            merged.push_back(added[next]);
+        }
+        merged.push_back(piece);
+    }
+    merged.insert(merged.end(), added.begin() + static_cast<std::ptrdiff_t>(next), added.end());
+    return merged;
+}
+
+// Where spans that begin at or after `t` and overlap no closed span go: before the first closed
+// span that begins at or after `t`.
+std::size_t placeFor(const ledger& l, const instant& t) {
+    const spanView spans = l.entries();
+    const closedSpans& closed = l.History;
+    for (const spanRange& range : spans.endingFrom(t)) {
+        for (std::size_t i = range.first; i < std::min(range.last, closed.size()); ++i) {
+            if (!wallBefore(closed.startOf(i), t)) {
+                return i;
+            }
+        }
+    }
+    return closed.size();
+}
+
+duration lengthOf(const std::vector<entry>& spans) {
+    duration total{};
+    for (const entry& e : spans) {
+        total += e.End - e.Start;
+    }
+    return total;
+}
+
 std::string spansText(std::size_t n) {
     return std::to_string(n) + (n == 1 ? " span" : " spans");
 }
@@ -166,12 +227,14 @@ int kindRank(spanKind k) {
 
 }  // namespace
 
-result<correctionUndo> correct(ledger& l, const instant& from, const instant& to, const correctionTarget& target) {
-    auto planned = planOf(l, from, to, target);
+result<correctionUndo> correct(ledger& l, const instant& from, const instant& to, const correctionTarget& target,
+                               const instant& now) {
+    auto planned = planOf(l, from, to, target, now);
     if (!planned) {
         return planned.err();
     }
     const plan& p = planned.value();
+    const std::vector<entry> added = untracked(l, p);
     std::size_t first = closedSpans::noEdit;
     std::size_t last = 0;
     eachOverlap(l, p, [&](std::size_t i, const entry&) {
@@ -180,7 +243,11 @@ result<correctionUndo> correct(ledger& l, const instant& from, const instant& to
     });
     correctionUndo undo;
     if (first == closedSpans::noEdit) {
-        undo.first = l.History.size();
+        undo.first = added.empty() ? l.History.size() : placeFor(l, added.front().Start);
+        undo.count = added.size();
+        if (!added.empty()) {
+            l.History.splice(undo.first, undo.first, added);
+        }
         return undo;
     }
     std::vector<entry> pieces;
@@ -210,6 +277,9 @@ result<correctionUndo> correct(ledger& l, const instant& from, const instant& to
             pieces.push_back(after);
         }
     }
+    if (!added.empty()) {
+        pieces = inTimeOrder(pieces, added);
+    }
     undo.count = pieces.size();
     l.History.splice(first, last, pieces);
     return undo;
@@ -222,40 +292,137 @@ void undoCorrection(ledger& l, const correctionUndo& undo) {
     l.History.splice(undo.first, undo.first + undo.count, undo.replaced);
 }
 
-result<std::string> describeCorrection(const ledger& l, const instant& from, const instant& to,
-                                       const correctionTarget& target) {
-    auto planned = planOf(l, from, to, target);
-    if (!planned) {
-        return planned.err();
+namespace {
+
+// A sum of span lengths in whole seconds and nanoseconds: a span may last longer than the 292
+// years a duration holds, and a sum of a few such lengths longer still.
+struct longLength {
+    std::int64_t seconds = 0;
+    std::int64_t nanos = 0;  // 0 to 999,999,999
+
+    void add(const entry& span) {
+        const duration length = span.End - span.Start;
+        if (length != duration::max() && length != duration::min()) {
+            add(std::chrono::duration_cast<std::chrono::seconds>(length).count(),
+                (length % std::chrono::seconds(1)).count());
+        } else {  // saturated: the wall clock's difference
+            add(span.End.unixSeconds - span.Start.unixSeconds, std::int64_t{span.End.nanos} - span.Start.nanos);
+        }
     }
-    const plan& p = planned.value();
+
+private:
+    void add(std::int64_t moreSeconds, std::int64_t moreNanos) {
+        constexpr std::int64_t nanosPerSecond = 1'000'000'000;
+        nanos += moreNanos;
+        const std::int64_t carried = floorDiv(nanos, nanosPerSecond);
+        seconds += moreSeconds + carried;
+        nanos -= carried * nanosPerSecond;
+    }
+};
+
+// What a range holds: the time of each kind in its recorded spans, the Active kind first, and the
+// untracked time that the correction would add.
+struct tally {
     std::vector<std::pair<spanKind, longLength>> byKind;
     std::size_t spans = 0;
+    duration untracked{};
+};
+
+tally tallyOf(const ledger& l, const plan& p) {
+    tally t;
     eachOverlap(l, p, [&](std::size_t, const entry& piece) {
-        ++spans;
-        const auto found = std::find_if(byKind.begin(), byKind.end(), [&](const auto& k) { return k.first == piece.Kind; });
-        if (found == byKind.end()) {
-            byKind.emplace_back(piece.Kind, longLength{});
-            byKind.back().second.add(piece);
+        ++t.spans;
+        const auto found =
+            std::find_if(t.byKind.begin(), t.byKind.end(), [&](const auto& k) { return k.first == piece.Kind; });
+        if (found == t.byKind.end()) {
+            t.byKind.emplace_back(piece.Kind, longLength{});
+            t.byKind.back().second.add(piece);
         } else {
             found->second.add(piece);
         }
     });
-    if (spans == 0) {
+    std::stable_sort(t.byKind.begin(), t.byKind.end(),
+                     [](const auto& a, const auto& b) { return kindRank(a.first) < kindRank(b.first); });
+    t.untracked = lengthOf(untracked(l, p));
+    return t;
+}
+
+std::string kindName(spanKind k) {
+    const std::string_view name = kindText(k);
+    return name.empty() ? std::string("unmarked") : std::string(name);
+}
+
+// "0:05:00 of Active, 0:01:29 of Idle and 1:00:00 of untracked time": one "time" at the end.
+std::string timesText(const tally& t) {
+    std::vector<std::string> parts;
+    for (const auto& [k, d] : t.byKind) {
+        parts.push_back(hoursMinutesSeconds(d.seconds) + " of " + kindName(k));
+    }
+    if (t.untracked > duration::zero()) {
+        parts.push_back(hoursMinutesSeconds(t.untracked) + " of untracked");
+    }
+    std::string line;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (k > 0) {
+            line += k + 1 == parts.size() ? " and " : ", ";
+        }
+        line += parts[k];
+    }
+    return line + " time";
+}
+
+}  // namespace
+
+result<std::string> describeCorrection(const ledger& l, const instant& from, const instant& to,
+                                       const correctionTarget& target, const instant& now) {
+    auto planned = planOf(l, from, to, target, now);
+    if (!planned) {
+        return planned.err();
+    }
+    const plan& p = planned.value();
+    const tally t = tallyOf(l, p);
+    const std::string untrackedText = hoursMinutesSeconds(t.untracked) + " of untracked time";
+    if (t.spans == 0) {
+        if (t.untracked > duration::zero()) {
+            return untrackedText + " " + targetText(p);
+        }
         return std::string("Nothing is tracked in that range.");
     }
-    std::stable_sort(byKind.begin(), byKind.end(),
-                     [](const auto& a, const auto& b) { return kindRank(a.first) < kindRank(b.first); });
     std::string line;
-    for (std::size_t k = 0; k < byKind.size(); ++k) {
+    for (std::size_t k = 0; k < t.byKind.size(); ++k) {
         if (k > 0) {
-            line += k + 1 == byKind.size() ? " and " : ", ";
+            line += k + 1 == t.byKind.size() ? " and " : ", ";
         }
-        const std::string_view name = kindText(byKind[k].first);
-        line += hoursMinutesSeconds(byKind[k].second.seconds) + " of " + (name.empty() ? std::string("unmarked") : std::string(name)) +
-                " time";
+        line += hoursMinutesSeconds(t.byKind[k].second.seconds) + " of " + kindName(t.byKind[k].first) + " time";
     }
-    return line + " in " + spansText(spans) + " " + targetText(p);
+    line += " in " + spansText(t.spans);
+    if (t.untracked > duration::zero()) {
+        line += " plus " + untrackedText;
+    }
+    return line + " " + targetText(p);
+}
+
+result<std::string> describeTakingBack(const ledger& l, const instant& from, const instant& to,
+                                       const correctionTarget& target, const instant& now) {
+    auto planned = planOf(l, from, to, target, now);
+    if (!planned) {
+        return planned.err();
+    }
+    const plan& p = planned.value();
+    const tally t = tallyOf(l, p);
+    if (t.spans == 0 && t.untracked <= duration::zero()) {
+        return std::string("Took back a correction that changed nothing.");
+    }
+    std::string what;
+    switch (target.as) {
+        case correctAs::task: what = p.taskName.str() + " for "; break;
+        case correctAs::general: what = "General tracking for "; break;
+        case correctAs::paused: what = "Paused for "; break;
+        case correctAs::idle: what = "Idle for "; break;
+        case correctAs::away: what = "Away for "; break;
+        case correctAs::remove: what = "the removal of "; break;
+    }
+    return "Took back: " + what + timesText(t) + ".";
 }
 
 std::string hoursMinutesSeconds(duration d) {

@@ -48,7 +48,13 @@ void ledger::sample(const instant& at, duration idle, std::string_view appName, 
             entry continued = *Current;
             continued.Start = at - sinceLast;
             continued.End = continued.Start;
-            close(Current->End);
+            // A clock that ran fast and is set straight back by less than the open span has lasted
+            // would repeat the end of that span: those seconds were never real, so the span ends,
+            // on both clocks, where the continued one starts on the wall clock. A larger step
+            // leaves the span whole.
+            const duration stepBack = wallClockOnly(Current->End) - wallClockOnly(continued.Start);
+            const duration lasted = wallClockOnly(Current->End) - wallClockOnly(Current->Start);
+            close(stepBack > duration(0) && stepBack < lasted ? Current->End - stepBack : Current->End);
             Current = std::move(continued);
         } else if (wallClockOnly(at) < wallClockOnly(Current->End)) {
             // A step back smaller than the limit: the written time stands still until the wall

@@ -55,15 +55,18 @@ status autosave::saveKeepingOthersFiles(const ledger& l, const instant& now) {
 
 // Before the first save of each local day the history file as it stood is kept in Backups. A
 // hard link costs next to nothing; a copy, on a volume without links, once a day.
-void autosave::keepTodaysBackup(const instant& now, windowHandle owner) {
+void autosave::keepTodaysBackup(const instant& now, windowHandle owner, failureTold told) {
     if (!savePath_.empty() || now < nextBackup_) {
         return;
     }
     const calendarDate today = localDateOf(now);
     nextBackup_ = localInstant(civil{.year = today.year, .month = today.month, .day = today.day + 1});
-    const result<dailyBackup> kept = keepDailyBackup(historyPath_, today, files_);
+    const result<dailyBackup> kept = [&] {
+        const ownWork::piece linking(busy_);
+        return keepDailyBackup(historyPath_, today, files_);
+    }();
     // Marked before the box opens: ticks inside its loop save again.
-    if (!kept && !backupTold_) {
+    if (!kept && !backupTold_ && told == failureTold::inBox) {
         backupTold_ = true;
         alert(os_, owner,
               "Could not keep today's backup of your tracking history. Tracking and saving go on.\n\n" +
@@ -72,18 +75,21 @@ void autosave::keepTodaysBackup(const instant& now, windowHandle owner) {
     }
 }
 
-bool autosave::persist(const ledger& l, const instant& now, bool force, windowHandle owner) {
+bool autosave::persist(const ledger& l, const instant& now, bool force, windowHandle owner, failureTold told) {
     if (!force && (!dirty_ || now - lastSave_ < saveInterval)) {
         return true;
     }
-    keepTodaysBackup(now, owner);
+    keepTodaysBackup(now, owner, told);
     const bool previousFailed = !saveErr_.ok();
-    saveErr_ = saveKeepingOthersFiles(l, now);
+    {
+        const ownWork::piece saving(busy_);
+        saveErr_ = saveKeepingOthersFiles(l, now);
+    }
     // The interval runs from the end of the attempt, which a slow disk puts after `now`.
     lastSave_ = clock_.now();
     dirty_ = !saveErr_.ok();
     // Timer retries after a failure stay quiet: the user has been told once and the footer says so.
-    if (!saveErr_.ok() && (force || !previousFailed)) {
+    if (!saveErr_.ok() && (force || !previousFailed) && told == failureTold::inBox) {
         // The text is built before the box opens: ticks inside its loop may replace `saveErr_`.
         const std::string message =
             "Could not save your tracking history. Keep the app open and retry.\n\n" + saveErr_.error().text;
@@ -91,12 +97,13 @@ bool autosave::persist(const ledger& l, const instant& now, bool force, windowHa
     }
     // Told once, when the file beside first holds the ledger; marked before the box opens, since
     // ticks inside its loop save again.
-    if (saveErr_.ok() && !savePathTold_) {
+    if (saveErr_.ok() && !savePathTold_ && told == failureTold::inBox) {
         savePathTold_ = true;
         alert(os_, owner,
               "Your tracking history was changed by another program while this app was running, so it was "
               "left exactly as it is:\n\n" +
-                  historyPath_ + "\n\nThis app saves its tracking beside it from now on:\n\n" + savePath_,
+                  historyPath_ + "\n\nThis app saves its tracking beside it from now on:\n\n" + savePath_ +
+                  "\n\nThe next start offers to merge it into your history.",
               win::mbIconWarning);
     }
     // Read after the box has closed: a retry that succeeded meanwhile counts.

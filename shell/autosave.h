@@ -12,21 +12,29 @@
 #include "ledger/ledger.h"
 #include "ledger/base/result.h"
 #include "shell/desktop.h"
+#include "shell/own_work.h"
 #include "shell/part_access.h"
 
 namespace lumbrel {
 
+// How a failed save is told: in a box (and the footer), or in the footer only. At the end of the
+// Windows session nobody is there to answer a box, and Windows waits for none.
+enum class failureTold { inBox, inFooterOnly };
+
 class autosave {
 public:
-    autosave(desktop& os, clockSource& clock, fileOps& files) : os_(os), clock_(clock), files_(files) {}
+    // Saves and backups are work of the tracker's own, noted in `busy`.
+    autosave(desktop& os, clockSource& clock, fileOps& files, ownWork& busy)
+        : os_(os), clock_(clock), files_(files), busy_(busy) {}
 
     // Reads the history file at `path`, where saves go from now on.
     result<ledger> load(std::string path);
 
     // Writes `l` when forced, or when samples are pending and the last attempt ended at least five
     // seconds before `now`. False when this call saved and the save failed; the failure is told
-    // in a box owned by `owner`.
-    bool persist(const ledger& l, const instant& now, bool force, windowHandle owner);
+    // in a box owned by `owner`, unless `told` says otherwise.
+    bool persist(const ledger& l, const instant& now, bool force, windowHandle owner,
+                 failureTold told = failureTold::inBox);
 
     // Samples were applied that may not be in the file yet.
     void markDirty() { dirty_ = true; }
@@ -40,11 +48,12 @@ public:
 
 private:
     status saveKeepingOthersFiles(const ledger& l, const instant& now);
-    void keepTodaysBackup(const instant& now, windowHandle owner);
+    void keepTodaysBackup(const instant& now, windowHandle owner, failureTold told);
 
     desktop& os_;
     clockSource& clock_;
     fileOps& files_;
+    ownWork& busy_;
     std::string historyPath_;
     historyEncoder encoder_;  // keeps the text of closed spans between saves
     // Where saves go: empty for `historyPath_`; a file beside it once the history file changed

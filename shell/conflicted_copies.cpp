@@ -81,7 +81,7 @@ void offerConflictedCopies(desktop& os, fileOps& files, trackingState& tracking,
                            "your history yet:\n\n" +
                            firstLines(readableNames);
     question += "\nMerge them into your history now? The copies then move to the Backups folder beside it. "
-                "No asks again at the next start.";
+                "If you choose No, you will be asked again at the next start.";
     if (!unreadable.empty()) {
         question += "\n\nThese copies cannot be read and are left as they are:\n\n";
         question += firstLines(unreadable);

@@ -15,7 +15,7 @@ namespace lumbrel {
 
 namespace {
 
-// Room for "YYYY-MM-DD HH:MM:SS" and whatever else the user types by mistake.
+// Room for "YYYY-MM-DD HH:MM:SS+hh:mm" and whatever else the user types by mistake.
 constexpr int fieldUnits = 64;
 
 constexpr std::uint32_t fieldStyle = win::wsBorder | win::wsTabStop | win::esAutoHScroll;
@@ -87,7 +87,7 @@ bool correctionDialog::open(const ledger& l, const instant& now) {
     }
     os_.sendMessage(list, win::cbSetCurSel, 0, 0);
 
-    describe(l);
+    describe(l, now);
     os_.showWindow(hwnd_, win::swShow);
     os_.setForegroundWindow(hwnd_);
     return true;
@@ -103,19 +103,19 @@ bool correctionDialog::isOpen() const {
     return hwnd_ && os_.isWindowVisible(hwnd_);
 }
 
-result<correctionRequest> correctionDialog::read() {
+result<correctionRequest> correctionDialog::read(const instant& now) {
     const auto field = [this](int id) {
         return utf16ToUtf8(os_.windowText(windows_.controlHandle(id), fieldUnits));
     };
     const std::string fromText = field(ids::correctFrom);
     const std::string toText = field(ids::correctTo);
-    const auto from = parseLocalMoment(trimWhiteSpace(fromText));
+    const auto from = readLocalMoment(trimWhiteSpace(fromText), dateAlone::dayStart, now);
     if (!from) {
-        return error{"Enter From as a local date and time, like 2025-03-05 09:30."};
+        return error{"From: " + from.err().text + "."};
     }
-    const auto to = parseLocalMoment(trimWhiteSpace(toText));
+    const auto to = readLocalMoment(trimWhiteSpace(toText), dateAlone::dayEnd, now);
     if (!to) {
-        return error{"Enter To as a local date and time, like 2025-03-05 10:45."};
+        return error{"To: " + to.err().text + "."};
     }
     const auto row =
         static_cast<std::size_t>(os_.sendMessage(windows_.controlHandle(ids::correctAsList), win::cbGetCurSel, 0, 0));
@@ -124,16 +124,16 @@ result<correctionRequest> correctionDialog::read() {
         return error{"Choose what the time should count as."};
     }
     // A task deleted while the window was open is refused by the correction itself.
-    return correctionRequest{*from, *to, choices_[row].target};
+    return correctionRequest{from.value(), to.value(), choices_[row].target};
 }
 
-void correctionDialog::describe(const ledger& l) {
-    const auto request = read();
+void correctionDialog::describe(const ledger& l, const instant& now) {
+    const auto request = read(now);
     if (!request) {
         say(request.err().text);
         return;
     }
-    const auto line = describeCorrection(l, request.value().from, request.value().to, request.value().target);
+    const auto line = describeCorrection(l, request.value().from, request.value().to, request.value().target, now);
     say(line ? line.value() : line.err().text);
 }
 

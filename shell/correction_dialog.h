@@ -40,10 +40,11 @@ public:
         hwnd_ = windowHandle{};
     }
 
-    // The range and the choice as typed; an error that says which field is wrong.
-    result<correctionRequest> read();
+    // The range and the choice as typed (a time alone is on the local day of `now`); an error that
+    // says which field is wrong and how.
+    result<correctionRequest> read(const instant& now);
     // The summary line: what applying would change, or what is wrong with the fields.
-    void describe(const ledger& l);
+    void describe(const ledger& l, const instant& now);
     void say(std::string_view line);
     void allowUndo(bool allowed);
 

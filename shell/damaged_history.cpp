@@ -1,6 +1,5 @@
 #include "shell/damaged_history.h"
 
-#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -25,41 +24,18 @@ struct foundBackup {
     ledger loaded;
 };
 
-// The daily backups ("history 2025-03-05.json") and those kept before a correction ("history
-// 2025-03-05 101500.json", " (2)" ...): by their names without ".json", a daily backup sorts
-// before the corrections of its day, which were made after it, and the newest is last.
-std::optional<std::string> backupOrderKey(std::string_view name) {
-    constexpr std::string_view json = ".json";
-    constexpr std::size_t dailyLength = std::string_view("history 2025-03-05.json").size();
-    if (name.size() < dailyLength || !name.ends_with(json) ||
-        !backupDate(std::string(name.substr(0, dailyLength - json.size())) + std::string(json))) {
-        return std::nullopt;
-    }
-    const std::string_view rest = name.substr(dailyLength - json.size(), name.size() - dailyLength);
-    const bool correction = rest.size() >= 7 && rest[0] == ' ' &&
-                            std::all_of(rest.begin() + 1, rest.begin() + 7, [](char c) { return c >= '0' && c <= '9'; }) &&
-                            (rest.size() == 7 || rest.substr(7).starts_with(" ("));
-    if (!rest.empty() && !correction) {
-        return std::nullopt;
-    }
-    return std::string(name.substr(0, name.size() - json.size()));
-}
-
-// The newest backup that loads; those passed over on the way, with why.
-std::optional<foundBackup> newestReadableBackup(const std::string& historyPath, fileOps& files,
-                                                std::vector<std::string>& unreadable) {
+// The newest backup that loads, not counting those dated after `today`; those passed over on the
+// way, with why.
+std::optional<foundBackup> newestReadableBackup(const std::string& historyPath, calendarDate today, fileOps& files,
+                                                std::vector<std::string>& unreadable,
+                                                std::vector<std::string>& future) {
     const auto names = files.listFiles(backupFolder(historyPath));
     if (!names) {
         return std::nullopt;  // no Backups folder, or none that can be listed: nothing to start from
     }
-    std::vector<std::pair<std::string, std::string>> backups;  // key, name
-    for (const std::string& name : names.value()) {
-        if (const auto key = backupOrderKey(name)) {
-            backups.emplace_back(*key, name);
-        }
-    }
-    std::sort(backups.begin(), backups.end(), std::greater<>());
-    for (const auto& [key, name] : backups) {
+    datedBackups backups = backupsByDate(names.value(), today);
+    future = std::move(backups.future);
+    for (const std::string& name : backups.newestFirst) {
         result<ledger> loaded = loadExisting(inBackupFolder(historyPath, name), files);
         if (loaded) {
             return foundBackup{name, std::move(loaded.value())};
@@ -144,7 +120,8 @@ damagedStart offerRescue(desktop& os, fileOps& files, trackingState& tracking, c
         return damagedStart::declined;
     }
     std::vector<std::string> unreadable;
-    const std::optional<foundBackup> backup = newestReadableBackup(historyPath, files, unreadable);
+    std::vector<std::string> future;
+    const std::optional<foundBackup> backup = newestReadableBackup(historyPath, localDateOf(now), files, unreadable, future);
     std::vector<const ledger*> inputs{&rescued.recovered};
     if (backup) {
         inputs.push_back(&backup->loaded);
@@ -162,6 +139,10 @@ damagedStart offerRescue(desktop& os, fileOps& files, trackingState& tracking, c
                    : std::string("No backup could be read, so nothing came from one.\n");
     if (!unreadable.empty()) {
         told += "\nThese backups cannot be read either and were passed over:\n" + joined(unreadable);
+    }
+    if (!future.empty()) {
+        told += "\nThese backups are dated after today, so they were not used; they are left as they are:\n" +
+                joined(future);
     }
     told += "\nThe damaged file is kept as it was:\n\n" + aside.value();
     alert(os, windowHandle{}, told, win::mbIconInformation);

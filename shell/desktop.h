@@ -168,6 +168,10 @@ public:
     // keeps for the process the user last worked in.
     virtual bool allowSetForegroundWindow(std::uint32_t processId) = 0;
     virtual bool postMessage(windowHandle window, std::uint32_t message, wparam w, lparam l) = 0;
+    // ChangeWindowMessageFilterEx(window, message, MSGFLT_ALLOW): `message` reaches `window` also
+    // from processes of a lower integrity level, which Windows otherwise drops on the way to an
+    // elevated program (Explorer's TaskbarCreated, a second start's show request).
+    virtual bool allowMessageFromLowerLevels(windowHandle window, std::uint32_t message) = 0;
 
     // Drawing resources and DPI.
     // Per-monitor awareness (v2) for the process: SetProcessDpiAwarenessContext where Windows has

@@ -66,6 +66,8 @@ void tracker::quit() {
         return;
     }
     tray_.remove(windows_.hwnd());
+    // The session notices are given back while the main window still exists, as Windows asks.
+    notices_.release();
     // Their WM_DESTROY forgets them.
     if (correction_.hwnd()) {
         os_.destroyWindow(correction_.hwnd());

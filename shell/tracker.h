@@ -73,7 +73,7 @@ public:
     // undo (tracker_corrections.cpp).
     bool openCorrection(const instant& now);
     // The summary line again, after a field changed.
-    void describeCorrection() { correction_.describe(tracking_.ledger()); }
+    void describeCorrection(const instant& now) { correction_.describe(tracking_.ledger(), now); }
     const correctionDialog& correction() const { return correction_; }
     const returnPrompt& prompt() const { return prompt_; }
     // Whether Tab, Enter, Escape and the mnemonics act in `top`: one of the tracker's windows.
@@ -101,7 +101,8 @@ private:
     correctionDialog correction_{os_, windows_};
     returnPrompt prompt_{os_, windows_};
     correctionLog corrections_;
-    std::vector<std::string> correctionLines_;  // what each correction in corrections_ changed
+    std::vector<std::string> takenBack_;  // what undoing each correction in corrections_ takes back
+    std::string lastDone_;                // what the newest correction changed
     systemNotices notices_;
     // Set once a fault has stopped the program: every message then gets the default handling.
     bool halted_ = false;

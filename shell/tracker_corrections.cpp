@@ -28,13 +28,15 @@ bool tracker::correctRange(const instant& from, const instant& to, const correct
                            std::uint64_t mark) {
     ledger& l = tracking_.ledger();
     // Described before it is done: afterwards the range already counts as the target.
-    const auto line = lumbrel::describeCorrection(l, from, to, target);
-    if (const status refused = corrections_.apply(l, from, to, target); !refused.ok()) {
+    const auto line = lumbrel::describeCorrection(l, from, to, target, now);
+    const auto takenBack = describeTakingBack(l, from, to, target, now);
+    if (const status refused = corrections_.apply(l, from, to, target, now); !refused.ok()) {
         alert(os_, correction_.isOpen() ? correction_.hwnd() : windows_.hwnd(), refused.error().text,
               win::mbIconWarning);
         return false;
     }
-    correctionLines_.push_back(line ? line.value() : std::string());
+    lastDone_ = line ? line.value() : std::string();
+    takenBack_.push_back(takenBack ? takenBack.value() : std::string("Took back the last correction."));
     tracking_.persist(now, true);
     renderView(stillNow(now, mark));
     correction_.allowUndo(true);
@@ -42,14 +44,14 @@ bool tracker::correctRange(const instant& from, const instant& to, const correct
 }
 
 bool tracker::applyCorrection(const instant& now, std::uint64_t mark) {
-    const auto request = correction_.read();
+    const auto request = correction_.read(now);
     if (!request) {
         alert(os_, correction_.hwnd(), request.err().text, win::mbIconWarning);
         return true;
     }
     const correctionRequest& r = request.value();
     if (correctRange(r.from, r.to, r.target, now, mark)) {
-        correction_.say("Done: " + correctionLines_.back() + ".");
+        correction_.say("Done: " + lastDone_ + ".");
     }
     return true;
 }
@@ -58,11 +60,11 @@ bool tracker::undoCorrection(const instant& now, std::uint64_t mark) {
     if (!corrections_.undoNewest(tracking_.ledger())) {
         return true;
     }
-    const std::string line = std::move(correctionLines_.back());
-    correctionLines_.pop_back();
+    const std::string line = std::move(takenBack_.back());
+    takenBack_.pop_back();
     tracking_.persist(now, true);
     renderView(stillNow(now, mark));
-    correction_.say("Undone: " + line + ".");
+    correction_.say(line);
     correction_.allowUndo(corrections_.canUndo());
     return true;
 }

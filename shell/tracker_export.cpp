@@ -1,6 +1,7 @@
 // Export CSV: the spans of the period the reports show, into a new file beside the history file.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ledger/csv.h"
@@ -44,14 +45,20 @@ void tracker::exportCSV(const instant& now) {
     const windowHandle owner = windows_.hwnd();
     const std::string& historyFile = tracking_.saves().historyPath();
     const std::string folder = folderOf(historyFile);
+    // Work of the tracker's own until a box opens or the folder is shown.
+    std::optional<ownWork::piece> working(std::in_place, tracking_.busy());
+    const auto fail = [&](const std::string& text) {
+        working.reset();
+        alert(os_, owner, text, win::mbIconError);
+    };
     if (const status failed = files_.makeFolders(folder); !failed.ok()) {
-        alert(os_, owner, failed.error().text, win::mbIconError);
+        fail(failed.error().text);
         return;
     }
     std::string path;
     auto created = createExportFile(files_, historyFile, now, path);
     if (!created) {
-        alert(os_, owner, created.err().text, win::mbIconError);
+        fail(created.err().text);
         return;
     }
     const std::unique_ptr<openFile> file = std::move(created.value());
@@ -65,7 +72,7 @@ void tracker::exportCSV(const instant& now) {
     if (!outcome.ok()) {
         // Closed first: Windows cannot delete a file that is still open.
         files_.remove(path);
-        alert(os_, owner, "Could not finish the CSV export.\n" + outcome.error().text, win::mbIconError);
+        fail("Could not finish the CSV export.\n" + outcome.error().text);
         return;
     }
     shellOpen(os_, folder);

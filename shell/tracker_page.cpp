@@ -2,6 +2,7 @@
 // prints for it, written beside the history file and opened in the default browser.
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "ledger/history/store.h"
@@ -31,13 +32,18 @@ void tracker::openPage(const instant& now) {
     const windowHandle owner = windows_.hwnd();
     const periodBounds period = bounds(report_.periodKind, now, report_.offset);
     const std::string path = besideFile(tracking_.saves().historyPath(), pageFileName(period));
+    // Writing and opening the page are work of the tracker's own, until a box opens.
+    std::optional<ownWork::piece> working(std::in_place, tracking_.busy());
     // Written whole under another name and moved into place: a failure leaves an earlier page of
     // the period as it was, and no part of a page.
     if (const status failed = replaceWholeFile(path, htmlReport(tracking_.ledger(), period, now), files_); !failed.ok()) {
+        working.reset();
         alert(os_, owner, "Could not write the report page " + path + ".\n" + failed.error().text, win::mbIconError);
         return;
     }
-    if (!shellOpen(os_, path)) {
+    const bool opened = shellOpen(os_, path);
+    working.reset();
+    if (!opened) {
         alert(os_, owner, "The report page is saved as " + path + ", but Windows could not open it. Open it in a web browser.",
               win::mbIconInformation);
     }

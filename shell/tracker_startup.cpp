@@ -76,6 +76,12 @@ bool tracker::createWindows() {
         return false;
     }
     tracking_.tellThrough(windows_.hwnd());
+    // Run elevated, the tracker would otherwise never hear of a new taskbar from Explorer, nor of
+    // a second start at the user's own level.
+    os_.allowMessageFromLowerLevels(windows_.hwnd(), messages::showRequest);
+    if (const std::uint32_t taskbarCreated = tray_.taskbarCreatedMessage()) {
+        os_.allowMessageFromLowerLevels(windows_.hwnd(), taskbarCreated);
+    }
     return true;
 }
 

@@ -100,12 +100,16 @@ lresult tracker::windowProc(windowHandle target, std::uint32_t message, wparam w
             return 0;
         }
         break;
+    // The end of the Windows session and power notices reach every top-level window; what they do
+    // is done once, by the main window.
     case win::wmQueryEndSession:
-        tracking_.checkpoint(eventNow());
+        if (target == main) {
+            tracking_.sessionMayEnd(eventNow());
+        }
         return 1;
     case win::wmEndSession:
-        if (w != 0) {
-            tracking_.checkpoint(eventNow());
+        if (target == main) {
+            tracking_.sessionEnds(w != 0, eventNow());
         }
         return 0;
     case win::wmCommand: {
@@ -125,7 +129,7 @@ lresult tracker::windowProc(windowHandle target, std::uint32_t message, wparam w
         // The summary line follows the fields as they are typed and chosen.
         if ((code == win::enChange && (id == ids::correctFrom || id == ids::correctTo)) ||
             (code == win::cbnSelChange && id == ids::correctAsList)) {
-            describeCorrection();
+            describeCorrection(eventNow());
             return 0;
         }
         if (code == 0 || (id == ids::periodList && code == win::cbnSelChange)) {
@@ -150,6 +154,9 @@ lresult tracker::windowProc(windowHandle target, std::uint32_t message, wparam w
         os_.setBkColor(dcHandle{w}, win::backgroundColour);
         return static_cast<lresult>(windows_.brush().word());
     case win::wmPowerBroadcast:
+        if (target != main) {
+            return 1;
+        }
         if (w == win::pbtApmSuspend) {
             tracking_.markAway(awayReason::suspended, eventNow());
         } else if (w == win::pbtApmResumeSuspend || w == win::pbtApmResumeAutomatic) {
@@ -161,9 +168,11 @@ lresult tracker::windowProc(windowHandle target, std::uint32_t message, wparam w
     case win::wmWtsSessionChange:
         if (w == win::wtsSessionLock) {
             tracking_.markAway(awayReason::locked, eventNow());
-        } else if (w == win::wtsSessionUnlock) {
+        } else if (w == win::wtsConsoleDisconnect || w == win::wtsRemoteDisconnect) {
+            tracking_.markAway(awayReason::disconnected, eventNow());
+        } else if (w == win::wtsSessionUnlock || w == win::wtsConsoleConnect || w == win::wtsRemoteConnect) {
             const std::size_t closedBefore = tracking_.ledger().History.size();
-            tracking_.comeBack(awayReason::locked, eventNow());
+            tracking_.comeBack(w == win::wtsSessionUnlock ? awayReason::locked : awayReason::disconnected, eventNow());
             offerReturn(closedBefore);
         }
         return 0;

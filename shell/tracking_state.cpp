@@ -89,15 +89,36 @@ void trackingState::markAway(awayReason why, const instant& now) {
         flag(why) = true;
         return;
     }
-    sample(now);
-    if (!isPaused(ledger_)) {
-        ledger_.switchTo(ledger_.Current->End, kind::away, "");
+    if (const std::optional<instant> stalled = busy_.stallSince(ledger_.Current->End)) {
+        // Handled right after a stall of the tracker's own, the notice was sent during it, at a
+        // moment nothing tells (a sent message has no time of its own): the absence counts from
+        // the start of the stall. No sample is taken, since input now is that of the return.
+        if (!isPaused(ledger_)) {
+            ledger_.switchTo(*stalled, kind::away, "");
+        }
+    } else {
+        sample(now);
+        if (!isPaused(ledger_)) {
+            ledger_.switchTo(ledger_.Current->End, kind::away, "");
+        }
     }
     // Raised after the sample above, which it would stop, and before the save, whose failure box
     // runs a message loop: the resume or unlock notice handled inside that box clears the flag,
     // and nothing may raise it again once the box has closed.
     flag(why) = true;
     persist(now, true);
+}
+
+bool& trackingState::flag(awayReason why) {
+    switch (why) {
+    case awayReason::suspended:
+        return suspended_;
+    case awayReason::locked:
+        return locked_;
+    case awayReason::disconnected:
+        return disconnected_;
+    }
+    return locked_;  // not reached: every reason is named above
 }
 
 void trackingState::comeBack(awayReason why, const instant& now) {
@@ -107,7 +128,9 @@ void trackingState::comeBack(awayReason why, const instant& now) {
 }
 
 void trackingState::sample(const instant& now) {
-    if (!ledger_.Current || suspended_ || locked_) {
+    // Input seen while away (another user at the console, keys on a locked screen) is not this
+    // user's: only the notice that ends every reason resumes sampling.
+    if (!ledger_.Current || away()) {
         return;
     }
     const idleReading reading = idleTime(os_);
@@ -120,15 +143,23 @@ void trackingState::sample(const instant& now) {
         }
         idle = idleLimit;
     }
-    // A save that blocked this thread (a slow or sleeping disk, a network share, lock retries)
-    // delayed this sample; that time was the tracker's own, not the user's.
-    ledger_.sample(now, idle, app(), saves_.lastSave());
+    // Work of the tracker's own that blocked this thread delayed this sample; the time it took
+    // awake was the tracker's, not the user's.
+    ledger_.sample(now, idle, app(), busy_.freeAgain());
     saves_.markDirty();
 }
 
-void trackingState::checkpoint(const instant& now) {
+void trackingState::sessionMayEnd(const instant& now) {
     sample(now);
-    persist(now, true);
+    savedForSessionEnd_ = saves_.persist(ledger_, now, true, owner_, failureTold::inFooterOnly);
+}
+
+void trackingState::sessionEnds(bool ends, const instant& now) {
+    if (ends && !savedForSessionEnd_) {
+        sample(now);
+        saves_.persist(ledger_, now, true, owner_, failureTold::inFooterOnly);
+    }
+    savedForSessionEnd_ = false;
 }
 
 bool trackingState::finishAll() {
@@ -151,7 +182,8 @@ timerFigures trackingState::figures(const instant& now) {
     timerFigures shown;
     shown.today = todayTotals_.period(spans, today.start, today.end, -1).active;
     if (ledger_.Current) {
-        shown.session = sessionTotals_.upTo(spans, ledger_.SessionStart, now, ledger_.Current->TaskID).active;
+        // Every task's: a switch of task does not begin a new session.
+        shown.session = sessionTotals_.upTo(spans, ledger_.SessionStart, now, -1).active;
     }
     return shown;
 }

@@ -11,22 +11,26 @@
 #include "ledger/running_totals.h"
 #include "shell/autosave.h"
 #include "shell/desktop.h"
+#include "shell/own_work.h"
 #include "shell/part_access.h"
 
 namespace lumbrel {
 
-// Why sampling stops until the machine comes back.
-enum class awayReason { suspended, locked };
+// Why sampling stops until the machine comes back. A session is disconnected when another user
+// takes the console (fast user switching) or a Remote Desktop connection ends or moves it,
+// which need not lock it: whoever is at the machine then is not this user.
+enum class awayReason { suspended, locked, disconnected };
 
 // The figures of the status line.
 struct timerFigures {
     duration today{0};    // active time of the current day
-    duration session{0};  // active time of the open session, 0 without one
+    duration session{0};  // active time since the session began, of every task it ran; 0 without one
 };
 
 class trackingState {
 public:
-    trackingState(desktop& os, clockSource& clock, fileOps& files) : os_(os), clock_(clock), saves_(os, clock, files) {}
+    trackingState(desktop& os, clockSource& clock, fileOps& files)
+        : os_(os), clock_(clock), busy_(clock), saves_(os, clock, files, busy_) {}
 
     // Loads the history at `path` into the ledger; saves go there from now on.
     status load(std::string path);
@@ -36,8 +40,11 @@ public:
     lumbrel::ledger& ledger() { return ledger_; }
     const lumbrel::ledger& ledger() const { return ledger_; }
     const autosave& saves() const { return saves_; }
+    // Work of the tracker's own that blocks the thread; the gap rule excuses its awake time.
+    ownWork& busy() { return busy_; }
     bool suspended() const { return suspended_; }
     bool locked() const { return locked_; }
+    bool disconnected() const { return disconnected_; }
     const std::string& lastApp() const { return lastApp_; }
 
     // The foreground application's name, or the last one known.
@@ -52,7 +59,12 @@ public:
     void markAway(awayReason why, const instant& now);
     void comeBack(awayReason why, const instant& now);
     void sample(const instant& now);
-    void checkpoint(const instant& now);  // a last sample and a forced save
+    // The Windows session ends: Windows asks every top-level window whether it may
+    // (WM_QUERYENDSESSION), then tells them whether it does (WM_ENDSESSION). The history is saved
+    // once, when asked, and again when told only if that save failed. Neither save opens a box;
+    // a failure stays in the footer should the session go on.
+    void sessionMayEnd(const instant& now);
+    void sessionEnds(bool ends, const instant& now);
     bool persist(const instant& now, bool force) { return saves_.persist(ledger_, now, force, owner_); }
     // Ends the session and saves, until no session is open (one may begin inside the failure box
     // of a save). False while the save fails.
@@ -60,16 +72,20 @@ public:
     timerFigures figures(const instant& now);
 
 private:
-    bool& flag(awayReason why) { return why == awayReason::suspended ? suspended_ : locked_; }
+    bool& flag(awayReason why);
+    bool away() const { return suspended_ || locked_ || disconnected_; }
 
     desktop& os_;
     clockSource& clock_;
+    ownWork busy_;
     autosave saves_;
     lumbrel::ledger ledger_;
     windowHandle owner_;
     std::string lastApp_;
     bool suspended_ = false;
     bool locked_ = false;
+    bool disconnected_ = false;
+    bool savedForSessionEnd_ = false;  // the save when the session was asked to end succeeded
     // Today's and the session's totals between ticks, so a tick visits only what changed.
     runningTotals todayTotals_;
     runningTotals sessionTotals_;

@@ -34,6 +34,8 @@ public:
     // Registers the message Explorer broadcasts when the taskbar is created again.
     void listenForTaskbar();
     bool isTaskbarCreated(std::uint32_t message) const { return taskbarCreated_ != 0 && message == taskbarCreated_; }
+    // The number registered for "TaskbarCreated"; 0 when the registration failed.
+    std::uint32_t taskbarCreatedMessage() const { return taskbarCreated_; }
     // Adds the icon for `owner` with the last icon and tooltip shown, or `icon` and the product's
     // name before any; `added` tells whether that last attempt succeeded.
     void install(windowHandle owner, iconHandle icon);

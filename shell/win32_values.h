@@ -43,6 +43,10 @@ inline constexpr std::uint32_t dmGetDefId = wmUser;  // asked by dialog navigati
 inline constexpr std::uintptr_t pbtApmSuspend = 4;
 inline constexpr std::uintptr_t pbtApmResumeSuspend = 7;
 inline constexpr std::uintptr_t pbtApmResumeAutomatic = 18;
+inline constexpr std::uintptr_t wtsConsoleConnect = 1;
+inline constexpr std::uintptr_t wtsConsoleDisconnect = 2;
+inline constexpr std::uintptr_t wtsRemoteConnect = 3;
+inline constexpr std::uintptr_t wtsRemoteDisconnect = 4;
 inline constexpr std::uintptr_t wtsSessionLock = 7;
 inline constexpr std::uintptr_t wtsSessionUnlock = 8;
 

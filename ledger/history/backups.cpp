@@ -1,5 +1,6 @@
 #include "ledger/history/backups.h"
 
+#include <algorithm>
 #include <map>
 
 #include "ledger/history/store.h"
@@ -71,6 +72,57 @@ std::optional<calendarDate> backupDate(std::string_view name) {
         return std::nullopt;
     }
     return d;
+}
+
+namespace {
+
+// A backup's name without ".json" sorts as its age among the others, and its date; none for a name
+// of neither backup form.
+struct backupKey {
+    std::string order;
+    calendarDate date;
+};
+
+std::optional<backupKey> backupKeyOf(std::string_view name) {
+    constexpr std::size_t dailyLength = prefix.size() + 10 + suffix.size();
+    if (name.size() < dailyLength || !name.ends_with(suffix)) {
+        return std::nullopt;
+    }
+    const auto date = backupDate(std::string(name.substr(0, dailyLength - suffix.size())) + std::string(suffix));
+    if (!date) {
+        return std::nullopt;
+    }
+    // After the date: nothing (daily), or " HHMMSS" and perhaps " (n)" (before a correction).
+    const std::string_view rest = name.substr(dailyLength - suffix.size(), name.size() - dailyLength);
+    const bool correction = rest.size() >= 7 && rest[0] == ' ' &&
+                            std::all_of(rest.begin() + 1, rest.begin() + 7, [](char c) { return c >= '0' && c <= '9'; }) &&
+                            (rest.size() == 7 || rest.substr(7).starts_with(" ("));
+    if (!rest.empty() && !correction) {
+        return std::nullopt;
+    }
+    return backupKey{std::string(name.substr(0, name.size() - suffix.size())), *date};
+}
+
+}  // namespace
+
+datedBackups backupsByDate(const std::vector<std::string>& fileNames, calendarDate today) {
+    std::vector<std::pair<std::string, std::string>> past;  // order, name
+    datedBackups sorted;
+    for (const std::string& name : fileNames) {
+        if (const auto key = backupKeyOf(name)) {
+            if (key->date > today) {
+                sorted.future.push_back(name);
+            } else {
+                past.emplace_back(key->order, name);
+            }
+        }
+    }
+    std::sort(past.begin(), past.end(), std::greater<>());
+    for (auto& [order, name] : past) {
+        sorted.newestFirst.push_back(std::move(name));
+    }
+    std::sort(sorted.future.begin(), sorted.future.end());
+    return sorted;
 }
 
 std::vector<std::string> backupsToRemove(const std::vector<std::string>& fileNames, calendarDate today) {

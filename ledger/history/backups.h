@@ -37,6 +37,18 @@ std::string inBackupFolder(const std::string& historyPath, std::string_view file
 // letters, spacing or digits, a date that does not exist).
 std::optional<calendarDate> backupDate(std::string_view fileName);
 
+// The backups among the file names of a Backups folder, by the date and time in their names: the
+// daily ones ("history 2025-03-05.json") and those kept before a correction ("history 2025-03-05
+// 101500.json", "history 2025-03-05 101500 (2).json", ...). A day's daily backup is older than
+// the corrections of that day, which were made after it.
+struct datedBackups {
+    std::vector<std::string> newestFirst;  // dated today or before
+    // Dated after today: made while the clock was set wrong, or put there by hand. Never taken for
+    // the newest, whatever year they name, and never removed: the clock may be the one that is wrong.
+    std::vector<std::string> future;
+};
+datedBackups backupsByDate(const std::vector<std::string>& fileNames, calendarDate today);
+
 // Of the file names in a Backups folder, those that thinning removes on `today`: backups dated
 // before the last 14 days (today included) that are not the newest of their calendar month among
 // the 12 months before the current one. Any name not of the backups' form is never among them,

@@ -1,6 +1,6 @@
 #include "ledger/history/correction_backup.h"
 
-#include <memory>
+#include <vector>
 
 #include "ledger/history/backups.h"
 #include "ledger/time/date_text.h"
@@ -30,34 +30,14 @@ std::string correctionBackupName(const instant& at) {
 
 result<std::string> keepCorrectionBackup(const std::string& historyPath, const std::string& name,
                                          std::string_view bytes, fileOps& files) {
-    if (status failed = files.makeFolders(backupFolder(historyPath)); !failed.ok()) {
+    if (status failed = files.makeFoldersDurably(backupFolder(historyPath)); !failed.ok()) {
         return failed.error();
     }
-    for (int n = 1;; ++n) {
-        const std::string target = inBackupFolder(historyPath, numbered(name, n));
-        bool exists = false;
-        auto created = files.createNew(target, exists);
-        if (!created) {
-            if (exists && n < maxNumberedNames) {
-                continue;
-            }
-            return created.err();
-        }
-        std::unique_ptr<openFile> file = std::move(created.value());
-        status failed = file->write(bytes);
-        if (failed.ok()) {
-            failed = file->flush();
-        }
-        const status closed = file->close();
-        if (failed.ok() && !closed.ok()) {
-            failed = closed;
-        }
-        if (!failed.ok()) {
-            files.remove(target);
-            return failed.error();
-        }
-        return target;
+    std::vector<std::string> targets;
+    for (int n = 1; n < maxNumberedNames; ++n) {
+        targets.push_back(inBackupFolder(historyPath, numbered(name, n)));
     }
+    return files.writeWhole(targets, [bytes](openFile& file) { return file.write(bytes); });
 }
 
 }  // namespace lumbrel

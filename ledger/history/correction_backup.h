@@ -16,9 +16,10 @@ namespace lumbrel {
 std::string correctionBackupName(const instant& at);
 
 // Writes `bytes` to a new file `name` in the Backups folder of `historyPath` (made when missing),
-// flushed to the disk. An existing file is never written over: a name taken already becomes
-// "history 2025-03-05 101500 (2).json", and so on. Gives the path written; on an error nothing is
-// left behind.
+// whole under that name or not there at all, and on the disk with its name before this returns,
+// so that a history changed afterwards never outlives its backup. An existing file is never
+// written over: a name taken already becomes "history 2025-03-05 101500 (2).json", and so on.
+// Gives the path written; on an error nothing is left behind.
 result<std::string> keepCorrectionBackup(const std::string& historyPath, const std::string& name,
                                          std::string_view bytes, fileOps& files);
 

@@ -24,7 +24,7 @@ result<dailyBackup> keepDailyBackup(const std::string& historyPath, calendarDate
     }
     const std::string folder = backupFolder(historyPath);
     const std::string target = backupPath(historyPath, today);
-    if (status made = files.makeFolders(folder); !made.ok()) {
+    if (status made = files.makeFoldersDurably(folder); !made.ok()) {
         return made.error().wrap("could not make the folder " + folder + ": ");
     }
     const auto existing = files.identify(target);
@@ -52,7 +52,7 @@ result<dailyBackup> keepDailyBackup(const std::string& historyPath, calendarDate
 
 result<std::string> moveIntoBackups(const std::string& path, const std::string& historyPath, fileOps& files) {
     const std::string folder = backupFolder(historyPath);
-    if (status made = files.makeFolders(folder); !made.ok()) {
+    if (status made = files.makeFoldersDurably(folder); !made.ok()) {
         return made.error().wrap("could not make the folder " + folder + ": ");
     }
     const std::size_t slash = path.find_last_of("\\/");
@@ -72,6 +72,13 @@ result<std::string> moveIntoBackups(const std::string& path, const std::string& 
         }
         if (status moved = files.moveToNew(path, target); !moved.ok()) {
             return moved.error();
+        }
+        // The name it had is gone from its folder and the new one is in Backups: both on the
+        // disk, or a power loss could leave it under neither. The move itself has happened, so a
+        // flush that fails does not make it a failure.
+        (void)files.flushFolder(folder);
+        if (const std::string from = folderOf(path); !from.empty()) {
+            (void)files.flushFolder(from);
         }
         return target;
     }

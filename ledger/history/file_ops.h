@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -101,14 +102,34 @@ public:
     // Waits before such a retry. Tests count the waits instead of sleeping.
     virtual void pause(std::chrono::milliseconds wait) = 0;
 
-    // For the backups and the copies kept beside the history (file_ops_folders.cpp: the same on
-    // every platform, through std::filesystem; tests on files of their own replace them).
-    // The file `from` under the new name `to` as well, which must not exist: a hard link where
-    // the volume has them (`linked`), else a copy, made under a temporary name and moved into
-    // place so that `to` is never half written.
-    virtual status linkOrCopy(const std::string& from, const std::string& to, bool& linked);
-    // Moves `from` to `to`, which must not exist; never replaces a file.
+    // For the backups and the copies kept beside the history. A file that a power loss may cut
+    // off is never under a name that someone will look for: it is written under a temporary
+    // name, flushed, then moved to its name with moveToNew, and the folder flushed.
+    //
+    // Moves `from` to `to` in one step and never over a file: when `to` exists it is an error and
+    // nothing moves. On Windows the call returns once the move is on the disk (write-through);
+    // elsewhere flushFolder does that.
     virtual status moveToNew(const std::string& from, const std::string& to);
+    // Writes a folder's own changes (names made, moved or removed in it) to the disk, so that they
+    // survive a power loss. A file system that cannot flush a folder is no error: it writes its
+    // names in order, or not at all. Files in memory have nothing to flush.
+    virtual status flushFolder(const std::string& folder);
+    // `to` as a second name of the file `from`; an error where the volume has no hard links or
+    // `to` exists (file_ops_folders.cpp, through std::filesystem on every platform).
+    virtual status hardLink(const std::string& from, const std::string& to);
+    // The file `from` under the new name `to` as well, which must not exist: a hard link where
+    // the volume has them (`linked`), else a copy written as above, so that `to` is never half
+    // written. The folder of `to` is flushed either way.
+    virtual status linkOrCopy(const std::string& from, const std::string& to, bool& linked);
+    // makeFolders, and each folder it made announced in the folder above it on the disk
+    // (flushFolder), so that what is then put in the new folder cannot outlive its name.
+    status makeFoldersDurably(const std::string& folder);
+    // A new file that is whole under its name or not there at all: `write` fills a new temporary
+    // file beside the first of `targets` (full paths, all in one folder), which is flushed and
+    // closed, then moved to the first target that is free, and the folder is flushed. Gives the
+    // path it took; on an error nothing is left behind.
+    result<std::string> writeWhole(const std::vector<std::string>& targets,
+                                   const std::function<status(openFile&)>& write);
 };
 
 // The block in which files are read piece by piece: the saves' readPart hands bytes on in it, and

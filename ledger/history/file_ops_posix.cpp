@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -224,12 +225,35 @@ public:
             return systemError("rename " + from, to);
         }
         // The rename is durable only once the folder's entry is on disk.
-        const std::string folder = parentOf(to);
+        return flushFolder(parentOf(to));
+    }
+
+    status moveToNew(const std::string& from, const std::string& to) override {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+            return {};
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+            return systemError("rename " + from, to);
+        }
+        // A file system without that rename (some network and FUSE ones): a second name, which
+        // is never made over a file, then the first one removed.
+        if (::link(from.c_str(), to.c_str()) != 0) {
+            return systemError("link " + from, to);
+        }
+        if (::unlink(from.c_str()) != 0) {
+            const error failed = systemError("unlink", from);
+            ::unlink(to.c_str());
+            return failed;
+        }
+        return {};
+    }
+
+    status flushFolder(const std::string& folder) override {
         descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (fd.get() < 0) {
             return systemError("open", folder);
         }
-        // Some file systems cannot sync a folder (EINVAL); the rename itself has happened.
+        // Some file systems cannot sync a folder (EINVAL); they have no other way to be asked.
         if (::fsync(fd.get()) != 0 && errno != EINVAL) {
             return systemError("sync", folder);
         }

@@ -311,6 +311,43 @@ public:
         return {};
     }
 
+    status moveToNew(const std::string& from, const std::string& to) override {
+        // Without MOVEFILE_REPLACE_EXISTING an existing `to` makes it fail (ERROR_ALREADY_EXISTS);
+        // write-through makes it return once the move is on the disk.
+        if (!MoveFileExW(widePath(from).c_str(), widePath(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+            return win32Error(GetLastError(), "move " + from + " to", to);
+        }
+        return {};
+    }
+
+    status flushFolder(const std::string& folder) override {
+        // "D:" alone would name the current folder of drive D; with the separator it is its root.
+        std::wstring name = widePath(folder);
+        if (!name.empty() && name.back() == L':') {
+            name += L'\\';
+        }
+        // A folder opens as a handle only with backup semantics; FlushFileBuffers wants it
+        // writable, and then commits the folder's names (NTFS, ReFS, FAT, exFAT).
+        const kernelHandle handle = fileHandle(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!handle) {
+            const DWORD code = GetLastError();
+            // A folder that may not be opened for writing (a share, a policy) still had its
+            // moves written through.
+            return code == ERROR_ACCESS_DENIED ? status() : status(win32Error(code, "open", folder));
+        }
+        if (!FlushFileBuffers(handle.get())) {
+            const DWORD code = GetLastError();
+            // What a file system that cannot flush a folder answers (network shares, older drivers).
+            if (code != ERROR_INVALID_FUNCTION && code != ERROR_NOT_SUPPORTED && code != ERROR_INVALID_PARAMETER &&
+                code != ERROR_ACCESS_DENIED) {
+                return win32Error(code, "flush", folder);
+            }
+        }
+        return {};
+    }
+
     result<std::optional<fileIdentity>> identify(const std::string& path) override {
         // Asking for the attributes alone meets no share mode, so a file that another program
         // holds can still be told apart; the handle is closed before any replacement.

@@ -290,9 +290,10 @@ namespace {
 template <class WriteText, class Replace>
 result<saveOutcome> writeThenReplace(const std::string& path, WriteText writeText, fileOps& files,
                                      Replace replace) {
-    // A bare file name lies in the working folder, which exists: there is nothing to create.
+    // A bare file name lies in the working folder, which exists: there is nothing to create. A
+    // folder made here is on the disk before the file that goes in it.
     if (const std::string folder = folderOf(path); !folder.empty()) {
-        if (auto failed = files.makeFolders(folder); !failed.ok()) {
+        if (auto failed = files.makeFoldersDurably(folder); !failed.ok()) {
             return failed.error();
         }
     }

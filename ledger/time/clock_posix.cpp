@@ -16,4 +16,13 @@ instant systemClock::now() {
     return t;
 }
 
+std::optional<duration> systemClock::awake() {
+    // On Linux CLOCK_MONOTONIC stops while the machine is suspended.
+    timespec t{};
+    if (clock_gettime(CLOCK_MONOTONIC, &t) != 0) {
+        return std::nullopt;
+    }
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
 }  // namespace lumbrel

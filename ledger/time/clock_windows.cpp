@@ -19,4 +19,16 @@ instant systemClock::now() {
     return t;
 }
 
+std::optional<duration> systemClock::awake() {
+    // The unbiased interrupt time leaves out the time spent asleep or hibernating. Of the calls
+    // that give it, this one is in kernel32 since Windows 7 and in Wine; the precise one
+    // (QueryUnbiasedInterruptTimePrecise) needs Windows 10 and Wine 8 lacks it, and the grain of
+    // a clock tick (about 16 ms) is plenty for work that matters when it takes seconds.
+    ULONGLONG units = 0;  // of 100 ns
+    if (!QueryUnbiasedInterruptTime(&units)) {
+        return std::nullopt;
+    }
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(units) * 100);
+}
+
 }  // namespace lumbrel

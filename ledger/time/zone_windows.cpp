@@ -3,11 +3,13 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "ledger/base/registry_watch_windows.h"
 #include "ledger/time/file_time_windows.h"
 #include "ledger/time/zone.h"
 #include "ledger/time/zone_rules_windows.h"
+#include "ledger/time/zone_years.h"
 
 namespace lumbrel {
 
@@ -111,14 +113,21 @@ std::int32_t localOffsetAt(std::int64_t unixSeconds) {
     }
     const FILETIME utcTime = fileTimeOf((unixSeconds - fileTimeEpochUnixSeconds) * fileTimeTicksPerSecond);
     SYSTEMTIME utc{};
-    SYSTEMTIME local{};
-    FILETIME localTime{};
-    TIME_ZONE_INFORMATION rules{};
-    if (!FileTimeToSystemTime(&utcTime, &utc) || !rulesForYear(s, utc.wYear, rules) ||
-        !SystemTimeToTzSpecificLocalTime(&rules, &utc, &local) || !SystemTimeToFileTime(&local, &localTime)) {
+    if (!FileTimeToSystemTime(&utcTime, &utc)) {
         return zone.standardOffset;
     }
-    return static_cast<std::int32_t>((ticksOf(localTime) - ticksOf(utcTime)) / fileTimeTicksPerSecond);
+    // The rules are those of the local year, which around New Year is not the UTC year.
+    const auto offsetUnder = [&](std::int64_t year) -> std::optional<std::int32_t> {
+        SYSTEMTIME local{};
+        FILETIME localTime{};
+        TIME_ZONE_INFORMATION rules{};
+        if (year < 1601 || year > 30827 || !rulesForYear(s, static_cast<USHORT>(year), rules) ||
+            !SystemTimeToTzSpecificLocalTime(&rules, &utc, &local) || !SystemTimeToFileTime(&local, &localTime)) {
+            return std::nullopt;
+        }
+        return static_cast<std::int32_t>((ticksOf(localTime) - ticksOf(utcTime)) / fileTimeTicksPerSecond);
+    };
+    return offsetByLocalYear(unixSeconds, offsetUnder).value_or(zone.standardOffset);
 }
 
 namespace {

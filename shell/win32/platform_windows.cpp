@@ -118,6 +118,10 @@ bool win32Desktop::postMessage(windowHandle window, std::uint32_t message, wpara
     return PostMessageW(native(window), message, w, l) != 0;
 }
 
+bool win32Desktop::allowMessageFromLowerLevels(windowHandle window, std::uint32_t message) {
+    return ChangeWindowMessageFilterEx(native(window), message, MSGFLT_ALLOW, nullptr) != 0;
+}
+
 // SetProcessDpiAwarenessContext arrived with Windows 10 1703; before it, system awareness is the
 // best the process can ask for. The manifest normally settles it before this runs.
 bool win32Desktop::setProcessDpiAware() {

@@ -45,6 +45,7 @@ public:
     windowHandle findWindow(const std::u16string& className) override;
     bool allowSetForegroundWindow(std::uint32_t processId) override;
     bool postMessage(windowHandle window, std::uint32_t message, wparam w, lparam l) override;
+    bool allowMessageFromLowerLevels(windowHandle window, std::uint32_t message) override;
 
     bool setProcessDpiAware() override;
     std::uint32_t dpiForSystem() override;
@@ -113,6 +114,8 @@ public:
     std::vector<windowHandle> childWindows(windowHandle parent) override;
 
 private:
+    // First, so it is entered before any other work of the desktop and left after all of it.
+    comApartment com_;
     std::vector<ATOM> classes_;  // registered here; their windows' messages go to their `Handler`
     // wtsapi32.dll, loaded on first need and kept for the rest of the run; absent is allowed.
     libraryHandle wtsapi_;

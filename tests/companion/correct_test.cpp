@@ -94,8 +94,8 @@ TEST_F(CorrectCommand, BadArgumentsAreUsageErrorsAndTouchNothing) {
         {"correct", path, "--to", "2025-03-05 10:00", "--as", "away"},
         {"correct", path, "--from", "2025-03-05 09:00", "--as", "away"},
         {"correct", path, "--from", "2025-03-05 09:00", "--to", "2025-03-05 10:00"},
-        {"correct", path, "--from", "2025-03-05", "--to", "2025-03-05 10:00", "--as", "away"},
-        {"correct", path, "--from", "2025-03-05 9:00", "--to", "2025-03-05 10:00", "--as", "away"},
+        {"correct", path, "--from", "2025-03-05 9", "--to", "2025-03-05 10:00", "--as", "away"},
+        {"correct", path, "--from", "9h00", "--to", "2025-03-05 10:00", "--as", "away"},
         {"correct", path, "--from", "2025-02-30 09:00", "--to", "2025-03-05 10:00", "--as", "away"},
         {"correct", path, "--from", "2025-03-05 24:00", "--to", "2025-03-05 10:00", "--as", "away"},
         {"correct", path, "--from", "2025-03-05 09:00", "--to", "2025-03-05 10:60", "--as", "away"},
@@ -112,6 +112,75 @@ TEST_F(CorrectCommand, BadArgumentsAreUsageErrorsAndTouchNothing) {
         EXPECT_EQ(testing::readFile(path), threeSpans) << joined;
         EXPECT_FALSE(std::filesystem::exists(testing::fsPath(folder_.path("Backups")))) << joined;
     }
+}
+
+TEST_F(CorrectCommand, TimesAreReadAsPeopleTypeThem) {
+    // The clock reads 2025-03-05 12:00 (UTC, the local zone here).
+    const struct {
+        const char* from;
+        const char* to;
+        std::string said;
+    } cases[] = {
+        {"9:30", "10:15", "0:30:00 of Active time and 0:15:00 of Idle time in 3 spans becomes Write report.\n"},
+        {"2025-03-05 9:30", "2025-3-5 10:15:00", "0:30:00 of Active time and 0:15:00 of Idle time in 3 spans becomes Write report.\n"},
+        {"2025-03-05", "2025-03-05", "1:15:00 of Active time and 0:15:00 of Idle time in 3 spans becomes Write report.\n"},
+        {"2025-03-05 10:00", "2025-03-05", "0:30:00 of Active time in 1 span becomes Write report.\n"},
+    };
+    for (const auto& c : cases) {
+        testing::writeFile(path, threeSpans);
+        ASSERT_EQ(run({"correct", path, "--from", c.from, "--to", c.to, "--as", "task:Write report"}), 0)
+            << c.from << " " << c.to << ": " << err.text;
+        EXPECT_TRUE(out.text.starts_with(c.said)) << c.from << " " << c.to << ": " << out.text;
+    }
+
+    const struct {
+        const char* from;
+        const char* to;
+        std::string message;
+    } wrong[] = {
+        {"2026-02-30 09:00", "10:00", "--from: February 2026 has no day 30"},
+        {"9:00", "2025-13-01", "--to: 2025 has no month 13"},
+        {"9:00", "24:00", "--to: 24:00 is not a time of day"},
+        {"nine", "10:00", "--from: \"nine\" is not a date and time like 2025-03-05 09:30"},
+    };
+    for (const auto& c : wrong) {
+        testing::writeFile(path, threeSpans);
+        EXPECT_EQ(run({"correct", path, "--from", c.from, "--to", c.to, "--as", "away"}), 2) << c.message;
+        EXPECT_EQ(err.text, "lumbrel correct: " + c.message + "\nRun with --help for more information.\n");
+        EXPECT_EQ(testing::readFile(path), threeSpans) << c.message;
+    }
+}
+
+// Berlin's clocks went forward at 02:00 on 2025-03-30 and back at 03:00 on 2025-10-26.
+//   UTC     00:00        00:30          01:00        01:30         02:00
+//   local   02:00+02     02:30+02       02:00+01     02:30+01      03:00+01
+//   spans   [Active code                                           )
+TEST_F(CorrectCommand, TheClocksSkippedAndRepeatedHoursAreToldApart) {
+    LUMBREL_SKIP_UNLESS_ZONE_SETTABLE();
+    const testing::scopedZone berlin(testing::berlin);
+    const std::string autumn =
+        R"({"Version":1,"Tasks":[],"History":[)"
+        R"({"Start":"2025-10-26T02:00:00+02:00","End":"2025-10-26T03:00:00+01:00","TaskID":0,"TaskName":"","App":"code","Kind":"Active"}],)"
+        R"("Current":null,"SessionStart":"0001-01-01T00:00:00Z","NextTaskID":0})"
+        "\n";
+    testing::writeFile(path, autumn);
+    EXPECT_EQ(run({"correct", path, "--from", "2025-03-30 02:30", "--to", "2025-03-30 03:00", "--as", "away"}), 2);
+    EXPECT_EQ(err.text,
+              "lumbrel correct: --from: 02:30 does not exist on 2025-03-30: clocks went forward at 02:00\n"
+              "Run with --help for more information.\n");
+
+    // From the first 02:30 to the second: the hour between the two showings.
+    ASSERT_EQ(run({"correct", path, "--from", "2025-10-26 02:30", "--to", "2025-10-26 02:30+01:00", "--as", "away"}),
+              0)
+        << err.text;
+    EXPECT_TRUE(out.text.starts_with("1:00:00 of Active time in 1 span becomes Away.\n")) << out.text;
+    const auto corrected = loadExisting(path);
+    ASSERT_TRUE(corrected);
+    const auto& spans = corrected.value().History;
+    ASSERT_EQ(spans.size(), 3u);
+    EXPECT_EQ(formatRfc3339(spans[1].Start), "2025-10-26T02:30:00+02:00");
+    EXPECT_EQ(formatRfc3339(spans[1].End), "2025-10-26T02:30:00+01:00");
+    EXPECT_EQ(spans[1].Kind, kind::away);
 }
 
 TEST_F(CorrectCommand, RefusalsExitOneAndLeaveTheFileAsItWas) {
@@ -158,6 +227,25 @@ TEST_F(CorrectCommand, RefusalsExitOneAndLeaveTheFileAsItWas) {
     EXPECT_EQ(err.text, "lumbrel correct: no file at " + missing + "\n");
     EXPECT_FALSE(std::filesystem::exists(testing::fsPath(missing)));
     EXPECT_FALSE(std::filesystem::exists(testing::fsPath(folder_.path("Backups"))));
+}
+
+// The hour after the last span was not tracked; the command runs at 12:00, so the time after it
+// has not happened yet.
+TEST_F(CorrectCommand, UntrackedTimeIsAddedUpToNow) {
+    ASSERT_EQ(run({"correct", path, "--from", "2025-03-05 11:00", "--to", "2025-03-05 13:00", "--as", "task:Write report"}),
+              0)
+        << err.text;
+    EXPECT_EQ(out.text, "1:00:00 of untracked time becomes Write report.\n"
+                        "The history as it stood is kept in " +
+                            folder_.path("Backups/history 2025-03-05 120000.json") + "\n");
+    const std::string added =
+        R"({"Start":"2025-03-05T11:00:00Z","End":"2025-03-05T12:00:00Z","TaskID":2,"TaskName":"Write report","App":"","Kind":"Active"}],)";
+    std::string expected = threeSpans;
+    const std::string lastSpanEnd = R"("Kind":"Active"}],)";
+    expected.replace(expected.rfind(lastSpanEnd), lastSpanEnd.size(), R"("Kind":"Active"},)" + added);
+    EXPECT_EQ(testing::readFile(path), expected);
+    EXPECT_EQ(run({"check", path}), 0);
+    EXPECT_EQ(out.text, "2 tasks, 4 spans, first day 2025-03-05, last day 2025-03-05\n");
 }
 
 TEST_F(CorrectCommand, ARangeWithNothingTrackedLeavesTheFileAlone) {

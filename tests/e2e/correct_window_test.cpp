@@ -87,7 +87,8 @@ TEST(CorrectWindow, CorrectsUndoesAndClosesFromTheKeyboard) {
 
     // Ctrl+Z in the field undoes the correction, not the typing.
     PostMessageW(focusOf(window), WM_CHAR, 0x1A, 1);
-    EXPECT_EQ(waitForText(control(ids::correctSummary), "Undone: " + summary + "."), "Undone: " + summary + ".");
+    const std::string takenBack = "Took back: Write report for 0:30:00 of Active time.";
+    EXPECT_EQ(waitForText(control(ids::correctSummary), takenBack), takenBack);
     EXPECT_TRUE(app.history().waitFor(
         [&](const nlohmann::json& l) { return spansOf(l) == std::vector<std::string>{"0 Active 2025-01-06T09:00:00Z"}; }));
     EXPECT_EQ(textOf(control(ids::correctTo)), "2025-01-06 10:45");

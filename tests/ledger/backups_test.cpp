@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
 #include "ledger/history/daily_backup.h"
 #include "tests/ledger/labelled_cases.h"
+#include "tests/ledger/power_loss_files.h"
 #include "tests/ledger/temp_folder.h"
 
 namespace lumbrel {
@@ -44,6 +46,34 @@ TEST(Backups, OnlyTheExactNameFormIsABackup) {
 TEST(Backups, PathsBesideTheHistory) {
     EXPECT_EQ(backupPath("C:\\Users\\a\\history.json", {2025, 3, 4}), "C:\\Users\\a\\Backups\\history 2025-03-04.json");
     EXPECT_EQ(backupPath("/home/a/history.json", {2025, 12, 31}), "/home/a/Backups/history 2025-12-31.json");
+}
+
+// The rescue takes the first backup of this order that loads.
+TEST(Backups, TheNewestByDateAmongThoseNotInTheFuture) {
+    const std::vector<std::string> names = {
+        "history 2025-03-04.json",
+        "history 2099-12-31.json",              // a name put there by hand
+        "history 2025-03-05.json",              // tomorrow: the clock was set wrong once
+        "history 2025-03-04 101500.json",       // a correction after the day's backup
+        "history 2025-03-04 101500 (2).json",   // a second one within that second
+        "history 2025-03-04 235959.json",       // later today than now: still today
+        "history 2025-02-28.json",
+        "history 2025-03-04 1015.json",         // no backup's name
+        "history (conflicted copy 2025-03-04 101010).json",
+        "history.json",
+    };
+    const datedBackups sorted = backupsByDate(names, {2025, 3, 4});
+    EXPECT_EQ(sorted.newestFirst,
+              (std::vector<std::string>{"history 2025-03-04 235959.json", "history 2025-03-04 101500 (2).json",
+                                        "history 2025-03-04 101500.json", "history 2025-03-04.json",
+                                        "history 2025-02-28.json"}));
+    EXPECT_EQ(sorted.future, (std::vector<std::string>{"history 2025-03-05.json", "history 2099-12-31.json"}));
+    // A day on, yesterday's future is today's.
+    EXPECT_EQ(backupsByDate(names, {2025, 3, 5}).newestFirst.front(), "history 2025-03-05.json");
+    // Thinning leaves them alone, however far ahead they are dated.
+    const auto removed = backupsToRemove(names, {2025, 3, 4});
+    EXPECT_EQ(std::count(removed.begin(), removed.end(), "history 2099-12-31.json"), 0);
+    EXPECT_EQ(std::count(removed.begin(), removed.end(), "history 2025-03-05.json"), 0);
 }
 
 // Daily backups over a year and a half: on 2025-03-20 the last 14 days stay (Mar 7 to 20, and
@@ -151,6 +181,45 @@ TEST(DailyBackup, MovingACopyIntoBackupsNeverReplacesOne) {
               folder.path("Backups/history (conflicted copy 2025-03-04 101010) (2).json"));
     EXPECT_EQ(readFile(folder.path("Backups/history (conflicted copy 2025-03-04 101010).json")), "one\n");
     EXPECT_FALSE(std::filesystem::exists(testing::fsPath(copy)));
+}
+
+// On a volume without hard links the backup is a copy. Whatever a power loss keeps of its steps,
+// the file under the backup's name is the history whole, or not there; once the backup was made,
+// it is there, also when its folder was made for it.
+TEST(DailyBackup, ACopyIsWholeOrAbsentAfterAPowerLossAtAnyMoment) {
+    for (const bool folderThere : {false, true}) {
+        testing::powerLossFiles disk;
+        const std::string history = "/home/user/history.json";
+        const std::string bytes(100'000, 'h');
+        disk.haveFile(history, bytes);
+        if (folderThere) {
+            disk.haveFolder("/home/user/Backups");
+        }
+        const result<dailyBackup> made = keepDailyBackup(history, {2025, 3, 4}, disk);
+        ASSERT_TRUE(made.ok()) << made.err().text;
+        EXPECT_TRUE(made.value().made);
+        EXPECT_FALSE(made.value().linked);
+        const std::string backup = "/home/user/Backups/history 2025-03-04.json";
+        const auto verdict = disk.everyPowerLoss(
+            [&](const testing::powerLossFiles::diskImage& image, bool allSteps) -> std::optional<std::string> {
+                const auto kept = image.find(backup);
+                if (kept != image.end() && kept->second.bytes != bytes) {
+                    return "the backup holds " + std::to_string(kept->second.bytes.size()) + " bytes";
+                }
+                if (allSteps && kept == image.end()) {
+                    return std::string("the backup was made but is not on the disk");
+                }
+                if (image.at(history).bytes != bytes) {
+                    return std::string("the history changed");
+                }
+                return std::nullopt;
+            });
+        std::string told;
+        for (const std::string& c : verdict.complaints) {
+            told += c + "\n";
+        }
+        EXPECT_TRUE(verdict.complaints.empty()) << (folderThere ? "folder there\n" : "folder made\n") << told;
+    }
 }
 
 }  // namespace

@@ -170,5 +170,28 @@ TEST(PosixFiles, ReplacingMovesTheFileOverTheOldOne) {
     EXPECT_EQ(failed.error().text, "rename " + temp.path("gone") + " " + temp.path("old") + ": No such file or directory");
 }
 
+TEST(PosixFiles, MovingToANewNameNeverReplacesAFile) {
+    const tempFolder temp;
+    writeFile(temp.path("whole.tmp"), "whole");
+    writeFile(temp.path("taken"), "someone's");
+    const status refused = systemFiles().moveToNew(temp.path("whole.tmp"), temp.path("taken"));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, EEXIST);
+    EXPECT_EQ(testing::readFile(temp.path("taken")), "someone's");
+    EXPECT_EQ(testing::readFile(temp.path("whole.tmp")), "whole");
+
+    ASSERT_TRUE(systemFiles().moveToNew(temp.path("whole.tmp"), temp.path("free")).ok());
+    EXPECT_EQ(testing::namesIn(temp.path("")), (std::set<std::string>{"free", "taken"}));
+    EXPECT_EQ(testing::readFile(temp.path("free")), "whole");
+}
+
+TEST(PosixFiles, AFolderIsFlushedAndAMissingOneIsAnError) {
+    const tempFolder temp;
+    EXPECT_TRUE(systemFiles().flushFolder(temp.path("")).ok());
+    const status missing = systemFiles().flushFolder(temp.path("none"));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().text, "open " + temp.path("none") + ": No such file or directory");
+}
+
 }  // namespace
 }  // namespace lumbrel

@@ -29,6 +29,9 @@ public:
     bool isFolder(const std::string& path) override { return real().isFolder(path); }
     bool isBriefLock(const error& e) override { return real().isBriefLock(e); }
     void pause(std::chrono::milliseconds) override {}  // never slept
+    status moveToNew(const std::string& from, const std::string& to) override { return real().moveToNew(from, to); }
+    status flushFolder(const std::string& folder) override { return real().flushFolder(folder); }
+    status hardLink(const std::string& from, const std::string& to) override { return real().hardLink(from, to); }
 
 protected:
     static fileOps& real() { return systemFiles(); }

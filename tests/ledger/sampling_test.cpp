@@ -269,13 +269,14 @@ TEST(Sampling, TheMonotonicReadingDecidesOverTheWallClock) {
               {"Active A 09:00:00..09:10:00", "Active A 09:10:00..09:10:01 open"}},
          }},
         // wall     09:10:00  09:10:01
-        // mono     09:10:00  09:11:00   a minute passed that the wall clock does not show
+        // mono     09:10:00  09:11:00   a minute passed that the wall clock does not show: a clock
+        //                               that ran fast, set back 59 s, whose last 59 s were not real
         // spans    [Active A)[Away---)[Active A ...
         {"monotonic time passed, wall clock did not",
          span(kind::active, "A", "09:00:00", "09:10:00"),
          {
              {wallShifted(at("09:11:00"), -59s), 0s, "A",
-              {"Active A 09:00:00..09:10:00", "Away 09:10:00..09:11:00", "Active A 09:11:00..09:11:00 open"}},
+              {"Active A 09:00:00..09:09:01", "Away 09:10:00..09:11:00", "Active A 09:11:00..09:11:00 open"}},
          }},
     };
     for (const scenario& s : scenarios) {
@@ -329,6 +330,7 @@ TEST(Sampling, AWallClockChangeSplitsTheSpan) {
         entry open;
         std::vector<sampleAt> samples;
         std::vector<std::string> wallAfter;  // closed spans, then the open one, by wall clock
+        duration repeated{0};                // wall-clock time the step back took off a span
     } cases[] = {
         // wall  09:00 .. 09:10:00 | 08:10:01  08:10:02
         {"set back an hour",
@@ -346,7 +348,8 @@ TEST(Sampling, AWallClockChangeSplitsTheSpan) {
         {"set back by a second and a half",
          span(kind::active, "A", "09:00:00", "09:10:00"),
          {{wallShifted(at("09:10:01"), -1500ms), 0s, "A"}},
-         {"Active A 09:00:00..09:10:00", "Active A 09:09:58.5..09:09:59.5 open"}},
+         {"Active A 09:00:00..09:09:58.5", "Active A 09:09:58.5..09:09:59.5 open"},
+         1500ms},
         {"set back while idle, then input returns",
          span(kind::idle, "", "09:00:00", "09:10:00"),
          {{wallShifted(at("09:10:01"), -1h), 601s, "A"}, {wallShifted(at("09:10:05"), -1h), 2s, "A"}},
@@ -377,14 +380,57 @@ TEST(Sampling, AWallClockChangeSplitsTheSpan) {
         EXPECT_EQ(wallSpans(l), c.wallAfter) << c.label;
 
         // Each span runs forwards on its wall clock for the time that passed, and the spans
-        // together cover the session without gap or overlap in monotonic time.
+        // together cover the session without overlap in monotonic time, and without gap but the
+        // seconds a step back repeated.
         duration tracked{0};
         for (const entry& e : l.entries()) {
             EXPECT_LE(wallOnly(e.Start), wallOnly(e.End)) << c.label << ": " << timeline::describe(e);
             EXPECT_EQ(wallOnly(e.End) - wallOnly(e.Start), e.End - e.Start) << c.label << ": " << timeline::describe(e);
             tracked += e.End - e.Start;
         }
-        EXPECT_EQ(tracked, l.Current->End - c.open.Start) << c.label;
+        EXPECT_EQ(tracked + c.repeated, l.Current->End - c.open.Start) << c.label;
+    }
+}
+
+// A clock that ran fast and is set straight back (as time synchronisation does when it is off by
+// more than a second) would repeat the end of the open span. A step back shorter than that span
+// ends it where the continued span starts on the new wall clock; a longer step leaves it whole.
+//
+// wall     09:00:00 ........ 09:10:00 | 09:09:59 (two seconds back, one second later)
+// spans    [Active A--------)09:09:58 [Active A 09:09:58..09:09:59 open
+TEST(Sampling, AStepBackShorterThanTheSpanEndsItWhereTheNextStarts) {
+    using timeline::wallOnly;
+    using timeline::wallShifted;
+    const struct {
+        const char* label;
+        entry open;
+        duration step;
+        std::vector<std::string> wallAfter;
+    } cases[] = {
+        {"two seconds back", span(kind::active, "A", "09:00:00", "09:10:00"), -2s,
+         {"Active A 09:00:00..09:09:58", "Active A 09:09:58..09:09:59 open"}},
+        {"half a minute back", span(kind::active, "A", "09:00:00", "09:10:00"), -30s,
+         {"Active A 09:00:00..09:09:30", "Active A 09:09:30..09:09:31 open"}},
+        {"half a minute back while idle", span(kind::idle, "", "09:00:00", "09:10:00"), -30s,
+         {"Idle 09:00:00..09:09:30", "Idle 09:09:30..09:09:31 open"}},
+        // Longer than the span: the time before it is repeated too, and the span stays whole.
+        {"an hour back", span(kind::active, "A", "09:00:00", "09:10:00"), -1h,
+         {"Active A 09:00:00..09:10:00", "Active A 08:10:00..08:10:01 open"}},
+        {"half a minute back on a span of twenty seconds", span(kind::active, "A", "09:09:40", "09:10:00"), -30s,
+         {"Active A 09:09:40..09:10:00", "Active A 09:09:30..09:09:31 open"}},
+        {"exactly the span's length back", span(kind::active, "A", "09:09:30", "09:10:00"), -30s,
+         {"Active A 09:09:30..09:10:00", "Active A 09:09:30..09:09:31 open"}},
+    };
+    for (const auto& c : cases) {
+        ledger l = timeline::sessionWith(c.open);
+        l.sample(wallShifted(at("09:10:01"), c.step), c.open.Kind == kind::idle ? 610s : 0s, "A");
+        EXPECT_EQ(wallSpans(l), c.wallAfter) << c.label;
+        // The span is as long in memory as in the file, which holds wall clocks only, so the
+        // status line and a report read from the file agree.
+        ASSERT_EQ(l.History.size(), 1u) << c.label;
+        const entry closed = l.History[0];
+        EXPECT_EQ(closed.End - closed.Start, wallOnly(closed.End) - wallOnly(closed.Start)) << c.label;
+        EXPECT_LE(closed.End, l.Current->Start) << c.label << ", by the monotonic clock";
     }
 }
 

@@ -201,7 +201,8 @@ protected:
         EXPECT_EQ(os.boxes[0].text,
                   "Your tracking history was changed by another program while this app was running, so it was left "
                   "exactly as it is:\n\n" + std::string(historyFile) +
-                      "\n\nThis app saves its tracking beside it from now on:\n\n" + beside);
+                      "\n\nThis app saves its tracking beside it from now on:\n\n" + beside +
+                      "\n\nThe next start offers to merge it into your history.");
 
         for (int i = 0; i < 3; ++i) {
             tickAfter(seconds(5));

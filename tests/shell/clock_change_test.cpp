@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 
 #include "ledger/periods.h"
@@ -51,18 +52,25 @@ TEST_P(clockChange, statusLineAndFileAgree) {
 
     const result<ledger> reloaded = load(historyFile, files);
     ASSERT_TRUE(reloaded) << reloaded.err().text;
+    // A step of up to a second is the wall clock's own wander, which the written times follow; a
+    // step back shorter than the minute-long span before it takes the repeated seconds off that span.
+    const duration shift = GetParam().shift;
+    const bool followed = shift <= seconds(1) && shift > -minutes(1);
     duration sessionActive{0};
+    std::optional<entry> before;
     for (const entry& e : reloaded.value().History) {
         EXPECT_LE(e.Start, e.End) << formatRfc3339(e.Start) << " " << formatRfc3339(e.End);
+        if (before && followed) {
+            EXPECT_LE(before->End, e.Start) << "overlapping spans: " << formatRfc3339(before->End) << " "
+                                            << formatRfc3339(e.Start);
+        }
+        before = e;
         if (e.Kind == kind::active) {
             sessionActive += e.End - e.Start;
         }
     }
     const periodBounds today = bounds(period::day, wallOnly(clock.now()), 0);
     const duration todayActive = totals(reloaded.value().entries(), today.start, today.end, -1).active;
-    // A step of up to a second is the wall clock's own wander, which the written times follow.
-    const duration shift = GetParam().shift;
-    const bool followed = shift <= seconds(1) && shift >= -seconds(1);
     EXPECT_EQ(sessionActive, minutes(2) + (followed ? shift : duration(0)));
     EXPECT_EQ(shown(ids::status).substr(0, 46),
               "Worked today  " + elapsed(todayActive) + "       Session  " + elapsed(sessionActive));
@@ -74,6 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, clockChange,
                                            clockSetting{"setBackIntoYesterday", -hours(10)},
                                            clockSetting{"setForwardIntoTomorrow", hours(15)},
                                            clockSetting{"setBackASecondAndAHalf", -milliseconds(1500)},
+                                           clockSetting{"setBackTwoSeconds", -seconds(2)},
+                                           clockSetting{"setBackHalfAMinute", -seconds(30)},
                                            clockSetting{"movedHalfASecond", milliseconds(500)}),
                          [](const auto& setting) { return std::string(setting.param.label); });
 

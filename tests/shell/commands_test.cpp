@@ -167,6 +167,34 @@ TEST_F(commands, startTaskWhileRunningSwitchesToTheSelectedTaskAndTheSessionGoes
     EXPECT_EQ(saves(), savesBefore);
 }
 
+// The session's time counts every task the session ran; each task's row keeps its own time.
+TEST_F(commands, theSessionsTimeGoesOnAcrossSwitches) {
+    w.installTray();
+    addTasks({"Inbox", "Write report"});
+    // t0       +10 s           +22 s    +32 s
+    // [Inbox----)[Write report--)[Inbox--)
+    const auto workFor = [&](int s) {
+        for (int i = 0; i < s; ++i) {
+            tickAfter(seconds(1));
+        }
+    };
+    select(0);
+    click(ids::startTask);
+    workFor(10);
+    select(1);
+    click(ids::startTask);
+    workFor(12);
+    select(0);
+    click(ids::startTask);
+    workFor(10);
+    EXPECT_EQ(shown(ids::status), "Worked today  00:00:32       Session  00:00:32       Active / Inbox");
+    EXPECT_EQ(shown(ids::miniSession), "00:00:32");
+    ASSERT_FALSE(os.tray.empty());
+    EXPECT_EQ(os.tray.back().icon.Tip, u"Active \u00B7 Inbox \u00B7 0:00:32");
+    EXPECT_EQ(os.rowsOf(ctl(ids::taskList)),
+              (std::vector<std::string>{"Inbox   /   Daily   /   00:00:20", "Write report   /   Daily   /   00:00:12"}));
+}
+
 TEST_F(commands, enterOnATaskOrADoubleClickStartsIt) {
     addTasks({"Inbox", "Write report"});
     select(1);

@@ -61,6 +61,10 @@ TEST_F(conflictedCopies, yesMergesSavesAndMovesTheCopiesIntoBackups) {
                               "history (conflicted copy 2025-03-05 090000).json\n"),
               std::string::npos)
         << asked.text;
+    EXPECT_NE(asked.text.find("Merge them into your history now? The copies then move to the Backups folder beside "
+                              "it. If you choose No, you will be asked again at the next start."),
+              std::string::npos)
+        << asked.text;
     EXPECT_NE(asked.text.find("cannot be read and are left as they are:\n\n"
                               "history (conflicted copy 2025-03-06 090000).json (reading history: "),
               std::string::npos)

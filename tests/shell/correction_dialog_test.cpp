@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/contract/queued.h"
+#include "tests/ledger/scoped_zone.h"
 #include "tests/ledger/timeline.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -116,13 +117,22 @@ TEST_F(correctionWindow, theSummaryFollowsTheFieldsAsTheyChange) {
         {"remove", u"2025-03-04 08:30", u"2025-03-04 08:45", "Remove", "0:15:00 of Idle time in 1 span is removed"},
         {"a T between date and time", u"2025-03-04T08:45", u"2025-03-04 09:00", "Email",
          "0:15:00 of Active time in 1 span becomes Email"},
-        {"nothing there", u"2025-03-04 07:00", u"2025-03-04 07:30", "Email", "Nothing is tracked in that range."},
+        {"nothing recorded, counted as a task", u"2025-03-04 07:00", u"2025-03-04 07:30", "Email",
+         "0:30:00 of untracked time becomes Email"},
+        {"nothing recorded, counted as a kind", u"2025-03-04 07:00", u"2025-03-04 07:30", "Idle",
+         "Nothing is tracked in that range."},
+        {"untracked time up to now only", u"2025-03-04 08:45", u"2025-03-04 10:00", "General",
+         "0:15:00 of Active time in 1 span plus 0:00:30 of untracked time becomes General tracking"},
         {"reversed", u"2025-03-04 09:00", u"2025-03-04 08:00", "Email", "The range ends before it begins."},
         {"empty", u"2025-03-04 08:00", u"2025-03-04 08:00", "Email", "The range is empty: From and To are the same."},
+        {"times alone are today", u"8:10", u"08:20:30", "General",
+         "0:10:30 of Active time in 1 span becomes General tracking"},
+        {"a date alone in both is the whole day", u"2025-03-04", u"2025-03-04", "Away",
+         "0:45:00 of Active time and 0:15:00 of Idle time in 3 spans becomes Away"},
         {"not a date", u"yesterday", u"2025-03-04 08:00", "Email",
-         "Enter From as a local date and time, like 2025-03-05 09:30."},
-        {"no such day", u"2025-03-04 08:00", u"2025-02-30 08:00", "Email",
-         "Enter To as a local date and time, like 2025-03-05 10:45."},
+         "From: \"yesterday\" is not a date and time like 2025-03-05 09:30."},
+        {"no such day", u"2025-03-04 08:00", u"2025-02-30 08:00", "Email", "To: February 2025 has no day 30."},
+        {"no such time", u"2025-03-04 08:00", u"2025-03-04 08:60", "Email", "To: 08:60 is not a time of day."},
     };
     for (const auto& c : cases) {
         typeInto(ids::correctFrom, c.from);
@@ -168,16 +178,41 @@ TEST_F(correctionWindow, applySavesAtOnceAndUndoTakesCorrectionsBackNewestFirst)
     press(dialog(), ids::correctUndo);
     EXPECT_EQ(recorded(), afterFirst) << "the removal, the newer one, goes first";
     EXPECT_EQ(savedHistory(), fileAfterFirst);
-    EXPECT_EQ(shown(ids::correctSummary),
-              "Undone: 0:15:00 of Active time and 0:10:00 of Idle time in 3 spans is removed.");
+    EXPECT_EQ(shown(ids::correctSummary), "Took back: the removal of 0:15:00 of Active and 0:10:00 of Idle time.");
     EXPECT_TRUE(enabled(ids::correctUndo));
     press(dialog(), ids::correctUndo);
     EXPECT_EQ(recorded(), asRecorded);
     EXPECT_EQ(savedHistory(), fileAsRecorded) << "the file is as it was, byte for byte";
+    EXPECT_EQ(shown(ids::correctSummary), "Took back: Email for 0:10:00 of Active time.");
     EXPECT_FALSE(enabled(ids::correctUndo));
     press(dialog(), ids::correctUndo);
     EXPECT_EQ(recorded(), asRecorded) << "nothing left to undo";
     EXPECT_TRUE(os.boxes.empty());
+}
+
+// The hour after the morning was not tracked: counted as Email, saved, and taken back by Undo.
+TEST_F(correctionWindow, aForgottenHourIsAddedAndUndone) {
+    const std::vector<std::string> asRecorded = recorded();
+    const std::string fileAsRecorded = savedHistory();
+    clock.set("10:30:00");
+    click(ids::correct);
+    typeInto(ids::correctFrom, u"2025-03-04 08:45");
+    typeInto(ids::correctTo, u"2025-03-04 10:00");
+    choose("Email");
+    EXPECT_EQ(shown(ids::correctSummary),
+              "0:15:00 of Active time in 1 span plus 1:00:00 of untracked time becomes Email");
+    press(dialog(), ids::correctApply);
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"Active General tracking notepad 08:00:00..08:30:00",
+                                                     "Idle General tracking 08:30:00..08:45:00",
+                                                     "Active Email notepad 08:45:00..09:00:00",
+                                                     "Active Email 09:00:00..10:00:00"}));
+    EXPECT_NE(savedHistory().find(R"("Start":"2025-03-04T09:00:00)"),
+              std::string::npos)
+        << savedHistory();
+    press(dialog(), ids::correctUndo);
+    EXPECT_EQ(recorded(), asRecorded);
+    EXPECT_EQ(savedHistory(), fileAsRecorded);
+    EXPECT_EQ(shown(ids::correctSummary), "Took back: Email for 0:15:00 of Active and 1:00:00 of untracked time.");
 }
 
 TEST_F(correctionWindow, theReportAndTheTaskTotalsShowACorrectionAtOnce) {
@@ -193,6 +228,30 @@ TEST_F(correctionWindow, theReportAndTheTaskTotalsShowACorrectionAtOnce) {
     EXPECT_EQ(os.rowsOf(ctl(ids::taskList)), std::vector<std::string>{"Email   /   Daily   /   00:00:00"});
 }
 
+// The clocks go back at 03:00 in Berlin on 2025-10-26: opened at the second 02:40, the window's
+// last hour runs from the first 02:40 to the second, and its fields must say so.
+//   UTC     00:00       00:40                 01:00               01:40
+//   local   02:00+02    02:40+02 (From)       02:00+01            02:40+01 (To, now)
+//   spans   [Active notepad 00:00..01:40 UTC                              )
+TEST_F(correctionWindow, theRepeatedHourIsShownAndReadAsItsOwnShowing) {
+    LUMBREL_SKIP_UNLESS_ZONE_SETTABLE();
+    const scopedZone berlinTime(berlin);
+    ledger& l = w.tracking().ledger();
+    const instant midnightUtc = *parseRfc3339("2025-10-26T00:00:00Z");
+    entry notepad = timeline::span(kind::active, "notepad", "00:00:00", "01:40:00");
+    notepad.Start = midnightUtc;
+    notepad.End = midnightUtc + std::chrono::minutes(100);
+    l.History.push_back(notepad);
+    clock.current = toLocal(midnightUtc + std::chrono::minutes(100));
+    click(ids::correct);
+    EXPECT_EQ(shown(ids::correctFrom), "2025-10-26 02:40");
+    EXPECT_EQ(shown(ids::correctTo), "2025-10-26 02:40+01:00");
+    EXPECT_EQ(shown(ids::correctSummary), "1:00:00 of Active time in 1 span becomes Email");
+
+    typeInto(ids::correctFrom, u"2025-03-30 02:30");
+    EXPECT_EQ(shown(ids::correctSummary), "From: 02:30 does not exist on 2025-03-30: clocks went forward at 02:00.");
+}
+
 TEST_F(correctionWindow, aRefusedCorrectionIsToldAndChangesNothing) {
     const std::string fileAsRecorded = savedHistory();
     click(ids::correct);
@@ -203,8 +262,8 @@ TEST_F(correctionWindow, aRefusedCorrectionIsToldAndChangesNothing) {
         std::string told;
     } cases[] = {
         {"reversed", u"2025-03-04 08:30", u"2025-03-04 08:00", "The range ends before it begins."},
-        {"not a time", u"2025-03-04 8:00", u"2025-03-04 08:30",
-         "Enter From as a local date and time, like 2025-03-05 09:30."},
+        {"not a time", u"2025-03-04 8h00", u"2025-03-04 08:30",
+         "From: \"2025-03-04 8h00\" is not a date and time like 2025-03-05 09:30."},
     };
     for (const auto& c : cases) {
         os.boxes.clear();

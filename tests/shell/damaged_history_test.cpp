@@ -111,6 +111,14 @@ TEST_F(damagedHistory, yesStartsFromTheNewestReadableBackupAndTheRescuedRecords)
         {"a backup kept before a correction is newer than the day's", damagedBytes,
          {{"history 2025-03-04.json", historyOf(a)}, {"history 2025-03-04 071500.json", historyOf(a + "," + b)}}, "abcd",
          "From the backup history 2025-03-04 071500.json: 2 spans and 0 tasks.\n"},
+        {"backups dated after today are passed over, named and left", damagedBytes,
+         {{"history 2099-01-01.json", historyOf(c)},
+          {"history 2025-03-05 081500.json", historyOf(c)},
+          {"history 2025-03-02.json", historyOf(b)}},
+         "abcd",
+         "From the backup history 2025-03-02.json: 1 span and 0 tasks.\n\n"
+         "These backups are dated after today, so they were not used; they are left as they are:\n"
+         "history 2025-03-05 081500.json\nhistory 2099-01-01.json\n"},
         {"other files in Backups are no backups", damagedBytes,
          {{"history (conflicted copy 2025-03-04 080000).json", historyOf(b)}, {"notes.json", historyOf(b)}}, "acd",
          "No backup could be read"},

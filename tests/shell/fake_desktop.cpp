@@ -281,6 +281,12 @@ bool fakeDesktop::allowSetForegroundWindow(std::uint32_t pid) {
     return true;
 }
 
+// Only for a window of this process that exists, as ChangeWindowMessageFilterEx allows it.
+bool fakeDesktop::allowMessageFromLowerLevels(windowHandle window, std::uint32_t message) {
+    record("allowMessageFromLowerLevels", logName(window), message);
+    return live(window) != nullptr && message != 0;
+}
+
 bool fakeDesktop::postMessage(windowHandle window, std::uint32_t message, wparam w, lparam l) {
     record("postMessage", logName(window), message, w, l);
     if (!window || live(window)) {
@@ -921,9 +927,16 @@ sessionNotifications fakeDesktop::registerSessionNotification(windowHandle windo
     return sessionAnswer;
 }
 
+// Given back before the window is destroyed, as Windows asks: a destroyed window's handle is no
+// longer valid, and the registration stays behind.
 bool fakeDesktop::unregisterSessionNotification(windowHandle window) {
-    record("unregisterSessionNotification", logName(window));
-    return windows.contains(window);
+    const bool alive = live(window) != nullptr;
+    if (alive) {
+        record("unregisterSessionNotification", logName(window));
+    } else {
+        record("unregisterSessionNotification", logName(window), "destroyed");
+    }
+    return alive;
 }
 
 powerNotifyHandle fakeDesktop::registerSuspendResumeNotification(windowHandle window) {
@@ -939,6 +952,17 @@ bool fakeDesktop::unregisterSuspendResumeNotification(powerNotifyHandle registra
     return suspendResumeRecipients_.erase(registration) == 1;
 }
 
+std::vector<windowHandle> fakeDesktop::topLevelWindows() const {
+    std::vector<windowHandle> found;
+    for (const auto& [window, state] : windows) {
+        // Owned windows are top-level windows too: only children (WS_CHILD) are left out.
+        if (!state.destroyed && ourClass(window) && !isChild(state)) {
+            found.push_back(window);
+        }
+    }
+    return found;
+}
+
 void fakeDesktop::powerNotice(wparam event) {
     std::vector<windowHandle> recipients;
     if (modernStandby) {
@@ -946,14 +970,20 @@ void fakeDesktop::powerNotice(wparam event) {
             recipients.push_back(window);
         }
     } else {
-        for (const auto& [window, state] : windows) {
-            if (!state.destroyed && ourClass(window) && !state.shape.Parent) {
-                recipients.push_back(window);
-            }
-        }
+        recipients = topLevelWindows();
     }
     for (const windowHandle window : recipients) {
         sendMessage(window, win::wmPowerBroadcast, event, 0);
+    }
+}
+
+void fakeDesktop::sessionEnd(bool ends) {
+    bool agreed = true;
+    for (const windowHandle window : topLevelWindows()) {
+        agreed = sendMessage(window, win::wmQueryEndSession, 0, 0) != 0 && agreed;
+    }
+    for (const windowHandle window : topLevelWindows()) {
+        sendMessage(window, win::wmEndSession, ends && agreed ? 1 : 0, 0);
     }
 }
 
@@ -983,6 +1013,9 @@ int fakeDesktop::messageBox(windowHandle owner, const std::u16string& text, cons
 
 std::intptr_t fakeDesktop::shellExecuteOpen(const std::u16string& target) {
     record("shellExecuteOpen", target);
+    if (whileShellOpens) {
+        whileShellOpens();
+    }
     return shellResult;
 }
 

@@ -108,6 +108,8 @@ public:
     std::deque<int> boxAnswers;  // answers in order; IDOK (1) when none is left
     std::function<void(const messageBoxCall&)> whileBoxOpen;
     std::intptr_t shellResult = 42;
+    // Runs inside ShellExecuteW, which may take seconds to start a browser or Explorer.
+    std::function<void()> whileShellOpens;
     bool trayAddSucceeds = true;
     bool popupMenuCreates = true;
     std::function<void(const popupMenu&)> whileMenuOpen;
@@ -202,6 +204,7 @@ public:
     windowHandle findWindow(const std::u16string& className) override;
     bool allowSetForegroundWindow(std::uint32_t processId) override;
     bool postMessage(windowHandle window, std::uint32_t message, wparam w, lparam l) override;
+    bool allowMessageFromLowerLevels(windowHandle window, std::uint32_t message) override;
     bool setProcessDpiAware() override;
     std::uint32_t dpiForSystem() override;
     std::uint32_t dpiForWindow(windowHandle window) override;
@@ -266,6 +269,9 @@ public:
     // The machine suspends (PBT_APMSUSPEND) or resumes (PBT_APMRESUMEAUTOMATIC, ...): every
     // top-level window gets WM_POWERBROADCAST, or with `modernStandby` only those registered.
     void powerNotice(wparam event);
+    // The Windows session ends: every top-level window is asked (WM_QUERYENDSESSION), then told
+    // (WM_ENDSESSION) whether it ends, which it does when `ends` and every window agreed.
+    void sessionEnd(bool ends);
 
     // Handles of what DefWindowProcW gives, so tests can tell it from the procedure's own results.
     static constexpr lresult defaultResult = 0xDEF;
@@ -280,6 +286,8 @@ private:
     bool deleteGdiObject(std::uintptr_t word);
     std::string logName(windowHandle h) const;  // `nameOf` while recording; nothing to name otherwise
     bool ourClass(windowHandle h) const;
+    // The program's top-level windows that exist, as a broadcast reaches them.
+    std::vector<windowHandle> topLevelWindows() const;
     // The window when it exists and is not destroyed; null otherwise.
     fakeWindow* live(windowHandle h);
     bool classExists(std::u16string_view name) const;

@@ -824,7 +824,13 @@ private:
                 ASSERT_TRUE(!(wallOnly(e.Start) < wallOnly(before.End)) || setBackBetween)
                     << where() << ", span " << i << " starts before the one before ends";
                 // Within a session no second is lost: each span begins where the last one ended.
-                if (!startsASession(e.Start)) {
+                // Only a clock set back by less than the span before takes the repeated seconds
+                // off its end, which never were; the next one begins there on the wall clock.
+                if (!startsASession(e.Start) && setBackBetween && before.End < e.Start) {
+                    ++joins_;
+                    ASSERT_EQ(wallOnly(e.Start), wallOnly(before.End))
+                        << where() << ", span " << i << " does not follow the one cut back before it";
+                } else if (!startsASession(e.Start)) {
                     ++joins_;
                     largestJoinError_ = std::max(largestJoinError_, magnitude(e.Start - before.End));
                     ASSERT_EQ(e.Start, before.End) << where() << ", span " << i << " does not follow the one before";

@@ -149,7 +149,7 @@ TEST_F(session, whatEachOperationSavesAndRenders) {
         {"pause", [](tracker& r) { r.tracking().pause(r.clock().now()); }, true, false},
         {"stop", [](tracker& r) { stop(r); }, true, true},
         {"markAway", [](tracker& r) { r.tracking().markAway(awayReason::locked, r.clock().now()); }, true, false},
-        {"checkpoint", [](tracker& r) { r.tracking().checkpoint(r.clock().now()); }, true, false},
+        {"sessionMayEnd", [](tracker& r) { r.tracking().sessionMayEnd(r.clock().now()); }, true, false},
         {"sample", [](tracker& r) { r.tracking().sample(r.clock().now()); }, false, false},
     };
     for (const auto& c : cases) {
@@ -230,13 +230,13 @@ TEST_F(session, appKeepsTheLastKnownName) {
     }
 }
 
-TEST_F(session, checkpointWhileLockedSavesWithoutSampling) {
+TEST_F(session, theSessionsEndWhileLockedSavesWithoutSampling) {
     begin(w, task{});
     partAccess::setAway(w, awayReason::locked, true);
     clock.set("09:00:30");
     const std::size_t savesBefore = files.created.size();
     os.log.clear();
-    w.tracking().checkpoint(clock.now());
+    w.tracking().sessionMayEnd(clock.now());
     EXPECT_TRUE(os.calls("lastInputTick").empty());
     EXPECT_EQ(files.created.size(), savesBefore + 1);
     EXPECT_EQ(w.tracking().ledger().Current->End, timeline::at("09:00:00"));

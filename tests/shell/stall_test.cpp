@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -92,6 +93,108 @@ TEST_F(stall, aGapWithoutAStallIsAwayFromTheLastSample) {
     tickAfter(seconds(30));
     EXPECT_EQ(spans(), (std::vector<std::string>{"Active notepad 09:00:00..09:00:01", "Away 09:00:01..09:00:31",
                                                  "Active notepad 09:00:31..09:00:31 open"}));
+}
+
+// Windows tells a thread of a suspend and sleeps about two seconds later whether or not it has
+// answered. A thread held in its own work then finishes it after the resume, and handles the
+// suspend notice only then. Only the time the work took awake is the tracker's; the absence
+// counts from the start of the work when the notice comes late, and from the moment the thread
+// would have been free when none comes.
+//
+// 09:00:00 begin   09:00:05 tick, its save: 2 s, an hour asleep, 4 s   10:00:11 save ends
+// [Active notepad---)[Away------------------------------------------------------)[Active notepad
+TEST_F(stall, aSleepInTheTrackersOwnWorkIsAwayFromItsStart) {
+    using std::chrono::hours;
+    using std::chrono::minutes;
+    const struct {
+        const char* label;
+        std::function<void()> afterwards;  // what the thread handles once free
+        std::vector<std::string> spans;
+    } cases[] = {
+        {"the suspend notice handled after the save",
+         [this] {
+             os.powerNotice(win::pbtApmSuspend);
+             os.powerNotice(win::pbtApmResumeAutomatic);
+             tickAfter(seconds(1));
+         },
+         {"Active notepad 09:00:00..09:00:05", "Away 09:00:05..10:00:11", "Active notepad 10:00:11..10:00:12 open"}},
+        {"the lock notice handled after the save",
+         [this] {
+             w.windowProc(mainWindow(), win::wmWtsSessionChange, win::wtsSessionLock, 0);
+             clock.advance(minutes(1));
+             w.windowProc(mainWindow(), win::wmWtsSessionChange, win::wtsSessionUnlock, 0);
+         },
+         {"Active notepad 09:00:00..09:00:05", "Away 09:00:05..10:01:11", "Active notepad 10:01:11..10:01:11 open"}},
+        // No notice at all (a machine that tells only windows that asked): the gap rule alone,
+        // from when the thread would have been free had the machine not slept.
+        {"no notice", [this] { tickAfter(seconds(1)); },
+         {"Active notepad 09:00:00..09:00:11", "Away 09:00:11..10:00:12", "Active notepad 10:00:12..10:00:12 open"}},
+    };
+    for (const auto& c : cases) {
+        w.tracking().ledger() = ledger{};
+        clock.set("09:00:00");
+        begin(w, task{});
+        tickAfter(seconds(4));
+        files.duringReplace = [this] {
+            clock.advance(seconds(2));
+            clock.sleep(hours(1));
+            clock.advance(seconds(4));
+        };
+        tickAfter(seconds(1));  // 09:00:05: a save is due
+        files.duringReplace = nullptr;
+        ASSERT_EQ(clock.now(), timeline::at("10:00:11")) << c.label;
+        c.afterwards();
+        EXPECT_EQ(spans(), c.spans) << c.label;
+        stop(w);
+    }
+}
+
+// The tracker's other blocking work is excused as its saves are: a present user stays Active
+// through a slow page write, a browser slow to start, a slow CSV export; a sleep in the middle
+// of it is still away time.
+//
+// 09:00:00 begin   09:00:02 the work: 6 s (or 2 s, an hour asleep, 4 s)   then a tick a second later
+// awake  [Active notepad ------------------------------------------------------------- open
+// asleep [Active notepad 09:00:00..09:00:08)[Away 09:00:08..10:00:09)[Active notepad ...
+TEST_F(stall, theTrackersOtherWorkIsNoGapUnlessTheMachineSlept) {
+    const struct {
+        const char* label;
+        int command;
+        bool inShell;  // the time passes while the shell opens the result, else while it is written
+    } works[] = {
+        {"a slow page write", ids::openPage, false},
+        {"a browser slow to start", ids::openPage, true},
+        {"a CSV export with a slow Explorer", ids::exportCsv, true},
+    };
+    for (const auto& work : works) {
+        for (const bool sleeps : {false, true}) {
+            SCOPED_TRACE(std::string(work.label) + (sleeps ? ", asleep in the middle" : ""));
+            w.tracking().ledger() = ledger{};
+            clock.set("09:00:00");
+            begin(w, task{});
+            tickAfter(seconds(1));
+            tickAfter(seconds(1));
+            const std::function<void()> slow = [this, sleeps] {
+                clock.advance(seconds(2));
+                if (sleeps) {
+                    clock.sleep(std::chrono::hours(1));
+                }
+                clock.advance(seconds(4));
+            };
+            (work.inShell ? os.whileShellOpens : files.duringReplace) = slow;
+            click(work.command);
+            os.whileShellOpens = nullptr;
+            files.duringReplace = nullptr;
+            EXPECT_TRUE(os.boxes.empty());
+            tickAfter(seconds(1));
+            const std::vector<std::string> expected =
+                sleeps ? std::vector<std::string>{"Active notepad 09:00:00..09:00:08", "Away 09:00:08..10:00:09",
+                                                  "Active notepad 10:00:09..10:00:09 open"}
+                       : std::vector<std::string>{"Active notepad 09:00:00..09:00:09 open"};
+            EXPECT_EQ(spans(), expected);
+            stop(w);
+        }
+    }
 }
 
 }  // namespace

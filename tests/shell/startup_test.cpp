@@ -62,6 +62,8 @@ TEST_F(startup, bringsTheProgramUpInOrder) {
         "createWindow Orvane Lumbrel by Mirt",
         "createWindow #1",
         "createWindow #7",
+        "allowMessageFromLowerLevels main " + std::to_string(messages::showRequest),
+        "allowMessageFromLowerLevels main " + std::to_string(os.taskbarCreatedMessage),
         "registerSessionNotification main",
         "notifyIcon " + std::to_string(win::nimAdd) + " main 1",
         "showWindow #6 " + std::to_string(win::swHide),
@@ -494,10 +496,11 @@ TEST_F(startup, quittingThroughTheLoopSavesAndReleasesInOrder) {
         {"notifyIcon", "destroyWindow", "postQuitMessage", "unregisterSessionNotification", "closeHandle"});
     // The icon's changes of state while the session ran are not what this checks.
     std::erase(ending, "notifyIcon " + std::to_string(win::nimModify) + " main 1");
+    // The session notices are given back while the main window still exists.
     EXPECT_EQ(ending, (std::vector<std::string>{"notifyIcon " + std::to_string(win::nimAdd) + " main 1",
                                                 "notifyIcon " + std::to_string(win::nimDelete) + " main 1",
-                                                "destroyWindow mini", "destroyWindow main", "postQuitMessage 0",
-                                                "unregisterSessionNotification main", "closeHandle 119"}));
+                                                "unregisterSessionNotification main", "destroyWindow mini",
+                                                "destroyWindow main", "postQuitMessage 0", "closeHandle 119"}));
 }
 
 TEST_F(startup, theWindowsBrushAndFontsAreGivenBackBeforeTheMutex) {

@@ -176,4 +176,8 @@ status testFiles::moveToNew(const std::string& from, const std::string& to) {
     return systemFiles().moveToNew(hostPath(from).string(), hostPath(to).string());
 }
 
+status testFiles::flushFolder(const std::string& folder) {
+    return systemFiles().flushFolder(hostPath(folder).string());
+}
+
 }  // namespace lumbrel::testing

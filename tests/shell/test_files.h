@@ -60,6 +60,7 @@ public:
     void pause(std::chrono::milliseconds wait) override;
     status linkOrCopy(const std::string& from, const std::string& to, bool& linked) override;
     status moveToNew(const std::string& from, const std::string& to) override;
+    status flushFolder(const std::string& folder) override;
     std::optional<error> linkOrCopyFails;  // a backup that cannot be made (full disk, no rights)
     std::optional<error> moveFails;        // a file that cannot be moved (held open, no rights)
 

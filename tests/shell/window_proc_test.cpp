@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/shell/shell_fixture.h"
@@ -97,6 +99,86 @@ TEST_F(windowProc, endOfTheWindowsSessionSavesALastSample) {
     EXPECT_EQ(send(wmEndSession, 1), 0);
     EXPECT_EQ(saves(), before + 1);
     EXPECT_EQ(w.tracking().ledger().Current->End, clock.now());
+}
+
+// The end of the Windows session and power notices reach every top-level window of the tracker:
+// the main window, the mini timer, the Correct window, the prompt after an absence. The history
+// is saved once for each event however many of them are open, within the seconds Windows grants.
+TEST_F(windowProc, theSessionsEndAndASuspendSaveOnceWhateverWindowsAreOpen) {
+    // Messages sent with this number and wParam, to whichever window.
+    const auto notices = [this](std::uint32_t message, wparam wp) {
+        const std::string tail = " " + std::to_string(message) + " " + std::to_string(wp) + " 0";
+        std::size_t n = 0;
+        for (const std::string& call : os.calls("sendMessage")) {
+            n += call.ends_with(tail) ? 1 : 0;
+        }
+        return n;
+    };
+    // Saves as the history file is replaced by one written whole.
+    std::size_t replaced = 0;
+    files.duringReplace = [&replaced] { ++replaced; };
+    const auto saves = [&replaced] { return replaced; };
+    begin(w, task{});
+    const struct {
+        const char* label;
+        std::function<void()> opening;
+        std::size_t windows;
+    } stages[] = {
+        {"the main window and the mini timer", [] {}, 2},
+        {"and the Correct window", [this] { click(ids::correct); }, 3},
+        {"and the prompt after an absence",
+         [this] {
+             send(wmWtsSessionChange, win::wtsSessionLock);
+             clock.advance(std::chrono::minutes(10));
+             send(wmWtsSessionChange, win::wtsSessionUnlock);
+             ASSERT_TRUE(w.prompt().isOpen());
+         },
+         4},
+    };
+    for (const auto& stage : stages) {
+        SCOPED_TRACE(stage.label);
+        stage.opening();
+        clock.advance(seconds(2));
+        std::size_t before = saves();
+        os.log.clear();
+        os.sessionEnd(false);
+        EXPECT_EQ(notices(wmQueryEndSession, 0), stage.windows) << "every window is asked";
+        EXPECT_EQ(saves(), before + 1) << "asked, then the session goes on";
+        clock.advance(seconds(2));
+        os.sessionEnd(true);
+        EXPECT_EQ(saves(), before + 2) << "asked, then it ends";
+        EXPECT_EQ(w.tracking().ledger().Current->End, clock.now()) << "with a last sample";
+        before = saves();
+        os.log.clear();
+        os.powerNotice(win::pbtApmSuspend);
+        EXPECT_EQ(notices(wmPowerBroadcast, win::pbtApmSuspend), stage.windows);
+        EXPECT_EQ(saves(), before + 1) << "one suspend, one save";
+        EXPECT_TRUE(w.tracking().suspended());
+        clock.advance(std::chrono::minutes(1));
+        os.powerNotice(win::pbtApmResumeAutomatic);
+        EXPECT_EQ(saves(), before + 1) << "resuming samples, and saves on the next due tick";
+        EXPECT_FALSE(w.tracking().suspended());
+    }
+}
+
+// A save that fails as the session ends opens no box: nobody is there to answer it and Windows
+// waits for none. The failure stays in the footer, should the session go on; when the session
+// really ends, the save is tried once more.
+TEST_F(windowProc, aSaveFailingAsTheSessionEndsOpensNoBox) {
+    begin(w, task{});
+    files.replaceFails = error{"The process cannot access the file because it is being used."};
+    clock.advance(seconds(2));
+    std::size_t before = saves();
+    os.sessionEnd(false);
+    EXPECT_TRUE(os.boxes.empty());
+    EXPECT_EQ(saves(), before + 1);
+    EXPECT_FALSE(w.tracking().saves().saveErr().ok());
+    tickAfter(seconds(1));
+    EXPECT_EQ(shown(ids::footer), "Save failed. Use Stop or Quit to retry.");
+    before = saves();
+    os.sessionEnd(true);
+    EXPECT_TRUE(os.boxes.empty());
+    EXPECT_EQ(saves(), before + 2) << "asked, and told that it ends after a failed save";
 }
 
 TEST_F(windowProc, commandsPassOnlyClicksAndThePeriodListsSelectionChange) {
@@ -203,6 +285,62 @@ TEST_F(windowProc, lockedAndSuspendedAreIndependent) {
     os.log.clear();
     EXPECT_EQ(send(wmWtsSessionChange, 5), 0) << "other session notices do nothing";
     EXPECT_TRUE(os.log.empty());
+}
+
+// A session can leave this user without being locked: another user takes the console (fast user
+// switching), a Remote Desktop connection ends, or one from elsewhere takes the console's place.
+// Time disconnected is Away as a locked one is, and input meanwhile (another user at the keyboard)
+// never ends it: only the notice that gives the session back does, once nothing else holds it.
+//
+// notices  09:00 begin  09:00:01 leave  ...input every second...  09:20:00 back (input)
+// spans    [Active----)[Away-------------------------------------)[Active ...
+TEST_F(windowProc, aSessionDisconnectedOrLockedIsAwayWhateverInputArrives) {
+    using step = std::pair<const char*, wparam>;
+    const struct {
+        const char* label;
+        std::vector<step> leave;
+        std::vector<step> back;  // the last one gives the session back
+    } cases[] = {
+        {"locked", {{"09:00:01", win::wtsSessionLock}}, {{"09:20:00", win::wtsSessionUnlock}}},
+        {"another user on the console", {{"09:00:01", win::wtsConsoleDisconnect}}, {{"09:20:00", win::wtsConsoleConnect}}},
+        {"Remote Desktop disconnected", {{"09:00:01", win::wtsRemoteDisconnect}}, {{"09:20:00", win::wtsRemoteConnect}}},
+        {"taken over from a remote desk", {{"09:00:01", win::wtsConsoleDisconnect}}, {{"09:20:00", win::wtsRemoteConnect}}},
+        {"fast user switching with a lock",
+         {{"09:00:01", win::wtsSessionLock}, {"09:00:02", win::wtsConsoleDisconnect}},
+         {{"09:10:00", win::wtsConsoleConnect}, {"09:20:00", win::wtsSessionUnlock}}},
+        {"locked after the disconnect, unlocked before the connect",
+         {{"09:00:01", win::wtsRemoteDisconnect}, {"09:00:02", win::wtsSessionLock}},
+         {{"09:10:00", win::wtsSessionUnlock}, {"09:20:00", win::wtsRemoteConnect}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        w.tracking().ledger() = ledger{};
+        clock.set("09:00:00");
+        begin(w, task{});
+        for (const step& s : c.leave) {
+            clock.set(s.first);
+            EXPECT_EQ(send(wmWtsSessionChange, s.second), 0);
+        }
+        for (std::size_t i = 0; i < c.back.size(); ++i) {
+            // Someone types all along; every tick sees input a moment ago.
+            while (clock.now() < timeline::at(c.back[i].first)) {
+                tickAfter(seconds(1));
+                idleFor(seconds(0));
+            }
+            if (i + 1 < c.back.size()) {
+                EXPECT_EQ(send(wmWtsSessionChange, c.back[i].second), 0);
+            }
+        }
+        EXPECT_EQ(timeline::spans(w.tracking().ledger()),
+                  (std::vector<std::string>{"Active notepad 09:00:00..09:00:01", "Away 09:00:01..09:00:01 open"}));
+        EXPECT_EQ(send(wmWtsSessionChange, c.back.back().second), 0);
+        EXPECT_FALSE(w.tracking().locked());
+        EXPECT_FALSE(w.tracking().disconnected());
+        EXPECT_EQ(timeline::spans(w.tracking().ledger()),
+                  (std::vector<std::string>{"Active notepad 09:00:00..09:00:01", "Away 09:00:01..09:20:00",
+                                            "Active notepad 09:20:00..09:20:00 open"}));
+        stop(w);
+    }
 }
 
 TEST_F(windowProc, trayCallbacksByMouseMessage) {

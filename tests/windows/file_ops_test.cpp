@@ -281,6 +281,23 @@ TEST_F(FileOps, ReplaceFileFailsWhileAnotherProgramHoldsTheTarget) {
     EXPECT_EQ(contentOf(in(".history-3.tmp")), "new");
 }
 
+TEST_F(FileOps, MoveToNewNeverReplacesAFileAndTheFolderIsFlushed) {
+    put(in(".backup-1.tmp"), "whole");
+    put(in("history 2025-03-05.json"), "someone's");
+    const status refused = files.moveToNew(in(".backup-1.tmp"), in("history 2025-03-05.json"));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(contentOf(in("history 2025-03-05.json")), "someone's");
+    EXPECT_EQ(contentOf(in(".backup-1.tmp")), "whole");
+
+    ASSERT_TRUE(files.moveToNew(in(".backup-1.tmp"), in("history 2025-03-05 101500.json")).ok());
+    EXPECT_EQ(contentOf(in("history 2025-03-05 101500.json")), "whole");
+    EXPECT_FALSE(exists(in(".backup-1.tmp")));
+
+    EXPECT_TRUE(files.flushFolder(folder).ok());
+    EXPECT_FALSE(files.flushFolder(in("none")).ok());
+}
+
 TEST_F(FileOps, RemoveDeletesAndIgnoresWhatIsNotThere) {
     put(in(".history-4.tmp"), "x");
     files.remove(in(".history-4.tmp"));

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <aclapi.h>
 #include <commctrl.h>
+#include <objbase.h>
 #include <sddl.h>
 
 #include <gtest/gtest.h>
@@ -318,6 +319,25 @@ TEST_F(realDesktop, TrayIconCanBeAddedAndRemoved) {
     removal.Window = main;
     removal.ID = 1;
     EXPECT_TRUE(os.notifyIcon(NIM_DELETE, removal));
+}
+
+// ShellExecuteW may hand its work to shell extensions that COM activates: the desktop has put
+// its thread in a single-threaded apartment, so asking for one again finds it there.
+TEST_F(realDesktop, TheThreadIsInASingleThreadedApartment) {
+    const HRESULT again = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    EXPECT_EQ(again, S_FALSE);
+    if (SUCCEEDED(again)) {
+        CoUninitialize();
+    }
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), RPC_E_CHANGED_MODE);
+}
+
+// An elevated tracker lets Explorer's TaskbarCreated and a second start's show request through.
+TEST_F(realDesktop, MessagesFromLowerLevelsAreLetThrough) {
+    const std::uint32_t taskbarCreated = os.registerWindowMessage(u"TaskbarCreated");
+    ASSERT_NE(taskbarCreated, 0u);
+    EXPECT_TRUE(os.allowMessageFromLowerLevels(main, taskbarCreated));
+    EXPECT_TRUE(os.allowMessageFromLowerLevels(main, messages::showRequest));
 }
 
 TEST_F(realDesktop, SessionNotificationsAreFoundAndRegistered) {

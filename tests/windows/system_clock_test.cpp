@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <ctime>
+#include <optional>
 
 #include "ledger/time/clock.h"
 #include "ledger/time/zone.h"
@@ -41,6 +42,22 @@ TEST(SystemClock, MonotonicReadingCountsNanoseconds) {
     const duration wallElapsed = (second.unixSeconds - first.unixSeconds) * seconds(1) +
                                  std::chrono::nanoseconds(second.nanos - first.nanos);
     EXPECT_LT(std::chrono::abs(elapsed - wallElapsed), milliseconds(100)) << "both clocks run at one speed";
+}
+
+// The awake time (the unbiased interrupt time) runs with the monotonic reading while the machine
+// is awake; only a sleep, which no test can take, would hold it back.
+TEST(SystemClock, AwakeTimeRunsWhileTheMachineIsAwake) {
+    systemClock clock;
+    const instant first = clock.now();
+    const std::optional<duration> awakeFirst = clock.awake();
+    Sleep(200);
+    const std::optional<duration> awakeSecond = clock.awake();
+    const instant second = clock.now();
+    ASSERT_TRUE(awakeFirst.has_value());
+    ASSERT_TRUE(awakeSecond.has_value());
+    const duration awake = *awakeSecond - *awakeFirst;
+    EXPECT_GE(awake, milliseconds(150));
+    EXPECT_LE(awake, second - first + milliseconds(50)) << "tick counters of about 16 ms";
 }
 
 }  // namespace

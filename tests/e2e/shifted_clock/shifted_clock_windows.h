@@ -19,6 +19,8 @@ public:
     // without one, it is the machine's clock.
     shiftedClock();
     instant now() override;
+    // The machine's awake time, which the shift leaves out as a sleep would.
+    std::optional<duration> awake() override { return machine_.awake(); }
 
 private:
     systemClock machine_;
