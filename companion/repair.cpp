@@ -70,6 +70,7 @@ int repairHistory(const std::string& damaged, const std::string& out, bool overw
         return 0;
     }
 
+    const std::size_t readSize = bytes.size();
     rescueOutcome rescued = rescueHistory(bytes);
     // The damaged bytes are done with: what follows holds the recovered history and its text.
     std::string().swap(bytes);
@@ -95,6 +96,18 @@ int repairHistory(const std::string& damaged, const std::string& out, bool overw
         return 1;
     }
     const std::string repaired = encodeHistory(rescued.recovered);
+    // What was recovered was all in the damaged file, written as the tracker writes it: never
+    // more, but for the frame around the records (Version, the lists' names, the open span, the
+    // next id) that a file cut short lacks. A file of tiny records that each come out as a whole
+    // span would grow many times over.
+    constexpr std::size_t frameBytes = 256;
+    if (repaired.size() > readSize + frameBytes) {
+        (void)report.write(text);
+        (void)err.write("lumbrel repair: the recovered history would take " + std::to_string(repaired.size()) +
+                        " bytes, more than the " + std::to_string(readSize) +
+                        " bytes of the damaged file, so it is not what the tracker wrote; nothing was written\n");
+        return 1;
+    }
     if (!loadText(repaired)) {
         // Every record passed the history reader alone; together they must too. Never write a
         // file that the tracker would refuse.

@@ -11,32 +11,6 @@ namespace lumbrel {
 
 namespace {
 
-// A sum of span lengths in whole seconds and nanoseconds: a span may last longer than the 292
-// years a duration holds, and a sum of a few such lengths longer still.
-struct longLength {
-    std::int64_t seconds = 0;
-    std::int64_t nanos = 0;  // 0 to 999,999,999
-
-    void add(const entry& span) {
-        const duration length = span.End - span.Start;
-        if (length != duration::max() && length != duration::min()) {
-            add(std::chrono::duration_cast<std::chrono::seconds>(length).count(),
-                (length % std::chrono::seconds(1)).count());
-        } else {  // saturated: the wall clock's difference
-            add(span.End.unixSeconds - span.Start.unixSeconds, std::int64_t{span.End.nanos} - span.Start.nanos);
-        }
-    }
-
-private:
-    void add(std::int64_t moreSeconds, std::int64_t moreNanos) {
-        constexpr std::int64_t nanosPerSecond = 1'000'000'000;
-        nanos += moreNanos;
-        const std::int64_t carried = floorDiv(nanos, nanosPerSecond);
-        seconds += moreSeconds + carried;
-        nanos -= carried * nanosPerSecond;
-    }
-};
-
 // The range's ends come from the user's calendar, not from this run's clock; the cuts compare
 // with every span by the wall clock, as the range does.
 instant wallOnly(instant t) {
@@ -319,6 +293,32 @@ void undoCorrection(ledger& l, const correctionUndo& undo) {
 }
 
 namespace {
+
+// A sum of span lengths in whole seconds and nanoseconds: a span may last longer than the 292
+// years a duration holds, and a sum of a few such lengths longer still.
+struct longLength {
+    std::int64_t seconds = 0;
+    std::int64_t nanos = 0;  // 0 to 999,999,999
+
+    void add(const entry& span) {
+        const duration length = span.End - span.Start;
+        if (length != duration::max() && length != duration::min()) {
+            add(std::chrono::duration_cast<std::chrono::seconds>(length).count(),
+                (length % std::chrono::seconds(1)).count());
+        } else {  // saturated: the wall clock's difference
+            add(span.End.unixSeconds - span.Start.unixSeconds, std::int64_t{span.End.nanos} - span.Start.nanos);
+        }
+    }
+
+private:
+    void add(std::int64_t moreSeconds, std::int64_t moreNanos) {
+        constexpr std::int64_t nanosPerSecond = 1'000'000'000;
+        nanos += moreNanos;
+        const std::int64_t carried = floorDiv(nanos, nanosPerSecond);
+        seconds += moreSeconds + carried;
+        nanos -= carried * nanosPerSecond;
+    }
+};
 
 // What a range holds: the time of each kind in its recorded spans, the Active kind first, and the
 // untracked time that the correction would add.

@@ -183,8 +183,9 @@ bool startsFormula(char c) {
 }
 
 // Many locales' spreadsheets split a CSV at semicolons, and import dialogs offer tabs: what
-// follows either then begins a cell of its own, however the field was quoted.
-bool beginsCell(char c) { return c == ';' || c == '\t'; }
+// follows either then begins a cell of its own, however the field was quoted. Split so, a quoted
+// field no longer holds its line breaks either: what follows one begins a row.
+bool beginsCell(char c) { return c == ';' || c == '\t' || c == '\r' || c == '\n'; }
 
 // A double quote there opens a quoted cell to such a spreadsheet, which drops it (and its doubling
 // by the CSV's own quoting) and evaluates what follows.

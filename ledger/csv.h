@@ -14,8 +14,8 @@
 namespace lumbrel {
 
 // An apostrophe before = + - @ tab or carriage return where it begins the text, and before those
-// and a double quote where it follows a `;` or a tab, so spreadsheets read text, not formulas,
-// whichever of comma, semicolon or tab they split at. Every text field of every CSV the system
+// and a double quote where it follows a `;`, a tab or a line break, so spreadsheets read text, not
+// formulas, whichever of comma, semicolon or tab they split at. Every text field of every CSV the system
 // writes goes through it.
 std::string spreadsheetText(std::string_view text);
 

@@ -534,7 +534,7 @@ TEST_F(Companion, EveryCsvTextFieldOfAHostileHistoryIsGuarded) {
         R"({"Version":1,"Tasks":null,"History":[{"Start":"2025-03-05T09:00:00Z","End":"2025-03-05T09:30:00Z","TaskID":0,)"
         R"j("TaskName":"\t=1+1","App":"\r@SUM(1)","Kind":"=HYPERLINK(\"http://x.test\")"}],)j"
         R"("Current":null,"SessionStart":"0001-01-01T00:00:00Z","NextTaskID":0})" "\n");
-    const std::string record = "2025-03-05T09:00:00Z,2025-03-05T09:30:00Z,1800.000,\"'\t'=1+1\",\"'\r@SUM(1)\",\"'=HYPERLINK(\"\"http://x.test\"\")\"\n";
+    const std::string record = "2025-03-05T09:00:00Z,2025-03-05T09:30:00Z,1800.000,\"'\t'=1+1\",\"'\r'@SUM(1)\",\"'=HYPERLINK(\"\"http://x.test\"\")\"\n";
     ASSERT_EQ(run({"export", "--at", "2025-03-05T12:00:00Z", path}), 0) << err.text;
     EXPECT_EQ(out.text, "Start,End,Seconds,Task,Application,Status\n" + record);
     ASSERT_EQ(run({"report", "activity", "--format", "csv", "--at", "2025-03-05T12:00:00Z", path}), 0) << err.text;
@@ -701,6 +701,24 @@ TEST_F(Companion, RepairNeverWritesOverTheDamagedFileOrAnExistingOne) {
     ASSERT_EQ(run({"repair", "--force", path, other}), 0) << err.text;
     EXPECT_EQ(load(other).value().Tasks.size(), 1u);
     EXPECT_EQ(readAll(path), damaged);
+}
+
+// Records far shorter than the tracker writes them (no task, application or kind), then a cut:
+// written out whole they would take about twice the file, so nothing is written.
+TEST_F(Companion, RepairNeverWritesMoreThanItRead) {
+    std::string text = R"({"Version":1,"Tasks":null,"History":[)";
+    for (int i = 0; i < 200; ++i) {
+        text += R"({"Start":"2025-03-05T09:00:00Z","End":"2025-03-05T09:00:01Z"},)";
+    }
+    text += R"({"Start":"2025-03-05T09:0)";
+    const std::string damaged = historyWith(text);
+    const std::string recovered = pathOf("recovered.json");
+    EXPECT_EQ(run({"repair", damaged, recovered}), 1);
+    EXPECT_NE(err.text.find("more than the " + std::to_string(text.size()) + " bytes of the damaged file"),
+              std::string::npos)
+        << err.text;
+    EXPECT_FALSE(exists(recovered));
+    EXPECT_EQ(readAll(damaged), text);
 }
 
 TEST_F(Companion, RepairRefusesAnotherVersionAndNothingRecoverable) {

