@@ -102,7 +102,7 @@ int correctHistory(const correctOptions& o, byteSink& out, byteSink& err, clockS
         return refused(err, described.err().text);
     }
     const std::size_t editsBefore = l.History.edits();
-    if (const auto corrected = correct(l, *from, *to, target); !corrected) {
+    if (const auto corrected = correct(l, *from, *to, target, clock.now()); !corrected) {
         return refused(err, corrected.err().text);
     }
     if (l.History.edits() == editsBefore) {

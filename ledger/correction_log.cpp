@@ -16,8 +16,9 @@ std::vector<correctionChoice> correctionChoices(const ledger& l) {
     return choices;
 }
 
-status correctionLog::apply(ledger& l, const instant& from, const instant& to, const correctionTarget& target) {
-    auto undo = correct(l, from, to, target);
+status correctionLog::apply(ledger& l, const instant& from, const instant& to, const correctionTarget& target,
+                            const instant& made) {
+    auto undo = correct(l, from, to, target, made);
     if (!undo) {
         return undo.err();
     }

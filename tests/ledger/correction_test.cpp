@@ -19,6 +19,9 @@ using std::chrono::hours;
 using timeline::at;
 using timeline::clockText;
 
+// When the corrections below are made: after every span of the tests.
+const instant madeLater = instant::utc(4'102'444'800);
+
 constexpr std::int64_t writeReport = 1;
 constexpr std::int64_t email = 2;
 
@@ -187,7 +190,7 @@ TEST(Correction, ChangesOnlyThePiecesInsideTheRange) {
     };
     for (const correctionCase& c : cases) {
         ledger l = withTasks(c.history);
-        const auto undo = correct(l, when(c.from), when(c.to), c.target);
+        const auto undo = correct(l, when(c.from), when(c.to), c.target, madeLater);
         ASSERT_TRUE(undo) << c.label << ": " << undo.err().text;
         EXPECT_EQ(texts(l), c.expected) << c.label;
         undoCorrection(l, undo.value());
@@ -211,7 +214,7 @@ TEST(Correction, RefusesAndChangesNothing) {
     };
     for (const auto& c : cases) {
         ledger l = withTasks({active("09:00", "10:00")});
-        const auto undo = correct(l, when(c.from), when(c.to), c.target);
+        const auto undo = correct(l, when(c.from), when(c.to), c.target, madeLater);
         ASSERT_FALSE(undo) << c.label;
         EXPECT_EQ(undo.err().text, c.message) << c.label;
         const auto described = describeCorrection(l, when(c.from), when(c.to), c.target);
@@ -236,14 +239,14 @@ TEST(Correction, ARangeThatReachesTheOpenSpanStopsAtItsStart) {
 
     EXPECT_EQ(describeCorrection(l, when("09:15"), when("10:30"), toRemove).value(),
               "0:15:00 of Active time and 0:30:00 of Idle time in 2 spans is removed");
-    ASSERT_TRUE(correct(l, when("09:15"), when("10:30"), toRemove));
+    ASSERT_TRUE(correct(l, when("09:15"), when("10:30"), toRemove, madeLater));
     EXPECT_EQ(texts(l), std::vector<std::string>{"09:00-09:15 Active General tracking code"});
     EXPECT_EQ(l.Current->Start, at("10:00:00"));
     EXPECT_EQ(l.Current->End, at("10:40:00"));
 
     // Within the open span alone there is nothing to correct.
     EXPECT_EQ(describeCorrection(l, when("10:10"), when("10:20"), toRemove).value(), "Nothing is tracked in that range.");
-    const auto none = correct(l, when("10:10"), when("10:20"), toRemove);
+    const auto none = correct(l, when("10:10"), when("10:20"), toRemove, madeLater);
     ASSERT_TRUE(none);
     EXPECT_EQ(texts(l), std::vector<std::string>{"09:00-09:15 Active General tracking code"});
     EXPECT_EQ(l.History.edits(), 1U);
@@ -280,10 +283,10 @@ TEST(Correction, DescribesWhatWillChange) {
 TEST(Correction, UndoPutsBackEachCorrectionNewestFirst) {
     ledger l = withTasks({active("09:00", "10:00"), span("10:00", "10:30", spanKind::idle)});
     const std::vector<std::string> original = texts(l);
-    const auto first = correct(l, when("09:10"), when("09:50"), toReport);
+    const auto first = correct(l, when("09:10"), when("09:50"), toReport, madeLater);
     ASSERT_TRUE(first);
     const std::vector<std::string> afterFirst = texts(l);
-    const auto second = correct(l, when("09:30"), when("10:15"), toRemove);
+    const auto second = correct(l, when("09:30"), when("10:15"), toRemove, madeLater);
     ASSERT_TRUE(second);
     l.History.push_back(active("11:00", "11:30"));
 
@@ -305,11 +308,11 @@ TEST(Correction, TotalsAndSearchesFollowTheCorrection) {
     const instant dayEnd = when("+1 00:00");
     runningTotals running;
     EXPECT_EQ(running.period(l.entries(), dayStart, dayEnd, email).active, hours(2));
-    ASSERT_TRUE(correct(l, when("10:00"), when("11:00"), toIdle));
+    ASSERT_TRUE(correct(l, when("10:00"), when("11:00"), toIdle, madeLater));
     EXPECT_EQ(running.period(l.entries(), dayStart, dayEnd, email).active, hours(1));
     EXPECT_EQ(running.period(l.entries(), dayStart, dayEnd, email).idle, hours(1));
 
-    ASSERT_TRUE(correct(l, when("09:15"), when("09:45"), toIdle));
+    ASSERT_TRUE(correct(l, when("09:15"), when("09:45"), toIdle, madeLater));
     const activeIdle scanned = totals(spanView(std::vector<entry>(l.History.begin(), l.History.end()), std::nullopt),
                                       when("09:30"), when("10:30"), email);
     const activeIdle searched = totals(l.entries(), when("09:30"), when("10:30"), email);
@@ -323,9 +326,9 @@ TEST(Correction, TheKeptTextFollowsTheCorrection) {
     ledger l = withTasks({active("09:00", "10:00"), active("10:00", "11:00", email)});
     historyEncoder encoder;
     ASSERT_EQ(encoder.encode(l), encodeHistory(l));
-    ASSERT_TRUE(correct(l, when("10:00"), when("10:30"), toAway));
+    ASSERT_TRUE(correct(l, when("10:00"), when("10:30"), toAway, madeLater));
     EXPECT_EQ(encoder.encode(l), encodeHistory(l));
-    ASSERT_TRUE(correct(l, when("09:00"), when("09:30"), toRemove));
+    ASSERT_TRUE(correct(l, when("09:00"), when("09:30"), toRemove, madeLater));
     EXPECT_EQ(encoder.encode(l), encodeHistory(l));
 }
 
@@ -334,9 +337,9 @@ TEST(Correction, TheRunsLogUndoesNewestFirst) {
     ledger l = withTasks({active("09:00", "10:00")});
     correctionLog log;
     EXPECT_FALSE(log.canUndo());
-    ASSERT_TRUE(log.apply(l, when("09:00"), when("09:30"), toAway).ok());
-    ASSERT_TRUE(log.apply(l, when("09:15"), when("09:45"), toReport).ok());
-    EXPECT_FALSE(log.apply(l, when("09:45"), when("09:15"), toReport).ok());
+    ASSERT_TRUE(log.apply(l, when("09:00"), when("09:30"), toAway, madeLater).ok());
+    ASSERT_TRUE(log.apply(l, when("09:15"), when("09:45"), toReport, madeLater).ok());
+    EXPECT_FALSE(log.apply(l, when("09:45"), when("09:15"), toReport, madeLater).ok());
     EXPECT_EQ(texts(l), (std::vector<std::string>{"09:00-09:15 Away General tracking", "09:15-09:30 Active Write report",
                                                   "09:30-09:45 Active Write report code", "09:45-10:00 Active General tracking code"}));
     ASSERT_TRUE(log.undoNewest(l));
