@@ -41,7 +41,7 @@ void BM_Correct(benchmark::State& state) {
     (void)l.entries();
     std::size_t changed = 0;
     for (auto _ : state) {
-        auto undo = correct(l, from, to, target);
+        auto undo = correct(l, from, to, target, benchNow());
         if (!undo) {
             state.SkipWithError(undo.err().text.c_str());
             return;

@@ -97,12 +97,13 @@ int correctHistory(const correctOptions& o, byteSink& out, byteSink& err, clockS
         }
         target.taskId = named->ID;
     }
-    const auto described = describeCorrection(l, *from, *to, target);
+    const instant now = clock.now();
+    const auto described = describeCorrection(l, *from, *to, target, now);
     if (!described) {
         return refused(err, described.err().text);
     }
     const std::size_t editsBefore = l.History.edits();
-    if (const auto corrected = correct(l, *from, *to, target, clock.now()); !corrected) {
+    if (const auto corrected = correct(l, *from, *to, target, now); !corrected) {
         return refused(err, corrected.err().text);
     }
     if (l.History.edits() == editsBefore) {
@@ -110,7 +111,7 @@ int correctHistory(const correctOptions& o, byteSink& out, byteSink& err, clockS
         return 0;
     }
 
-    const auto backup = keepCorrectionBackup(o.history, correctionBackupName(clock.now()), bytes, files);
+    const auto backup = keepCorrectionBackup(o.history, correctionBackupName(now), bytes, files);
     if (!backup) {
         return refused(err, "could not keep a backup of the history, so it was not changed: " + backup.err().text);
     }

@@ -33,17 +33,30 @@ struct plan {
     instant to;  // at the open span's start when the range reaches it, and never after it was made
     correctionTarget target;
     internedText taskName;  // of the target task
+    instant addsUntil;      // untracked time is counted up to here; `from` when it is not counted
 };
 
+bool countsUntracked(const correctionTarget& target) {
+    switch (target.as) {
+        case correctAs::task:
+        case correctAs::general: return true;
+        case correctAs::paused:
+        case correctAs::idle:
+        case correctAs::away:
+        case correctAs::remove: return false;
+    }
+    return false;
+}
+
 result<plan> planOf(const ledger& l, const instant& from, const instant& to, const correctionTarget& target,
-                    const std::optional<instant>& made) {
+                    const instant& now) {
     if (wallBefore(to, from)) {
         return error{"The range ends before it begins."};
     }
     if (!wallBefore(from, to)) {
         return error{"The range is empty: From and To are the same."};
     }
-    plan p{wallOnly(from), wallOnly(to), target, {}};
+    plan p{wallOnly(from), wallOnly(to), target, {}, {}};
     if (target.as == correctAs::task) {
         const auto named = std::find_if(l.Tasks.begin(), l.Tasks.end(), [&](const task& t) { return t.ID == target.taskId; });
         if (target.taskId <= 0 || named == l.Tasks.end()) {
@@ -54,11 +67,12 @@ result<plan> planOf(const ledger& l, const instant& from, const instant& to, con
     if (l.Current && wallBefore(l.Current->Start, p.to)) {
         p.to = wallOnly(l.Current->Start);
     }
-    // Time after the correction was made is not what it changed: kept out of the range, so that the
-    // record names exactly the time that changed.
-    if (made && wallBefore(*made, p.to)) {
-        p.to = later(wallOnly(*made), p.from);
+    // Time after the correction is made is not what it changes: kept out of the range, so that the
+    // record of the correction names exactly the time that changed.
+    if (wallBefore(now, p.to)) {
+        p.to = later(wallOnly(now), p.from);
     }
+    p.addsUntil = countsUntracked(target) ? wallOnly(later(p.from, earlier(p.to, now))) : p.from;
     return p;
 }
 
@@ -123,6 +137,13 @@ void piecesOf(const entry& e, const plan& p, std::vector<entry>& out) {
     }
 }
 
+// Keeps the correction in the ledger's record of them, for merges with earlier copies.
+void record(ledger& l, const plan& p, const instant& made, correctionUndo& undo) {
+    l.Corrections.push_back(correctionRecord{p.from, p.to, std::string(correctAsText(p.target.as)), p.target.taskId,
+                                             p.taskName.str(), wallOnly(made)});
+    undo.recorded = true;
+}
+
 // Calls `each(index, piece)` for every closed span that has time inside the range, in index order.
 template <class Each>
 void eachOverlap(const ledger& l, const plan& p, Each each) {
@@ -138,6 +159,78 @@ void eachOverlap(const ledger& l, const plan& p, Each each) {
             }
         }
     }
+}
+
+// The stretches of the range where no closed span has time, as Active spans of the target with no
+// application, in time order.
+std::vector<entry> untracked(const ledger& l, const plan& p) {
+    std::vector<entry> added;
+    if (!wallBefore(p.from, p.addsUntil)) {
+        return added;
+    }
+    std::vector<std::pair<instant, instant>> covered;
+    eachOverlap(l, p, [&](std::size_t, const entry& piece) { covered.emplace_back(piece.Start, piece.End); });
+    std::sort(covered.begin(), covered.end(), [](const auto& a, const auto& b) { return wallBefore(a.first, b.first); });
+    const auto add = [&](const instant& start, const instant& end) {
+        if (!wallBefore(start, end)) {
+            return;
+        }
+        entry e;
+        e.Start = wallOnly(start);
+        e.End = wallOnly(end);
+        e.Kind = spanKind::active;
+        e.TaskID = p.target.as == correctAs::task ? p.target.taskId : 0;
+        e.TaskName = p.target.as == correctAs::task ? p.taskName : internedText();
+        added.push_back(e);
+    };
+    instant cursor = p.from;
+    for (const auto& [start, end] : covered) {
+        if (!wallBefore(cursor, p.addsUntil)) {
+            break;
+        }
+        add(cursor, earlier(start, p.addsUntil));
+        cursor = later(cursor, end);
+    }
+    add(cursor, p.addsUntil);
+    return added;
+}
+
+// `pieces` with `added` among them in time order; both are in time order already.
+std::vector<entry> inTimeOrder(const std::vector<entry>& pieces, const std::vector<entry>& added) {
+    std::vector<entry> merged;
+    merged.reserve(pieces.size() + added.size());
+    std::size_t next = 0;
+    for (const entry& piece : pieces) {
+        for (; next < added.size() && !wallBefore(piece.Start, added[next].End); ++next) {
+            merged.push_back(added[next]);
+        }
+        merged.push_back(piece);
+    }
+    merged.insert(merged.end(), added.begin() + static_cast<std::ptrdiff_t>(next), added.end());
+    return merged;
+}
+
+// Where spans that begin at or after `t` and overlap no closed span go: before the first closed
+// span that begins at or after `t`.
+std::size_t placeFor(const ledger& l, const instant& t) {
+    const spanView spans = l.entries();
+    const closedSpans& closed = l.History;
+    for (const spanRange& range : spans.endingFrom(t)) {
+        for (std::size_t i = range.first; i < std::min(range.last, closed.size()); ++i) {
+            if (!wallBefore(closed.startOf(i), t)) {
+                return i;
+            }
+        }
+    }
+    return closed.size();
+}
+
+duration lengthOf(const std::vector<entry>& spans) {
+    duration total{};
+    for (const entry& e : spans) {
+        total += e.End - e.Start;
+    }
+    return total;
 }
 
 std::string spansText(std::size_t n) {
@@ -170,12 +263,13 @@ int kindRank(spanKind k) {
 }  // namespace
 
 result<correctionUndo> correct(ledger& l, const instant& from, const instant& to, const correctionTarget& target,
-                               const instant& made) {
-    auto planned = planOf(l, from, to, target, made);
+                               const instant& now) {
+    auto planned = planOf(l, from, to, target, now);
     if (!planned) {
         return planned.err();
     }
     const plan& p = planned.value();
+    const std::vector<entry> added = untracked(l, p);
     std::size_t first = closedSpans::noEdit;
     std::size_t last = 0;
     eachOverlap(l, p, [&](std::size_t i, const entry&) {
@@ -184,7 +278,12 @@ result<correctionUndo> correct(ledger& l, const instant& from, const instant& to
     });
     correctionUndo undo;
     if (first == closedSpans::noEdit) {
-        undo.first = l.History.size();
+        undo.first = added.empty() ? l.History.size() : placeFor(l, added.front().Start);
+        undo.count = added.size();
+        if (!added.empty()) {
+            l.History.splice(undo.first, undo.first, added);
+            record(l, p, now, undo);
+        }
         return undo;
     }
     std::vector<entry> pieces;
@@ -196,11 +295,12 @@ result<correctionUndo> correct(ledger& l, const instant& from, const instant& to
         undo.replaced.push_back(e);
         piecesOf(e, p, pieces);
     }
+    if (!added.empty()) {
+        pieces = inTimeOrder(pieces, added);
+    }
     undo.count = pieces.size();
     l.History.splice(first, last, pieces);
-    l.Corrections.push_back(correctionRecord{p.from, p.to, std::string(correctAsText(p.target.as)), p.target.taskId,
-                                             p.taskName.str(), wallOnly(made)});
-    undo.recorded = true;
+    record(l, p, now, undo);
     return undo;
 }
 
@@ -221,7 +321,7 @@ bool correctSpan(const entry& e, const correctionRecord& c, std::vector<entry>& 
         return false;
     }
     const plan p{wallOnly(c.From), wallOnly(c.To), correctionTarget{*as, c.TaskID},
-                 *as == correctAs::task ? internedText(c.TaskName) : internedText()};
+                 *as == correctAs::task ? internedText(c.TaskName) : internedText(), wallOnly(c.From)};
     if (!wallBefore(p.from, p.to) || !inside(e, p)) {
         out.push_back(e);
         return false;
@@ -231,8 +331,8 @@ bool correctSpan(const entry& e, const correctionRecord& c, std::vector<entry>& 
 }
 
 result<std::string> describeCorrection(const ledger& l, const instant& from, const instant& to,
-                                       const correctionTarget& target) {
-    auto planned = planOf(l, from, to, target, std::nullopt);
+                                       const correctionTarget& target, const instant& now) {
+    auto planned = planOf(l, from, to, target, now);
     if (!planned) {
         return planned.err();
     }
@@ -248,7 +348,12 @@ result<std::string> describeCorrection(const ledger& l, const instant& from, con
             found->second += piece.End - piece.Start;
         }
     });
+    const duration notTracked = lengthOf(untracked(l, p));
+    const std::string untrackedText = hoursMinutesSeconds(notTracked) + " of untracked time";
     if (spans == 0) {
+        if (notTracked > duration::zero()) {
+            return untrackedText + " " + targetText(p);
+        }
         return std::string("Nothing is tracked in that range.");
     }
     std::stable_sort(byKind.begin(), byKind.end(),
@@ -262,7 +367,11 @@ result<std::string> describeCorrection(const ledger& l, const instant& from, con
         line += hoursMinutesSeconds(byKind[k].second) + " of " + (name.empty() ? std::string("unmarked") : std::string(name)) +
                 " time";
     }
-    return line + " in " + spansText(spans) + " " + targetText(p);
+    line += " in " + spansText(spans);
+    if (notTracked > duration::zero()) {
+        line += " plus " + untrackedText;
+    }
+    return line + " " + targetText(p);
 }
 
 std::string_view correctAsText(correctAs as) {

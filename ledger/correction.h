@@ -3,7 +3,9 @@
 // tracked for the wrong task, a meeting recorded as Away, a lunch that the idle rule counted as
 // Active). The spans that overlap the range are cut at its two ends and only the pieces inside
 // change; everything else stays as recorded, in its order. The open span is never changed: it is
-// still being recorded.
+// still being recorded. Time inside the range where nothing was recorded (the session was not
+// started) becomes Active time when the range counts as a task or as General: the hour a person
+// forgot to track.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,13 +33,14 @@ struct correctionUndo {
     bool recorded = false;        // the correction was added to the ledger's Corrections
 };
 
-// Changes the closed spans of [from, to) to `target`, at the moment `made`, and keeps a record of
-// it in the ledger's Corrections when anything changed. A range that reaches the open span stops
-// at its start, and one that reaches past `made` stops there. Refused, changing nothing: "The
-// range ends before it begins.", "The range is empty: From and To are the same.", "There is no
-// such task to count the time as."
+// Changes the closed spans of [from, to) to `target`. A range that reaches the open span stops at
+// its start. For a task or General, the untracked time of the range up to `now` is added as Active
+// spans of the target with no application; time after `now` has not happened yet, and the range
+// stops there too. When anything changed, the correction is kept in the ledger's Corrections, made
+// at `now`. Refused, changing nothing: "The range ends before it begins.", "The range is empty:
+// From and To are the same.", "There is no such task to count the time as."
 result<correctionUndo> correct(ledger& l, const instant& from, const instant& to, const correctionTarget& target,
-                               const instant& made);
+                               const instant& now);
 
 // Puts back what `undo` replaced and drops its record. Only the newest correction not yet undone
 // can be undone: later spans may have been appended since, but no other correction may lie between.
@@ -49,10 +52,11 @@ void undoCorrection(ledger& l, const correctionUndo& undo);
 bool correctSpan(const entry& e, const correctionRecord& c, std::vector<entry>& out);
 
 // What correct() would change, in one line: "1:14:05 of Active time in 6 spans becomes Write
-// report", "0:42:00 of Away time in 1 span is removed", "Nothing is tracked in that range."; the
-// refusal's text when correct() would refuse.
+// report", "0:42:00 of Away time in 1 span is removed", "0:30:00 of untracked time becomes
+// General tracking", "0:20:00 of Active time in 2 spans plus 0:40:00 of untracked time becomes
+// Email", "Nothing is tracked in that range."; the refusal's text when correct() would refuse.
 result<std::string> describeCorrection(const ledger& l, const instant& from, const instant& to,
-                                       const correctionTarget& target);
+                                       const correctionTarget& target, const instant& now);
 
 // "1:14:05": whole hours, minutes and seconds; hours do not wrap.
 std::string hoursMinutesSeconds(duration d);

@@ -17,8 +17,8 @@ std::vector<correctionChoice> correctionChoices(const ledger& l) {
 }
 
 status correctionLog::apply(ledger& l, const instant& from, const instant& to, const correctionTarget& target,
-                            const instant& made) {
-    auto undo = correct(l, from, to, target, made);
+                            const instant& now) {
+    auto undo = correct(l, from, to, target, now);
     if (!undo) {
         return undo.err();
     }

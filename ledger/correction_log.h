@@ -19,9 +19,9 @@ std::vector<correctionChoice> correctionChoices(const ledger& l);
 
 class correctionLog {
 public:
-    // Corrects `l` as correct() does, at `made`, and keeps what it replaced. Gives the refusal's text.
+    // Corrects `l` as correct() does and keeps what it replaced. Gives the refusal's text.
     status apply(ledger& l, const instant& from, const instant& to, const correctionTarget& target,
-                 const instant& made);
+                 const instant& now);
     bool canUndo() const { return !done_.empty(); }
     // Puts back the newest correction not yet undone; false when there is none.
     bool undoNewest(ledger& l);

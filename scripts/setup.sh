@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential g++ cmake ninja-build git python3 ccache
   clang libclang-rt-14-dev                                  # libFuzzer
+  clang-format                                              # the house style (scripts/format.sh)
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64      # cross compiler, windres
   wine wine64                                               # runs the Windows build
   xvfb xauth xdotool x11-utils imagemagick                  # a display, clicks, screenshots

@@ -87,7 +87,7 @@ bool correctionDialog::open(const ledger& l, const instant& now) {
     }
     os_.sendMessage(list, win::cbSetCurSel, 0, 0);
 
-    describe(l);
+    describe(l, now);
     os_.showWindow(hwnd_, win::swShow);
     os_.setForegroundWindow(hwnd_);
     return true;
@@ -127,13 +127,13 @@ result<correctionRequest> correctionDialog::read() {
     return correctionRequest{*from, *to, choices_[row].target};
 }
 
-void correctionDialog::describe(const ledger& l) {
+void correctionDialog::describe(const ledger& l, const instant& now) {
     const auto request = read();
     if (!request) {
         say(request.err().text);
         return;
     }
-    const auto line = describeCorrection(l, request.value().from, request.value().to, request.value().target);
+    const auto line = describeCorrection(l, request.value().from, request.value().to, request.value().target, now);
     say(line ? line.value() : line.err().text);
 }
 

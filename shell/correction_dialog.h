@@ -43,7 +43,7 @@ public:
     // The range and the choice as typed; an error that says which field is wrong.
     result<correctionRequest> read();
     // The summary line: what applying would change, or what is wrong with the fields.
-    void describe(const ledger& l);
+    void describe(const ledger& l, const instant& now);
     void say(std::string_view line);
     void allowUndo(bool allowed);
 

@@ -73,7 +73,7 @@ public:
     // undo (tracker_corrections.cpp).
     bool openCorrection(const instant& now);
     // The summary line again, after a field changed.
-    void describeCorrection() { correction_.describe(tracking_.ledger()); }
+    void describeCorrection(const instant& now) { correction_.describe(tracking_.ledger(), now); }
     const correctionDialog& correction() const { return correction_; }
     const returnPrompt& prompt() const { return prompt_; }
     // Whether Tab, Enter, Escape and the mnemonics act in `top`: one of the tracker's windows.

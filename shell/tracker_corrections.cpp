@@ -28,7 +28,7 @@ bool tracker::correctRange(const instant& from, const instant& to, const correct
                            std::uint64_t mark) {
     ledger& l = tracking_.ledger();
     // Described before it is done: afterwards the range already counts as the target.
-    const auto line = lumbrel::describeCorrection(l, from, to, target);
+    const auto line = lumbrel::describeCorrection(l, from, to, target, now);
     if (const status refused = corrections_.apply(l, from, to, target, now); !refused.ok()) {
         alert(os_, correction_.isOpen() ? correction_.hwnd() : windows_.hwnd(), refused.error().text,
               win::mbIconWarning);

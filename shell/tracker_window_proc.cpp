@@ -125,7 +125,7 @@ lresult tracker::windowProc(windowHandle target, std::uint32_t message, wparam w
         // The summary line follows the fields as they are typed and chosen.
         if ((code == win::enChange && (id == ids::correctFrom || id == ids::correctTo)) ||
             (code == win::cbnSelChange && id == ids::correctAsList)) {
-            describeCorrection();
+            describeCorrection(eventNow());
             return 0;
         }
         if (code == 0 || (id == ids::periodList && code == win::cbnSelChange)) {

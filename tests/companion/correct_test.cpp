@@ -160,6 +160,25 @@ TEST_F(CorrectCommand, RefusalsExitOneAndLeaveTheFileAsItWas) {
     EXPECT_FALSE(std::filesystem::exists(testing::fsPath(folder_.path("Backups"))));
 }
 
+// The hour after the last span was not tracked; the command runs at 12:00, so the time after it
+// has not happened yet.
+TEST_F(CorrectCommand, UntrackedTimeIsAddedUpToNow) {
+    ASSERT_EQ(run({"correct", path, "--from", "2025-03-05 11:00", "--to", "2025-03-05 13:00", "--as", "task:Write report"}),
+              0)
+        << err.text;
+    EXPECT_EQ(out.text, "1:00:00 of untracked time becomes Write report.\n"
+                        "The history as it stood is kept in " +
+                            folder_.path("Backups/history 2025-03-05 120000.json") + "\n");
+    const std::string added =
+        R"({"Start":"2025-03-05T11:00:00Z","End":"2025-03-05T12:00:00Z","TaskID":2,"TaskName":"Write report","App":"","Kind":"Active"}],)";
+    std::string expected = threeSpans;
+    const std::string lastSpanEnd = R"("Kind":"Active"}],)";
+    expected.replace(expected.rfind(lastSpanEnd), lastSpanEnd.size(), R"("Kind":"Active"},)" + added);
+    EXPECT_EQ(testing::readFile(path), expected);
+    EXPECT_EQ(run({"check", path}), 0);
+    EXPECT_EQ(out.text, "2 tasks, 4 spans, first day 2025-03-05, last day 2025-03-05\n");
+}
+
 TEST_F(CorrectCommand, ARangeWithNothingTrackedLeavesTheFileAlone) {
     EXPECT_EQ(run({"correct", path, "--from", "2025-03-05 11:00", "--to", "2025-03-05 12:00", "--as", "idle"}), 0);
     EXPECT_EQ(out.text, "Nothing is tracked in that range. The history is unchanged.\n");

@@ -19,9 +19,6 @@ using std::chrono::hours;
 using timeline::at;
 using timeline::clockText;
 
-// When the corrections below are made: after every span of the tests.
-const instant madeLater = instant::utc(4'102'444'800);
-
 constexpr std::int64_t writeReport = 1;
 constexpr std::int64_t email = 2;
 
@@ -79,6 +76,9 @@ ledger withTasks(std::vector<entry> spans) {
     }
     return l;
 }
+
+// Later than every range of these tests: nothing is cut off as not yet happened.
+const instant longAfter = timeline::wallOnly(at("00:00:00") + hours(24 * 7));
 
 const correctionTarget toReport{correctAs::task, writeReport};
 const correctionTarget toGeneral{correctAs::general};
@@ -190,7 +190,7 @@ TEST(Correction, ChangesOnlyThePiecesInsideTheRange) {
     };
     for (const correctionCase& c : cases) {
         ledger l = withTasks(c.history);
-        const auto undo = correct(l, when(c.from), when(c.to), c.target, madeLater);
+        const auto undo = correct(l, when(c.from), when(c.to), c.target, longAfter);
         ASSERT_TRUE(undo) << c.label << ": " << undo.err().text;
         EXPECT_EQ(texts(l), c.expected) << c.label;
         undoCorrection(l, undo.value());
@@ -214,14 +214,127 @@ TEST(Correction, RefusesAndChangesNothing) {
     };
     for (const auto& c : cases) {
         ledger l = withTasks({active("09:00", "10:00")});
-        const auto undo = correct(l, when(c.from), when(c.to), c.target, madeLater);
+        const auto undo = correct(l, when(c.from), when(c.to), c.target, longAfter);
         ASSERT_FALSE(undo) << c.label;
         EXPECT_EQ(undo.err().text, c.message) << c.label;
-        const auto described = describeCorrection(l, when(c.from), when(c.to), c.target);
+        const auto described = describeCorrection(l, when(c.from), when(c.to), c.target, longAfter);
         ASSERT_FALSE(described) << c.label;
         EXPECT_EQ(described.err().text, c.message) << c.label;
         EXPECT_EQ(texts(l), std::vector<std::string>{"09:00-10:00 Active General tracking code"}) << c.label;
         EXPECT_EQ(l.History.edits(), 0U) << c.label;
+    }
+}
+
+// Counted as a task or General, the time of the range where nothing was recorded becomes Active
+// time with no application, in time order among the spans; the recorded spans change as ever.
+TEST(Correction, UntrackedTimeCountsAsTheTaskOrGeneral) {
+    const struct {
+        const char* label;
+        std::vector<entry> history;
+        const char* from;
+        const char* to;
+        correctionTarget target;
+        const char* now;
+        std::vector<std::string> expected;
+        const char* description;
+    } cases[] = {
+        // 09:00    09:30          11:00      12:00
+        // [Active--)              [Active----)
+        //       09:45 [=======) 10:30
+        {"a forgotten stretch between sessions goes between them",
+         {active("09:00", "09:30"), active("11:00", "12:00")},
+         "09:45",
+         "10:30",
+         toReport,
+         "+1 00:00",
+         {"09:00-09:30 Active General tracking code", "09:45-10:30 Active Write report",
+          "11:00-12:00 Active General tracking code"},
+         "0:45:00 of untracked time becomes Write report"},
+        //       09:00     09:30     10:00    10:30
+        //       [Active A-)         [Idle A--)
+        // 08:30 [=====================================) 11:00
+        {"the gaps before, between and after recorded spans are filled, the spans corrected",
+         {active("09:00", "09:30", email, "mail"), span("10:00", "10:30", spanKind::idle, email)},
+         "08:30",
+         "11:00",
+         toReport,
+         "+1 00:00",
+         {"08:30-09:00 Active Write report", "09:00-09:30 Active Write report mail", "09:30-10:00 Active Write report",
+          "10:00-10:30 Active Write report", "10:30-11:00 Active Write report"},
+         "0:30:00 of Active time and 0:30:00 of Idle time in 2 spans plus 1:30:00 of untracked time becomes Write report"},
+        {"before every span and after every span",
+         {active("09:00", "09:30", email, "mail")},
+         "07:00",
+         "08:00",
+         toGeneral,
+         "+1 00:00",
+         {"07:00-08:00 Active General tracking", "09:00-09:30 Active Email mail"},
+         "1:00:00 of untracked time becomes General tracking"},
+        {"after the last span",
+         {active("09:00", "09:30", email, "mail")},
+         "12:00",
+         "+1 01:00",
+         toGeneral,
+         "+1 02:00",
+         {"09:00-09:30 Active Email mail", "12:00-+1 01:00 Active General tracking"},
+         "13:00:00 of untracked time becomes General tracking"},
+        {"an empty history",
+         {},
+         "09:00",
+         "09:10",
+         toReport,
+         "+1 00:00",
+         {"09:00-09:10 Active Write report"},
+         "0:10:00 of untracked time becomes Write report"},
+        // time that has not happened yet is not counted
+        {"up to now and no further",
+         {active("09:00", "09:30")},
+         "09:00",
+         "12:00",
+         toReport,
+         "10:15",
+         {"09:00-09:30 Active Write report code", "09:30-10:15 Active Write report"},
+         "0:30:00 of Active time in 1 span plus 0:45:00 of untracked time becomes Write report"},
+        {"a range wholly after now adds nothing",
+         {active("09:00", "09:30")},
+         "11:00",
+         "12:00",
+         toReport,
+         "10:15",
+         {"09:00-09:30 Active General tracking code"},
+         "Nothing is tracked in that range."},
+        {"Idle, Away, Paused and Remove leave untracked time alone",
+         {active("09:00", "09:30"), active("10:00", "10:30")},
+         "08:30",
+         "11:00",
+         toIdle,
+         "+1 00:00",
+         {"09:00-09:30 Idle General tracking", "10:00-10:30 Idle General tracking"},
+         "1:00:00 of Active time in 2 spans becomes Idle"},
+        {"nor does Remove add what it removes",
+         {},
+         "08:30",
+         "11:00",
+         toRemove,
+         "+1 00:00",
+         {},
+         "Nothing is tracked in that range."},
+    };
+    for (const auto& c : cases) {
+        ledger l = withTasks(c.history);
+        const auto described = describeCorrection(l, when(c.from), when(c.to), c.target, when(c.now));
+        ASSERT_TRUE(described) << c.label;
+        EXPECT_EQ(described.value(), c.description) << c.label;
+        const auto undo = correct(l, when(c.from), when(c.to), c.target, when(c.now));
+        ASSERT_TRUE(undo) << c.label << ": " << undo.err().text;
+        EXPECT_EQ(texts(l), c.expected) << c.label;
+        // The searches by time order find the added spans as a scan of the list does.
+        const activeIdle scanned = totals(spanView(std::vector<entry>(l.History.begin(), l.History.end()), std::nullopt),
+                                          when("00:00"), when("+1 12:00"), -1);
+        const activeIdle searched = totals(l.entries(), when("00:00"), when("+1 12:00"), -1);
+        EXPECT_EQ(searched.active, scanned.active) << c.label;
+        undoCorrection(l, undo.value());
+        EXPECT_EQ(texts(l), texts(withTasks(c.history))) << c.label << ", undone";
     }
 }
 
@@ -237,19 +350,27 @@ TEST(Correction, ARangeThatReachesTheOpenSpanStopsAtItsStart) {
     l.Current = timeline::span(kind::active, "code", "10:00:00", "10:40:00");
     l.SessionStart = at("09:00:00");
 
-    EXPECT_EQ(describeCorrection(l, when("09:15"), when("10:30"), toRemove).value(),
+    EXPECT_EQ(describeCorrection(l, when("09:15"), when("10:30"), toRemove, longAfter).value(),
               "0:15:00 of Active time and 0:30:00 of Idle time in 2 spans is removed");
-    ASSERT_TRUE(correct(l, when("09:15"), when("10:30"), toRemove, madeLater));
+    ASSERT_TRUE(correct(l, when("09:15"), when("10:30"), toRemove, longAfter));
     EXPECT_EQ(texts(l), std::vector<std::string>{"09:00-09:15 Active General tracking code"});
     EXPECT_EQ(l.Current->Start, at("10:00:00"));
     EXPECT_EQ(l.Current->End, at("10:40:00"));
 
     // Within the open span alone there is nothing to correct.
-    EXPECT_EQ(describeCorrection(l, when("10:10"), when("10:20"), toRemove).value(), "Nothing is tracked in that range.");
-    const auto none = correct(l, when("10:10"), when("10:20"), toRemove, madeLater);
+    EXPECT_EQ(describeCorrection(l, when("10:10"), when("10:20"), toRemove, longAfter).value(), "Nothing is tracked in that range.");
+    const auto none = correct(l, when("10:10"), when("10:20"), toRemove, longAfter);
     ASSERT_TRUE(none);
     EXPECT_EQ(texts(l), std::vector<std::string>{"09:00-09:15 Active General tracking code"});
     EXPECT_EQ(l.History.edits(), 1U);
+
+    // Untracked time before the session counts up to the open span's start, not into it.
+    EXPECT_EQ(describeCorrection(l, when("08:00"), when("10:30"), toGeneral, longAfter).value(),
+              "0:15:00 of Active time in 1 span plus 1:45:00 of untracked time becomes General tracking");
+    ASSERT_TRUE(correct(l, when("08:00"), when("10:30"), toGeneral, longAfter));
+    EXPECT_EQ(texts(l), (std::vector<std::string>{"08:00-09:00 Active General tracking", "09:00-09:15 Active General tracking code",
+                                                  "09:15-10:00 Active General tracking"}));
+    EXPECT_EQ(l.Current->Start, at("10:00:00"));
 }
 
 TEST(Correction, DescribesWhatWillChange) {
@@ -268,12 +389,13 @@ TEST(Correction, DescribesWhatWillChange) {
          "1:09:05 of Active time and 0:05:00 of Idle time in 3 spans becomes Email"},
         {"every kind", "09:30", "11:00", toGeneral,
          "0:39:05 of Active time, 0:05:00 of Idle time, 0:05:55 of Away time and 0:10:00 of Paused time in 5 spans "
-         "becomes General tracking"},
+         "plus 0:30:00 of untracked time becomes General tracking"},
+        {"untracked time alone", "11:00", "12:00", toReport, "1:00:00 of untracked time becomes Write report"},
         {"to a kind", "10:20", "10:25", toAway, "0:05:00 of Paused time in 1 span becomes Away"},
         {"nothing there", "11:00", "12:00", toIdle, "Nothing is tracked in that range."},
     };
     for (const auto& c : cases) {
-        const auto described = describeCorrection(l, when(c.from), when(c.to), c.target);
+        const auto described = describeCorrection(l, when(c.from), when(c.to), c.target, longAfter);
         ASSERT_TRUE(described) << c.label;
         EXPECT_EQ(described.value(), c.expected) << c.label;
     }
@@ -283,10 +405,10 @@ TEST(Correction, DescribesWhatWillChange) {
 TEST(Correction, UndoPutsBackEachCorrectionNewestFirst) {
     ledger l = withTasks({active("09:00", "10:00"), span("10:00", "10:30", spanKind::idle)});
     const std::vector<std::string> original = texts(l);
-    const auto first = correct(l, when("09:10"), when("09:50"), toReport, madeLater);
+    const auto first = correct(l, when("09:10"), when("09:50"), toReport, longAfter);
     ASSERT_TRUE(first);
     const std::vector<std::string> afterFirst = texts(l);
-    const auto second = correct(l, when("09:30"), when("10:15"), toRemove, madeLater);
+    const auto second = correct(l, when("09:30"), when("10:15"), toRemove, longAfter);
     ASSERT_TRUE(second);
     l.History.push_back(active("11:00", "11:30"));
 
@@ -308,11 +430,11 @@ TEST(Correction, TotalsAndSearchesFollowTheCorrection) {
     const instant dayEnd = when("+1 00:00");
     runningTotals running;
     EXPECT_EQ(running.period(l.entries(), dayStart, dayEnd, email).active, hours(2));
-    ASSERT_TRUE(correct(l, when("10:00"), when("11:00"), toIdle, madeLater));
+    ASSERT_TRUE(correct(l, when("10:00"), when("11:00"), toIdle, longAfter));
     EXPECT_EQ(running.period(l.entries(), dayStart, dayEnd, email).active, hours(1));
     EXPECT_EQ(running.period(l.entries(), dayStart, dayEnd, email).idle, hours(1));
 
-    ASSERT_TRUE(correct(l, when("09:15"), when("09:45"), toIdle, madeLater));
+    ASSERT_TRUE(correct(l, when("09:15"), when("09:45"), toIdle, longAfter));
     const activeIdle scanned = totals(spanView(std::vector<entry>(l.History.begin(), l.History.end()), std::nullopt),
                                       when("09:30"), when("10:30"), email);
     const activeIdle searched = totals(l.entries(), when("09:30"), when("10:30"), email);
@@ -326,9 +448,9 @@ TEST(Correction, TheKeptTextFollowsTheCorrection) {
     ledger l = withTasks({active("09:00", "10:00"), active("10:00", "11:00", email)});
     historyEncoder encoder;
     ASSERT_EQ(encoder.encode(l), encodeHistory(l));
-    ASSERT_TRUE(correct(l, when("10:00"), when("10:30"), toAway, madeLater));
+    ASSERT_TRUE(correct(l, when("10:00"), when("10:30"), toAway, longAfter));
     EXPECT_EQ(encoder.encode(l), encodeHistory(l));
-    ASSERT_TRUE(correct(l, when("09:00"), when("09:30"), toRemove, madeLater));
+    ASSERT_TRUE(correct(l, when("09:00"), when("09:30"), toRemove, longAfter));
     EXPECT_EQ(encoder.encode(l), encodeHistory(l));
 }
 
@@ -337,9 +459,9 @@ TEST(Correction, TheRunsLogUndoesNewestFirst) {
     ledger l = withTasks({active("09:00", "10:00")});
     correctionLog log;
     EXPECT_FALSE(log.canUndo());
-    ASSERT_TRUE(log.apply(l, when("09:00"), when("09:30"), toAway, madeLater).ok());
-    ASSERT_TRUE(log.apply(l, when("09:15"), when("09:45"), toReport, madeLater).ok());
-    EXPECT_FALSE(log.apply(l, when("09:45"), when("09:15"), toReport, madeLater).ok());
+    ASSERT_TRUE(log.apply(l, when("09:00"), when("09:30"), toAway, longAfter).ok());
+    ASSERT_TRUE(log.apply(l, when("09:15"), when("09:45"), toReport, longAfter).ok());
+    EXPECT_FALSE(log.apply(l, when("09:45"), when("09:15"), toReport, longAfter).ok());
     EXPECT_EQ(texts(l), (std::vector<std::string>{"09:00-09:15 Away General tracking", "09:15-09:30 Active Write report",
                                                   "09:30-09:45 Active Write report code", "09:45-10:00 Active General tracking code"}));
     ASSERT_TRUE(log.undoNewest(l));

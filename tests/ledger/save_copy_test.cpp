@@ -258,7 +258,7 @@ TEST_F(SaveCopy, AfterACorrectionOnlyTheSpansBeforeItAreCopied) {
         const std::string label = s.label;
         const std::uint64_t expectedCopy = s.copiedUpTo < 0 ? 0 : offsetOfSpan(static_cast<int>(s.copiedUpTo));
         if (s.from < spanCount) {
-            auto undo = correct(l, at(s.from), at(s.to), s.target, instant::utc(4'102'444'800));
+            auto undo = correct(l, at(s.from), at(s.to), s.target, at(spanCount));
             ASSERT_TRUE(undo) << label;
             undos.push_back(undo.value());
         }

@@ -116,7 +116,12 @@ TEST_F(correctionWindow, theSummaryFollowsTheFieldsAsTheyChange) {
         {"remove", u"2025-03-04 08:30", u"2025-03-04 08:45", "Remove", "0:15:00 of Idle time in 1 span is removed"},
         {"a T between date and time", u"2025-03-04T08:45", u"2025-03-04 09:00", "Email",
          "0:15:00 of Active time in 1 span becomes Email"},
-        {"nothing there", u"2025-03-04 07:00", u"2025-03-04 07:30", "Email", "Nothing is tracked in that range."},
+        {"nothing recorded, counted as a task", u"2025-03-04 07:00", u"2025-03-04 07:30", "Email",
+         "0:30:00 of untracked time becomes Email"},
+        {"nothing recorded, counted as a kind", u"2025-03-04 07:00", u"2025-03-04 07:30", "Idle",
+         "Nothing is tracked in that range."},
+        {"untracked time up to now only", u"2025-03-04 08:45", u"2025-03-04 10:00", "General",
+         "0:15:00 of Active time in 1 span plus 0:00:30 of untracked time becomes General tracking"},
         {"reversed", u"2025-03-04 09:00", u"2025-03-04 08:00", "Email", "The range ends before it begins."},
         {"empty", u"2025-03-04 08:00", u"2025-03-04 08:00", "Email", "The range is empty: From and To are the same."},
         {"not a date", u"yesterday", u"2025-03-04 08:00", "Email",
@@ -178,6 +183,30 @@ TEST_F(correctionWindow, applySavesAtOnceAndUndoTakesCorrectionsBackNewestFirst)
     press(dialog(), ids::correctUndo);
     EXPECT_EQ(recorded(), asRecorded) << "nothing left to undo";
     EXPECT_TRUE(os.boxes.empty());
+}
+
+// The hour after the morning was not tracked: counted as Email, saved, and taken back by Undo.
+TEST_F(correctionWindow, aForgottenHourIsAddedAndUndone) {
+    const std::vector<std::string> asRecorded = recorded();
+    const std::string fileAsRecorded = savedHistory();
+    clock.set("10:30:00");
+    click(ids::correct);
+    typeInto(ids::correctFrom, u"2025-03-04 08:45");
+    typeInto(ids::correctTo, u"2025-03-04 10:00");
+    choose("Email");
+    EXPECT_EQ(shown(ids::correctSummary),
+              "0:15:00 of Active time in 1 span plus 1:00:00 of untracked time becomes Email");
+    press(dialog(), ids::correctApply);
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"Active General tracking notepad 08:00:00..08:30:00",
+                                                     "Idle General tracking 08:30:00..08:45:00",
+                                                     "Active Email notepad 08:45:00..09:00:00",
+                                                     "Active Email 09:00:00..10:00:00"}));
+    EXPECT_NE(savedHistory().find(R"("Start":"2025-03-04T09:00:00)"),
+              std::string::npos)
+        << savedHistory();
+    press(dialog(), ids::correctUndo);
+    EXPECT_EQ(recorded(), asRecorded);
+    EXPECT_EQ(savedHistory(), fileAsRecorded);
 }
 
 TEST_F(correctionWindow, theReportAndTheTaskTotalsShowACorrectionAtOnce) {
