@@ -27,7 +27,11 @@ std::string counted(std::size_t n, const char* one, const char* many) {
 }
 
 std::string describe(const std::string& name, const mergeCount& c, bool first) {
-    std::string line = name + ": " + counted(c.taken, "span", "spans") + " taken whole";
+    std::string line = name + ": ";
+    if (c.corrected) {
+        line += counted(c.corrected, "span", "spans") + " changed by corrections, ";
+    }
+    line += counted(c.taken, "span", "spans") + " taken whole";
     if (c.cut) line += ", " + counted(c.cut, "span", "spans") + " cut where another file's span wins";
     if (c.covered) line += ", " + counted(c.covered, "span", "spans") + " left out under other files' spans";
     if (c.identical) line += ", " + counted(c.identical, "identical span", "identical spans") + " dropped";

@@ -30,7 +30,7 @@ const instant& earlier(const instant& a, const instant& b) {
 // The range as it applies, and what the pieces inside become.
 struct plan {
     instant from;
-    instant to;  // at the open span's start when the range reaches it
+    instant to;  // at the open span's start when the range reaches it, and never after it was made
     correctionTarget target;
     internedText taskName;  // of the target task
     instant addsUntil;      // untracked time is counted up to here; `from` when it is not counted
@@ -66,6 +66,11 @@ result<plan> planOf(const ledger& l, const instant& from, const instant& to, con
     }
     if (l.Current && wallBefore(l.Current->Start, p.to)) {
         p.to = wallOnly(l.Current->Start);
+    }
+    // Time after the correction is made is not what it changes: kept out of the range, so that the
+    // record of the correction names exactly the time that changed.
+    if (wallBefore(now, p.to)) {
+        p.to = later(wallOnly(now), p.from);
     }
     p.addsUntil = countsUntracked(target) ? wallOnly(later(p.from, earlier(p.to, now))) : p.from;
     return p;
@@ -107,6 +112,36 @@ std::optional<entry> corrected(entry piece, const plan& p) {
         case correctAs::remove: return std::nullopt;
     }
     return std::nullopt;
+}
+
+// What `e` becomes: its part before the range, its part inside as corrected, its part after.
+// Neighbours are not joined: each span keeps its own pieces before and after the range.
+void piecesOf(const entry& e, const plan& p, std::vector<entry>& out) {
+    const std::optional<entry> in = inside(e, p);
+    if (!in) {
+        out.push_back(e);
+        return;
+    }
+    if (wallBefore(e.Start, in->Start)) {
+        entry before = e;
+        before.End = in->Start;
+        out.push_back(before);
+    }
+    if (std::optional<entry> changed = corrected(*in, p)) {
+        out.push_back(*changed);
+    }
+    if (wallBefore(in->End, e.End)) {
+        entry after = e;
+        after.Start = in->End;
+        out.push_back(after);
+    }
+}
+
+// Keeps the correction in the ledger's record of them, for merges with earlier copies.
+void record(ledger& l, const plan& p, const instant& made, correctionUndo& undo) {
+    l.Corrections.push_back(correctionRecord{p.from, p.to, std::string(correctAsText(p.target.as)), p.target.taskId,
+                                             p.taskName.str(), wallOnly(made)});
+    undo.recorded = true;
 }
 
 // Calls `each(index, piece)` for every closed span that has time inside the range, in index order.
@@ -247,6 +282,7 @@ result<correctionUndo> correct(ledger& l, const instant& from, const instant& to
         undo.count = added.size();
         if (!added.empty()) {
             l.History.splice(undo.first, undo.first, added);
+            record(l, p, now, undo);
         }
         return undo;
     }
@@ -257,35 +293,21 @@ result<correctionUndo> correct(ledger& l, const instant& from, const instant& to
     for (std::size_t i = first; i < last; ++i) {
         const entry e = l.History[i];
         undo.replaced.push_back(e);
-        const std::optional<entry> in = inside(e, p);
-        if (!in) {
-            pieces.push_back(e);
-            continue;
-        }
-        // Neighbours are not joined: each span keeps its own pieces before and after the range.
-        if (wallBefore(e.Start, in->Start)) {
-            entry before = e;
-            before.End = in->Start;
-            pieces.push_back(before);
-        }
-        if (std::optional<entry> changed = corrected(*in, p)) {
-            pieces.push_back(*changed);
-        }
-        if (wallBefore(in->End, e.End)) {
-            entry after = e;
-            after.Start = in->End;
-            pieces.push_back(after);
-        }
+        piecesOf(e, p, pieces);
     }
     if (!added.empty()) {
         pieces = inTimeOrder(pieces, added);
     }
     undo.count = pieces.size();
     l.History.splice(first, last, pieces);
+    record(l, p, now, undo);
     return undo;
 }
 
 void undoCorrection(ledger& l, const correctionUndo& undo) {
+    if (undo.recorded && !l.Corrections.empty()) {
+        l.Corrections.items.pop_back();
+    }
     if (undo.replaced.empty() && undo.count == 0) {
         return;
     }
@@ -373,6 +395,22 @@ std::string timesText(const tally& t) {
 
 }  // namespace
 
+bool correctSpan(const entry& e, const correctionRecord& c, std::vector<entry>& out) {
+    const std::optional<correctAs> as = correctAsOf(c.As);
+    if (!as) {
+        out.push_back(e);
+        return false;
+    }
+    const plan p{wallOnly(c.From), wallOnly(c.To), correctionTarget{*as, c.TaskID},
+                 *as == correctAs::task ? internedText(c.TaskName) : internedText(), wallOnly(c.From)};
+    if (!wallBefore(p.from, p.to) || !inside(e, p)) {
+        out.push_back(e);
+        return false;
+    }
+    piecesOf(e, p, out);
+    return true;
+}
+
 result<std::string> describeCorrection(const ledger& l, const instant& from, const instant& to,
                                        const correctionTarget& target, const instant& now) {
     auto planned = planOf(l, from, to, target, now);
@@ -423,6 +461,28 @@ result<std::string> describeTakingBack(const ledger& l, const instant& from, con
         case correctAs::remove: what = "the removal of "; break;
     }
     return "Took back: " + what + timesText(t) + ".";
+}
+
+std::string_view correctAsText(correctAs as) {
+    switch (as) {
+        case correctAs::task: return "Task";
+        case correctAs::general: return "General";
+        case correctAs::paused: return "Paused";
+        case correctAs::idle: return "Idle";
+        case correctAs::away: return "Away";
+        case correctAs::remove: return "Remove";
+    }
+    return {};
+}
+
+std::optional<correctAs> correctAsOf(std::string_view text) {
+    for (const correctAs as : {correctAs::task, correctAs::general, correctAs::paused, correctAs::idle, correctAs::away,
+                               correctAs::remove}) {
+        if (correctAsText(as) == text) {
+            return as;
+        }
+    }
+    return std::nullopt;
 }
 
 std::string hoursMinutesSeconds(duration d) {

@@ -13,21 +13,12 @@
 #include <vector>
 
 #include "ledger/base/result.h"
+#include "ledger/correction_record.h"
 #include "ledger/entry.h"
 #include "ledger/ledger.h"
 #include "ledger/time/instant.h"
 
 namespace lumbrel {
-
-// What the pieces inside the range become.
-enum class correctAs {
-    task,     // Active for a task, keeping the application where the piece was Active
-    general,  // Active for general tracking, likewise
-    paused,   // these three keep the task and drop the application
-    idle,
-    away,
-    remove,   // the piece is dropped: the time is no longer tracked
-};
 
 struct correctionTarget {
     correctAs as = correctAs::general;
@@ -39,19 +30,26 @@ struct correctionUndo {
     std::size_t first = 0;        // where the replaced spans began
     std::size_t count = 0;        // how many spans took their place
     std::vector<entry> replaced;  // the spans as they were
+    bool recorded = false;        // the correction was added to the ledger's Corrections
 };
 
 // Changes the closed spans of [from, to) to `target`. A range that reaches the open span stops at
 // its start. For a task or General, the untracked time of the range up to `now` is added as Active
-// spans of the target with no application; time after `now` has not happened yet. Refused, changing
-// nothing: "The range ends before it begins.", "The range is empty: From and To are the same.",
-// "There is no such task to count the time as."
+// spans of the target with no application; time after `now` has not happened yet, and the range
+// stops there too. When anything changed, the correction is kept in the ledger's Corrections, made
+// at `now`. Refused, changing nothing: "The range ends before it begins.", "The range is empty:
+// From and To are the same.", "There is no such task to count the time as."
 result<correctionUndo> correct(ledger& l, const instant& from, const instant& to, const correctionTarget& target,
                                const instant& now);
 
-// Puts back what `undo` replaced. Only the newest correction not yet undone can be undone: later
-// spans may have been appended since, but no other correction may lie between.
+// Puts back what `undo` replaced and drops its record. Only the newest correction not yet undone
+// can be undone: later spans may have been appended since, but no other correction may lie between.
 void undoCorrection(ledger& l, const correctionUndo& undo);
+
+// Appends to `out` what the span `e` becomes under the recorded correction `c`, as correct() made
+// it: `e` itself when the range does not reach it or `c` is of a kind this release does not know.
+// `c`'s TaskID must be in the numbering of `e`. True when `e` changed.
+bool correctSpan(const entry& e, const correctionRecord& c, std::vector<entry>& out);
 
 // What correct() would change, in one line: "1:14:05 of Active time in 6 spans becomes Write
 // report", "0:42:00 of Away time in 1 span is removed", "0:30:00 of untracked time becomes

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ledger/closed_spans.h"
+#include "ledger/correction_record.h"
 #include "ledger/entry.h"
 #include "ledger/index_iterator.h"
 #include "ledger/time/instant.h"
@@ -92,6 +93,9 @@ struct ledger {
     std::optional<entry> Current;
     instant SessionStart;        // the zero instant when no session runs
     std::int64_t NextTaskID = 0; // the last ID handed out
+    // Every correction that changed the closed spans, in the order made; written only when there
+    // is one, so a history never corrected keeps its form.
+    recordList<correctionRecord> Corrections;
     // Whether the closed spans lie in time order, brought up to date by entries().
     mutable spanOrder closedOrder;
 

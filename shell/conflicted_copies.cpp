@@ -96,7 +96,8 @@ void offerConflictedCopies(desktop& os, fileOps& files, trackingState& tracking,
             inputs.push_back(&c.loaded.value());
         }
     }
-    ledger merged = std::move(mergeHistories(inputs).merged);
+    // The history's own time stands as it is; a copy adds the time that only it holds.
+    ledger merged = std::move(mergeHistories(inputs, {.firstKeepsItsTime = true}).merged);
     tracking.ledger() = std::move(merged);
     // A copy moves away only once the history holds its time; a failed save is told by persist
     // and the copies are offered again at the next start.

@@ -16,9 +16,10 @@ namespace lumbrel {
 bool isConflictedCopyName(std::string_view fileName);
 
 // After a successful load: finds the copies beside the history and, when one can be read, asks
-// whether to merge them now (naming every copy, and those that cannot be read). Yes merges the
-// readable ones into the ledger (the history first: it wins ties), saves, and moves each merged
-// copy into the Backups folder so it is not offered again; No leaves everything as it is.
+// whether to merge them now (naming every copy, and those that cannot be read). Yes adds to the
+// ledger the time that only the readable copies hold (the history's spans stand as they are; the
+// corrections of all apply), saves, and moves each merged copy into the Backups folder so it is
+// not offered again; No leaves everything as it is.
 void offerConflictedCopies(desktop& os, fileOps& files, trackingState& tracking, const instant& now);
 
 }  // namespace lumbrel

@@ -122,11 +122,15 @@ damagedStart offerRescue(desktop& os, fileOps& files, trackingState& tracking, c
     std::vector<std::string> unreadable;
     std::vector<std::string> future;
     const std::optional<foundBackup> backup = newestReadableBackup(historyPath, localDateOf(now), files, unreadable, future);
+    // The backup fills only the time that the lost records held: what the damaged file still
+    // holds, gaps and kinds alike, stands, and its corrections apply to the backup's time too.
     std::vector<const ledger*> inputs{&rescued.recovered};
+    std::optional<ledger> lostPart;
     if (backup) {
-        inputs.push_back(&backup->loaded);
+        lostPart.emplace(withinRanges(backup->loaded, rescued.lostRanges));
+        inputs.push_back(&*lostPart);
     }
-    tracking.ledger() = std::move(mergeHistories(inputs).merged);
+    tracking.ledger() = std::move(mergeHistories(inputs, {.firstKeepsItsTime = true}).merged);
     // A failed save is told by persist and tried again while the tracker runs; the damaged file is
     // aside already, so the rescued history is the one that goes on.
     tracking.persist(now, true);

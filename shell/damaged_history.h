@@ -19,9 +19,9 @@ enum class damagedStart {
 
 // After `tracking` failed to load its history: when the file is there but damaged, says what is
 // lost and where, and asks whether to start from what can be rescued. Yes moves the damaged file
-// aside as "history (damaged YYYY-MM-DD HHMMSS).json" (renamed, never rewritten), joins every
-// record recovered from it with the newest backup that loads (by the merge rules; the recovered
-// records first, as the later word), saves, and says what was recovered.
+// aside as "history (damaged YYYY-MM-DD HHMMSS).json" (renamed, never rewritten), keeps every
+// record recovered from it and takes from the newest backup that loads only the time that the
+// lost records held, with the recovered corrections applied; saves, and says what was recovered.
 damagedStart offerRescue(desktop& os, fileOps& files, trackingState& tracking, const instant& now);
 
 // "history (damaged 2025-03-05 101500).json" for the local time of `at`, with " (2)", " (3)" ...

@@ -70,6 +70,11 @@ std::vector<std::string> damageInWords(const rescueOutcome& rescued, int current
         lines.push_back(std::to_string(rescued.lostTasks) + (rescued.lostTasks == 1 ? " task record" : " task records") +
                         isOrAre(rescued.lostTasks));
     }
+    if (rescued.lostCorrections > 0) {
+        lines.push_back(std::to_string(rescued.lostCorrections) +
+                        (rescued.lostCorrections == 1 ? " record of a correction" : " records of corrections") +
+                        isOrAre(rescued.lostCorrections));
+    }
     if (lines.empty()) {
         lines.push_back("The file is damaged between its records: every task and span in it can be recovered.");
     }

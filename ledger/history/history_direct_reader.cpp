@@ -68,6 +68,7 @@ constexpr objectKeys<N> keysOf(const std::array<std::string_view, N>& names) {
 constexpr auto rootKeys = keysOf(historyFields::root);
 constexpr auto taskKeys = keysOf(historyFields::task);
 constexpr auto entryKeys = keysOf(historyFields::entry);
+constexpr auto correctionKeys = keysOf(historyFields::correction);
 constexpr objectKeys<0> anyKeys{};
 
 // {"Start":"0001-01-01T00:00:00Z","End":"0001-01-01T00:00:00Z","TaskID":0,"TaskName":"",...
@@ -704,6 +705,22 @@ private:
             entryKeys);
     }
 
+    bool readCorrection(correctionRecord& c) {
+        return readObject(
+            [&](int field) {
+                switch (field) {
+                    case 0: return readInstant(c.From);
+                    case 1: return readInstant(c.To);
+                    case 2: return readText(c.As);
+                    case 3: return readInteger(c.TaskID);
+                    case 4: return readText(c.TaskName);
+                    case 5: return readInstant(c.Made);
+                    default: return skipValue();
+                }
+            },
+            correctionKeys);
+    }
+
     bool readCurrent() {
         if (peek('n')) {
             l_.Current.reset();
@@ -730,6 +747,7 @@ private:
             case 3: return readCurrent();
             case 4: return readInstant(l_.SessionStart);
             case 5: return readInteger(l_.NextTaskID);
+            case 6: return readList(l_.Corrections, [this](correctionRecord& c) { return readCorrection(c); });
             default: return skipValue();
         }
     }

@@ -10,10 +10,13 @@
 
 namespace lumbrel::historyFields {
 
-inline constexpr std::array<std::string_view, 6> root = {"Version", "Tasks", "History",
-                                                         "Current", "SessionStart", "NextTaskID"};
+// Corrections comes last and only when a history holds one: readers that know no such member
+// pass over it, and a history never corrected is written as it always was.
+inline constexpr std::array<std::string_view, 7> root = {"Version",      "Tasks",      "History",    "Current",
+                                                         "SessionStart", "NextTaskID", "Corrections"};
 inline constexpr std::array<std::string_view, 3> task = {"ID", "Name", "Weekly"};
 inline constexpr std::array<std::string_view, 6> entry = {"Start", "End", "TaskID", "TaskName", "App", "Kind"};
+inline constexpr std::array<std::string_view, 6> correction = {"From", "To", "As", "TaskID", "TaskName", "Made"};
 
 // Exact spelling first, then without regard to letter case; -1 when no field matches.
 inline int find(std::string_view key, std::span<const std::string_view> names) {

@@ -29,6 +29,7 @@ constexpr std::size_t maxErrorLength = 240;
 constexpr auto& rootFields = historyFields::root;
 constexpr auto& taskFields = historyFields::task;
 constexpr auto& entryFields = historyFields::entry;
+constexpr auto& correctionFields = historyFields::correction;
 
 // The reader's message without its "[json.exception.parse_error.101] " tag, cut to a readable
 // length at a code point boundary.
@@ -58,7 +59,7 @@ struct scalar {
 };
 
 // Where the value after a key goes. Containers are named; scalars carry their target.
-enum class container { none, tasks, history, current };
+enum class container { none, tasks, history, current, corrections };
 using scalarTarget = std::variant<std::monostate, std::int64_t*, bool*, std::string*, instant*, internedText*, spanKind*>;
 
 struct slot {
@@ -76,7 +77,7 @@ void restartList(List& list, bool everHeld) {
 }
 
 // Where the reader is in the file.
-enum class place { start, root, tasks, task, history, entry, done, skipping };
+enum class place { start, root, tasks, task, history, entry, corrections, correction, done, skipping };
 
 class historyHandler {
 public:
@@ -112,9 +113,14 @@ public:
                 pending_ = entry{};
                 openEntry(&pending_, place::history);
                 return true;
+            case place::corrections:
+                l_.Corrections.push_back({});
+                place_ = place::correction;
+                return true;
             case place::root:
             case place::task:
             case place::entry:
+            case place::correction:
                 if (slot_.list == container::current) {
                     l_.Current.emplace();
                     openEntry(&*l_.Current, place::root);
@@ -137,6 +143,7 @@ public:
                 return fail("the history is not a JSON object");
             case place::tasks:
             case place::history:
+            case place::corrections:
                 return fail(elementPath() + ": expected an object");
             case place::root:
                 if (slot_.list == container::tasks) {
@@ -149,9 +156,15 @@ public:
                     place_ = place::history;
                     return true;
                 }
+                if (slot_.list == container::corrections) {
+                    restartList(l_.Corrections, true);
+                    place_ = place::corrections;
+                    return true;
+                }
                 return skipOrRefuse();
             case place::task:
             case place::entry:
+            case place::correction:
                 return skipOrRefuse();
             default:
                 return true;
@@ -165,6 +178,7 @@ public:
             case place::root: slot_ = rootSlot(historyFields::find(name, rootFields)); break;
             case place::task: slot_ = taskSlot(historyFields::find(name, taskFields)); break;
             case place::entry: slot_ = entrySlot(historyFields::find(name, entryFields)); break;
+            case place::correction: slot_ = correctionSlot(historyFields::find(name, correctionFields)); break;
             default: break;
         }
         return true;
@@ -195,8 +209,11 @@ private:
             }
         } else if (place_ == place::root) {
             place_ = place::done;
-        } else if (place_ == place::task || place_ == place::history || place_ == place::tasks) {
-            place_ = place_ == place::task ? place::tasks : place::root;
+        } else if (place_ == place::task || place_ == place::history || place_ == place::tasks ||
+                   place_ == place::correction || place_ == place::corrections) {
+            place_ = place_ == place::task          ? place::tasks
+                     : place_ == place::correction ? place::corrections
+                                                   : place::root;
         } else if (place_ == place::entry) {
             if (entryReturn_ == place::history) {
                 l_.History.push_back(pending_);
@@ -232,6 +249,7 @@ private:
             case 3: return {container::current, {}, rootFields[3]};
             case 4: return {container::none, &l_.SessionStart, rootFields[4]};
             case 5: return {container::none, &l_.NextTaskID, rootFields[5]};
+            case 6: return {container::corrections, {}, rootFields[6]};
             default: return {};
         }
     }
@@ -259,12 +277,27 @@ private:
         }
     }
 
+    slot correctionSlot(int field) {
+        correctionRecord& c = l_.Corrections.items.back();
+        switch (field) {
+            case 0: return {container::none, &c.From, correctionFields[0]};
+            case 1: return {container::none, &c.To, correctionFields[1]};
+            case 2: return {container::none, &c.As, correctionFields[2]};
+            case 3: return {container::none, &c.TaskID, correctionFields[3]};
+            case 4: return {container::none, &c.TaskName, correctionFields[4]};
+            case 5: return {container::none, &c.Made, correctionFields[5]};
+            default: return {};
+        }
+    }
+
     // "Tasks[2]", "History[0]": the element being read, or about to be.
     std::string elementPath() const {
         switch (place_) {
             case place::tasks: return "Tasks[" + std::to_string(l_.Tasks.size()) + "]";
             case place::task: return "Tasks[" + std::to_string(l_.Tasks.size() - 1) + "]";
             case place::history: return "History[" + std::to_string(l_.History.size()) + "]";
+            case place::corrections: return "Corrections[" + std::to_string(l_.Corrections.size()) + "]";
+            case place::correction: return "Corrections[" + std::to_string(l_.Corrections.size() - 1) + "]";
             default:
                 if (entryReturn_ == place::root) {
                     return "Current";
@@ -283,7 +316,8 @@ private:
     std::string expectation() const {
         switch (slot_.list) {
             case container::tasks:
-            case container::history: return "expected an array or null";
+            case container::history:
+            case container::corrections: return "expected an array or null";
             case container::current: return "expected an object or null";
             case container::none: break;
         }
@@ -305,19 +339,23 @@ private:
                 return true;
             case place::tasks:
             case place::history:
+            case place::corrections:
                 // A null element is an element with every field empty.
                 if (v.kind != scalar::type::null) {
                     return fail(elementPath() + ": expected an object");
                 }
                 if (place_ == place::tasks) {
                     l_.Tasks.items.emplace_back();
-                } else {
+                } else if (place_ == place::history) {
                     l_.History.push_back(entry{});
+                } else {
+                    l_.Corrections.push_back({});
                 }
                 return true;
             case place::root:
             case place::task:
             case place::entry:
+            case place::correction:
                 return assign(v);
             default:
                 return true;
@@ -330,6 +368,7 @@ private:
             case container::tasks:
             case container::history:
             case container::current:
+            case container::corrections:
                 if (!isNull) {
                     break;
                 }
@@ -337,6 +376,8 @@ private:
                     restartList(l_.Tasks, false);
                 } else if (slot_.list == container::history) {
                     restartList(l_.History, false);
+                } else if (slot_.list == container::corrections) {
+                    restartList(l_.Corrections, false);
                 } else {
                     l_.Current.reset();
                 }

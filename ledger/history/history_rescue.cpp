@@ -25,6 +25,9 @@ constexpr std::array<std::string_view, 6> rootKeys = {"version", "tasks", "histo
                                                       "current", "sessionstart", "nexttaskid"};
 constexpr std::array<std::string_view, 3> taskKeys = {"id", "name", "weekly"};
 constexpr std::array<std::string_view, 6> spanKeys = {"start", "end", "taskid", "taskname", "app", "kind"};
+// A correction's own keys; it shares TaskID and TaskName with a span.
+constexpr std::array<std::string_view, 4> correctionKeys = {"from", "to", "as", "made"};
+constexpr std::array<std::string_view, 4> spanOnlyKeys = {"start", "end", "app", "kind"};
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -195,7 +198,7 @@ struct syntaxScan {
     }
 };
 
-enum class objectKind { none, root, task, span, mixed };
+enum class objectKind { none, root, task, span, correction, mixed };
 
 bool among(std::string_view folded, std::span<const std::string_view> names) {
     return std::find(names.begin(), names.end(), folded) != names.end();
@@ -205,6 +208,8 @@ bool among(std::string_view folded, std::span<const std::string_view> names) {
 objectKind classify(const std::vector<member>& members) {
     bool task = false;
     bool span = false;
+    bool spanOnly = false;
+    bool correction = false;
     for (const member& m : members) {
         const std::string folded = caseFold(m.key);
         if (among(folded, rootKeys)) {
@@ -212,15 +217,28 @@ objectKind classify(const std::vector<member>& members) {
         }
         task = task || among(folded, taskKeys);
         span = span || among(folded, spanKeys);
+        spanOnly = spanOnly || among(folded, spanOnlyKeys);
+        correction = correction || among(folded, correctionKeys);
     }
-    if (task && span) {
+    if ((task && span) || (correction && (task || spanOnly))) {
         return objectKind::mixed;
+    }
+    if (correction) {
+        return objectKind::correction;
     }
     return task ? objectKind::task : span ? objectKind::span : objectKind::none;
 }
 
 const char* nameOf(objectKind kind) {
-    return kind == objectKind::task ? "task" : kind == objectKind::span ? "span" : "record";
+    switch (kind) {
+        case objectKind::task: return "task";
+        case objectKind::span: return "span";
+        case objectKind::correction: return "correction";
+        case objectKind::none:
+        case objectKind::root:
+        case objectKind::mixed: break;
+    }
+    return "record";
 }
 
 // True when the object at `brace` is the value of the key "Current".
@@ -239,7 +257,8 @@ bool isOpenSpan(std::string_view bytes, std::size_t brace) {
 
 // The reader's message names the wrapper's list; the record stands alone here.
 std::string withoutWrapperPath(std::string text) {
-    for (const std::string_view prefix : {"Tasks[0].", "History[0].", "Tasks[0]", "History[0]"}) {
+    for (const std::string_view prefix :
+         {"Tasks[0].", "History[0].", "Corrections[0].", "Tasks[0]", "History[0]", "Corrections[0]"}) {
         if (text.starts_with(prefix)) {
             text.erase(0, prefix.size());
             if (text.starts_with(": ")) text.erase(0, 2);
@@ -251,7 +270,9 @@ std::string withoutWrapperPath(std::string text) {
 
 // The record validated by the history reader inside a history of its own.
 status decodeRecord(std::string_view record, objectKind kind, ledger& into) {
-    std::string wrapped = kind == objectKind::task ? R"({"Version":1,"Tasks":[)" : R"({"Version":1,"History":[)";
+    std::string wrapped = kind == objectKind::task         ? R"({"Version":1,"Tasks":[)"
+                          : kind == objectKind::correction ? R"({"Version":1,"Corrections":[)"
+                                                           : R"({"Version":1,"History":[)";
     wrapped += record;
     wrapped += "]}";
     into = ledger{};
@@ -309,8 +330,9 @@ rootScalars readRootScalars(std::string_view bytes) {
     }
 }
 
-// The record's own Start, else its End, when that text is whole and a time.
-std::optional<instant> timeOf(const std::vector<member>& members) {
+// The record's own Start and End, each when its text is whole and a time.
+std::pair<std::optional<instant>, std::optional<instant>> timesOf(const std::vector<member>& members) {
+    std::optional<instant> start;
     std::optional<instant> end;
     for (const member& m : members) {
         if (m.value.size() < 2 || m.value.front() != '"' || m.value.back() != '"') {
@@ -318,14 +340,19 @@ std::optional<instant> timeOf(const std::vector<member>& members) {
         }
         const std::string folded = caseFold(m.key);
         if (folded == "start" || folded == "end") {
-            const std::optional<instant> t = parseRfc3339(m.value.substr(1, m.value.size() - 2));
-            if (t && folded == "start") {
-                return t;
+            std::optional<instant>& slot = folded == "start" ? start : end;
+            if (!slot) {
+                slot = parseRfc3339(m.value.substr(1, m.value.size() - 2));
             }
-            end = end ? end : t;
         }
     }
-    return end;
+    return {start, end};
+}
+
+// The record's own Start, else its End, when that text is whole and a time.
+std::optional<instant> timeOf(const std::vector<member>& members) {
+    const auto [start, end] = timesOf(members);
+    return start ? start : end;
 }
 
 // Broken records by local day. Noise breaks a record every few bytes, all dated by the same span
@@ -349,6 +376,10 @@ void dateLoss(lossDays& byDay, rescueOutcome& out, objectKind kind, const std::v
               const std::optional<instant>& before) {
     if (kind == objectKind::task) {
         ++out.lostTasks;
+        return;
+    }
+    if (kind == objectKind::correction) {
+        ++out.lostCorrections;
         return;
     }
     // A record with no readable time lies, in a file kept in time order, after the span before it.
@@ -386,6 +417,34 @@ rescueOutcome rescueHistory(std::string_view bytes) {
     ledger single;
     lossDays lostByDay;
     std::optional<instant> lastEnd;  // of the last span recovered, in the file's order
+    // The time of the records lost since the last span recovered: from that span's End to the
+    // next one's Start, widened to the lost records' own times where they can be read (a file
+    // whose spans are out of time order).
+    std::optional<std::pair<instant, instant>> loss;
+    const auto widen = [&](const instant& t) {
+        loss->first = t < loss->first ? t : loss->first;
+        loss->second = loss->second < t ? t : loss->second;
+    };
+    const auto lostSpan = [&](const std::vector<member>& members) {
+        if (!loss) {
+            const instant from = lastEnd.value_or(instant::zero());
+            loss.emplace(from, from);
+        }
+        const auto [start, end] = timesOf(members);
+        for (const std::optional<instant>& t : {start, end}) {
+            if (t) {
+                widen(*t);
+            }
+        }
+    };
+    const auto recovered = [&](const entry& e) {
+        if (loss) {
+            widen(e.Start);
+            out.lostRanges.push_back(*loss);
+            loss.reset();
+        }
+        lastEnd = e.End;
+    };
     out.cutOff = scalars.endedEarly;
     for (std::size_t brace = bytes.find('{'); brace != std::string_view::npos; brace = bytes.find('{', brace)) {
         syntaxScan s{bytes, brace};
@@ -406,6 +465,9 @@ rescueOutcome rescueHistory(std::string_view bytes) {
             } else {
                 dateLoss(lostByDay, out, kind, members, lastEnd);
             }
+            if (kind != objectKind::task && kind != objectKind::correction) {
+                lostSpan(members);
+            }
             ++brace;
             continue;
         }
@@ -414,21 +476,32 @@ rescueOutcome rescueHistory(std::string_view bytes) {
         if (kind == objectKind::mixed) {
             lose(out, brace, kind, [] { return std::string("holds fields of both a task and a span"); });
             dateLoss(lostByDay, out, kind, members, lastEnd);
+            lostSpan(members);
         } else if (kind != objectKind::none) {
             if (status failed = decodeRecord(record, kind, single); !failed.ok()) {
                 lose(out, brace, kind, [&] { return failed.error().text; });
                 dateLoss(lostByDay, out, kind, members, lastEnd);
+                if (kind == objectKind::span) {
+                    lostSpan(members);
+                }
             } else if (kind == objectKind::task) {
                 l.Tasks.push_back(single.Tasks[0]);
+            } else if (kind == objectKind::correction) {
+                l.Corrections.push_back(single.Corrections[0]);
             } else if (isOpenSpan(bytes, brace)) {
                 open = single.History[0];
-                lastEnd = open->End;
+                recovered(*open);
             } else {
                 l.History.push_back(single.History[0]);
-                lastEnd = l.History.back().End;
+                recovered(l.History.back());
             }
         }
         brace = next;
+    }
+    // After a cut, and when no span could be read at all, everything after the last span is lost.
+    const instant endOfTime = instant::utc(253402300799, 999'999'999);  // 9999-12-31T23:59:59.999999999Z
+    if (loss || out.cutOff || !lastEnd) {
+        out.lostRanges.emplace_back(loss ? loss->first : lastEnd.value_or(instant::zero()), endOfTime);
     }
     for (const auto& [day, records] : lostByDay.count) {
         out.lostByDay.push_back({day, records});
@@ -454,6 +527,42 @@ rescueOutcome rescueHistory(std::string_view bytes) {
     out.tasks = l.Tasks.size();
     out.spans = l.History.size();
     return out;
+}
+
+ledger withinRanges(const ledger& copy, const std::vector<std::pair<instant, instant>>& ranges) {
+    ledger part;
+    part.Version = copy.Version;
+    part.Tasks = copy.Tasks;
+    part.NextTaskID = copy.NextTaskID;
+    part.Corrections = copy.Corrections;
+    part.History.everHeld = copy.History.everHeld;
+    // In time order and joined where they meet, so that the pieces come in time order, once each.
+    std::vector<std::pair<instant, instant>> joined(ranges);
+    std::sort(joined.begin(), joined.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < joined.size(); ++i) {
+        if (kept > 0 && !(joined[kept - 1].second < joined[i].first)) {
+            joined[kept - 1].second = joined[kept - 1].second < joined[i].second ? joined[i].second : joined[kept - 1].second;
+        } else {
+            joined[kept++] = joined[i];
+        }
+    }
+    joined.resize(kept);
+    const spanView spans = copy.entries();
+    for (const auto& [from, to] : joined) {
+        for (const spanRange& range : spans.overlapping(from, to)) {
+            for (std::size_t i = range.first; i < std::min(range.last, spans.size()); ++i) {
+                entry e = spans[i];
+                if (!(e.Start < to && from < e.End)) {
+                    continue;
+                }
+                e.Start = e.Start < from ? from : e.Start;
+                e.End = to < e.End ? to : e.End;
+                part.History.push_back(e);
+            }
+        }
+    }
+    return part;
 }
 
 }  // namespace lumbrel

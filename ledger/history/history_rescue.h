@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ledger/history/backups.h"
@@ -48,6 +49,12 @@ struct rescueOutcome {
     std::vector<lostDay> lostByDay;
     std::size_t lostUndated = 0;  // broken span records with neither
     std::size_t lostTasks = 0;    // broken task records
+    std::size_t lostCorrections = 0;  // broken records of corrections
+    // The time that the lost records covered, in the file's order: from the End of the span
+    // recovered before a lost record to the Start of the next one recovered (to the end of time
+    // after a cut, and all of time when no span was recovered). Time the file holds as a gap
+    // between two spans recovered is not among it.
+    std::vector<std::pair<instant, instant>> lostRanges;
     // The file's Version when it could be read and is not 1: nothing is recovered from a format
     // this program does not know.
     std::optional<std::int64_t> foreignVersion;
@@ -56,5 +63,10 @@ struct rescueOutcome {
 inline constexpr std::size_t listedLosses = 100;
 
 rescueOutcome rescueHistory(std::string_view bytes);
+
+// The part of `copy` (a backup) that lies inside `ranges`: its spans cut at the ranges' ends, its
+// tasks and corrections whole. What a rescue takes from a backup, so that the backup fills only
+// the time that the damaged file lost.
+ledger withinRanges(const ledger& copy, const std::vector<std::pair<instant, instant>>& ranges);
 
 }  // namespace lumbrel

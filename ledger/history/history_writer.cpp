@@ -61,6 +61,22 @@ void appendEntry(std::string& out, const entry& e) {
     out += '}';
 }
 
+void appendCorrection(std::string& out, const correctionRecord& c) {
+    out += R"({"From":")";
+    appendRfc3339(out, c.From);
+    out += R"(","To":")";
+    appendRfc3339(out, c.To);
+    out += R"(","As":)";
+    appendJsonString(out, c.As);
+    out += R"(,"TaskID":)";
+    appendInteger(out, c.TaskID);
+    out += R"(,"TaskName":)";
+    appendJsonString(out, c.TaskName);
+    out += R"(,"Made":")";
+    appendRfc3339(out, c.Made);
+    out += R"("})";
+}
+
 // Elements [from, to) of History, each preceded by a comma except the very first of the list.
 void appendEntries(std::string& out, const closedSpans& spans, std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
@@ -119,6 +135,16 @@ void appendTail(std::string& out, const ledger& l, bool historyOpen) {
     appendRfc3339(out, l.SessionStart);
     out += R"(","NextTaskID":)";
     appendInteger(out, l.NextTaskID);
+    if (!l.Corrections.empty()) {
+        out += R"(,"Corrections":[)";
+        for (std::size_t i = 0; i < l.Corrections.size(); ++i) {
+            if (i != 0) {
+                out += ',';
+            }
+            appendCorrection(out, l.Corrections[i]);
+        }
+        out += ']';
+    }
     out += "}\n";
 }
 

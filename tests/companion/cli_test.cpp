@@ -75,7 +75,7 @@ TEST_F(Companion, BadArgumentsPrintUsageAndExitTwo) {
         {"report", "hours", "--from", "2025-03-01", "--to", "2025-03-02", "--period", "week", path},
         {"report", "hours", "--from", "2025-03-01", "--to", "2025-03-02", "--offset", "-1", path},
         {"report", "hours", "--from", "2025-02-30", "--to", "2025-03-02", path},
-        {"report", "hours", "--from", "2025-3-1", "--to", "2025-03-02", path},
+        {"report", "hours", "--from", "2025-13-01", "--to", "2025-03-02", path},
         {"report", "hours", "--from", "2025-03-02", "--to", "2025-03-01", path},
         {"report", "hours", "--from", "1900-01-01", "--to", "2025-03-01", path},
         {"report", "hours", "--format", "xml", path},

@@ -73,7 +73,9 @@ TEST_F(CorrectCommand, ChangesTheFileInPlaceAfterKeepingItAsItStood) {
         R"({"Start":"2025-03-05T09:45:00Z","End":"2025-03-05T10:00:00Z","TaskID":2,"TaskName":"Write report","App":"","Kind":"Active"},)"
         R"({"Start":"2025-03-05T10:00:00Z","End":"2025-03-05T10:15:00Z","TaskID":2,"TaskName":"Write report","App":"code","Kind":"Active"},)"
         R"({"Start":"2025-03-05T10:15:00Z","End":"2025-03-05T10:30:00Z","TaskID":0,"TaskName":"","App":"code","Kind":"Active"}],)"
-        R"("Current":null,"SessionStart":"0001-01-01T00:00:00Z","NextTaskID":2})"
+        R"("Current":null,"SessionStart":"0001-01-01T00:00:00Z","NextTaskID":2,)"
+        R"("Corrections":[{"From":"2025-03-05T09:30:00Z","To":"2025-03-05T10:15:00Z","As":"Task","TaskID":2,)"
+        R"("TaskName":"Write report","Made":"2025-03-05T12:00:00Z"}]})"
         "\n";
     EXPECT_EQ(testing::readFile(path), expected);
     EXPECT_EQ(backups(), std::set<std::string>{"history 2025-03-05 120000.json"});

@@ -66,6 +66,10 @@ std::vector<textCase> soundForms() {
          "\\ud800\\ud83d\\ude00 \xFF \xE2\x82 \xC3\xA9 \xF0\x9F\x98\x80\"}]}"},
         {"numbers at the limits", R"({"NextTaskID":-0,"Tasks":[{"ID":9223372036854775807},{"ID":-9223372036854775808}]})"},
         {"zeros after the end", std::string("{\"Version\":1}\n\0\0x", 17)},
+        {"corrections in every form a reader meets",
+         R"({"Version":1,"History":[],"NextTaskID":3,"corrections":[{"FROM":"2025-03-04T09:00:00Z",)"
+         R"("To":"2025-03-04T10:00:00+01:00","Note":[1,{"x":null}],"As":"A kind yet to come","TaskID":3,)"
+         R"("TaskName":"A\u0026B","Made":"2025-03-05T09:00:00.5Z"},null,{}],"Later":{"Corrections":1}})"},
         {"instants in any offset, fractions past the ninth digit",
          R"({"History":[{"Start":"2025-03-04T09:00:00.1234567899Z","End":"2025-03-04T09:00:00-05:30"}]})"},
     };
@@ -97,6 +101,10 @@ std::vector<textCase> problems() {
         {"just below the signed range", R"({"Version":-9223372036854775809})"},
         {"past the unsigned range", R"({"Version":184467440737095516160})"},
         {"a string for a number", R"({"Version":"1"})"},
+        {"a number for the corrections", R"({"Corrections":1})"},
+        {"a number as a correction", R"({"Corrections":[1]})"},
+        {"a word as a correction's instant", R"({"Corrections":[{"Made":"soon"}]})"},
+        {"a number for a correction's kind", R"({"Corrections":[{"As":1}]})"},
         {"a number for a flag", R"({"Tasks":[{"Weekly":1}]})"},
         {"a number for a name", R"({"Tasks":[{"Name":1}]})"},
         {"an object for the task list", R"({"Tasks":{}})"},

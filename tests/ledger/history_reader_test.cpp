@@ -190,6 +190,26 @@ TEST(HistoryReader, KeysMatchInAnyLetterCaseAndUnknownKeysAreIgnored) {
     });
 }
 
+TEST(HistoryReader, CorrectionsAreKeptAsReadAndDroppedWhenThereAreNone) {
+    const std::string corrections =
+        R"([{"From":"2025-03-04T09:00:00Z","To":"2025-03-04T10:00:00+01:00","As":"A kind yet to come",)"
+        R"("TaskID":3,"TaskName":"A\u0026B","Made":"2025-03-05T09:00:00.5Z"},)"
+        R"({"From":"0001-01-01T00:00:00Z","To":"0001-01-01T00:00:00Z","As":"","TaskID":0,"TaskName":"",)"
+        R"("Made":"0001-01-01T00:00:00Z"}])";
+    std::string withCorrections = ledgerText("null");
+    withCorrections.insert(withCorrections.size() - 2, R"(,"Corrections":)" + corrections);
+    expectRewritten({
+        {"as written", withCorrections, withCorrections},
+        {"in other letter cases, with unknown members and a null",
+         R"({"Version":1,"corrections":[{"FROM":"2025-03-04T09:00:00Z","to":"2025-03-04T10:00:00+01:00",)"
+         R"("Note":[1,{"x":2}],"As":"A kind yet to come","TaskID":3,"TaskName":"A&B",)"
+         R"("Made":"2025-03-05T09:00:00.5Z"},null]})",
+         withCorrections},
+        {"an empty list, and null, are no corrections", R"({"Version":1,"Corrections":[]})", ledgerText("null")},
+        {"null", R"({"Version":1,"Corrections":null})", ledgerText("null")},
+    });
+}
+
 TEST(HistoryReader, ErrorsNameThePlaceAndTheProblem) {
     const struct {
         const char* label;

@@ -184,6 +184,71 @@ TEST(HistoryRescue, ABrokenValueLosesOnlyItsRecord) {
     }
 }
 
+TEST(HistoryRescue, RecordsOfCorrectionsAreRecoveredAsCorrections) {
+    // A correction shares TaskID and TaskName with a span, but is never taken for one.
+    const std::string removed =
+        R"({"From":"2025-03-05T09:30:00Z","To":"2025-03-05T10:00:00Z","As":"Remove","TaskID":0,"TaskName":"",)"
+        R"("Made":"2025-03-05T13:00:00Z"})";
+    const std::string given =
+        R"({"From":"2025-03-05T10:00:00Z","To":"2025-03-05T10:15:00Z","As":"Task","TaskID":1,"TaskName":"Inbox",)"
+        R"("Made":"2025-03-05T13:05:00Z"})";
+    std::string withCorrections = sample;
+    withCorrections.insert(withCorrections.size() - 2, R"(,"Corrections":[)" + removed + "," + given + "]");
+    const ledger whole = loadText(withCorrections).value();
+    ASSERT_EQ(whole.Corrections.size(), 2u);
+
+    const rescueOutcome rescued = rescueHistory(withCorrections);
+    EXPECT_TRUE(rescued.losses.empty());
+    EXPECT_EQ(encodeHistory(rescued.recovered), encodeHistory(whole));
+
+    std::string damaged = withCorrections;
+    damaged.replace(damaged.find(R"("As":"Task")"), 11, R"("As":7)");
+    const rescueOutcome broken = rescueHistory(damaged);
+    ASSERT_EQ(broken.losses.size(), 1u);
+    EXPECT_EQ(broken.losses[0].what, "correction");
+    EXPECT_EQ(broken.lostCorrections, 1u);
+    EXPECT_EQ(broken.spans, 4u);
+    ASSERT_EQ(broken.recovered.Corrections.size(), 1u);
+    EXPECT_EQ(broken.recovered.Corrections[0].As, "Remove");
+}
+
+TEST(HistoryRescue, LostRangesAreTheTimeOfTheLostRecordsOnly) {
+    const auto rangesOf = [](const std::string& bytes) {
+        std::vector<std::string> out;
+        for (const auto& [from, to] : rescueHistory(bytes).lostRanges) {
+            out.push_back(formatRfc3339(from) + " " + formatRfc3339(to));
+        }
+        return out;
+    };
+    // The second span broken: from the first's End to the third's Start, and over its own times,
+    // since the third begins before it (10:00Z).
+    std::string middle = sample;
+    middle.replace(middle.find(R"("Kind":"Idle")"), 13, R"("Kind":false)");
+    EXPECT_EQ(rangesOf(middle), (std::vector<std::string>{"2025-03-05T11:00:00+01:00 2025-03-05T10:45:00Z"}));
+    // Cut inside the open span: everything after the last span read.
+    const std::string cut = sample.substr(0, sample.find(R"("End":"2025-03-05T12:05:00Z")"));
+    EXPECT_EQ(rangesOf(cut), (std::vector<std::string>{"2025-03-05T11:20:00+01:00 9999-12-31T23:59:59.999999999Z"}));
+    // A broken task loses no time; nothing readable at all loses all of it.
+    std::string task = sample;
+    task.replace(task.find(R"("Weekly":false)"), 14, R"("Weekly":"no")");
+    EXPECT_EQ(rangesOf(task), std::vector<std::string>{});
+    EXPECT_EQ(rangesOf(std::string(64, '\0')),
+              (std::vector<std::string>{"0001-01-01T00:00:00Z 9999-12-31T23:59:59.999999999Z"}));
+
+    // A backup gives only its time inside them, cut at their ends.
+    ledger backup;
+    backup.History.push_back(entry{*parseRfc3339("2025-03-05T10:00:00Z"), *parseRfc3339("2025-03-05T10:40:00Z"), 0, "",
+                                   "x", kind::active});
+    backup.History.push_back(entry{*parseRfc3339("2025-03-05T11:00:00Z"), *parseRfc3339("2025-03-05T13:00:00Z"), 0, "",
+                                   "y", kind::active});
+    const ledger part = withinRanges(backup, {{*parseRfc3339("2025-03-05T10:30:00Z"), *parseRfc3339("2025-03-05T11:30:00Z")}});
+    ASSERT_EQ(part.History.size(), 2u);
+    EXPECT_EQ(formatRfc3339(part.History[0].Start), "2025-03-05T10:30:00Z");
+    EXPECT_EQ(formatRfc3339(part.History[0].End), "2025-03-05T10:40:00Z");
+    EXPECT_EQ(formatRfc3339(part.History[1].Start), "2025-03-05T11:00:00Z");
+    EXPECT_EQ(formatRfc3339(part.History[1].End), "2025-03-05T11:30:00Z");
+}
+
 TEST(HistoryRescue, OverwrittenBytesAnywhereKeepEveryRecordTheyMiss) {
     const std::size_t version = sample.find("1,");
     const auto records = recordsOfSample();

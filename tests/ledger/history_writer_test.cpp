@@ -1,6 +1,7 @@
 // The exact bytes of the history file.
 #include <gtest/gtest.h>
 
+#include "ledger/correction.h"
 #include "ledger/history/history_codec.h"
 #include "tests/ledger/history_samples.h"
 
@@ -125,6 +126,28 @@ TEST(HistoryWriter, ElementsAreSeparatedByCommasInListOrder) {
               R"("End":"2025-03-04T00:00:02Z","TaskID":0,"TaskName":"","App":"","Kind":"Idle"}],)"
               R"("Current":null,"SessionStart":"0001-01-01T00:00:00Z","NextTaskID":0})"
               "\n");
+}
+
+TEST(HistoryWriter, CorrectionsComeLastAndOnlyWhileThereIsOne) {
+    // 09:00 [Active Write x) 10:00, of which 09:30-09:45 given to Plan at 12:00 (+01:00).
+    ledger l;
+    l.Tasks.push_back(task{1, "Write", false});
+    l.Tasks.push_back(task{2, "P<l>an", false});
+    l.NextTaskID = 2;
+    l.History.push_back(span(instant::utc(march4 + 9 * 3600), instant::utc(march4 + 10 * 3600), 1, "Write", "x",
+                             kind::active));
+    const std::string before = encodeHistory(l);
+    const auto undo = correct(l, instant::utc(march4 + 9 * 3600 + 1800), instant::utc(march4 + 9 * 3600 + 2700),
+                              {correctAs::task, 2}, instant::fixed(march4 + 11 * 3600, 500'000'000, 3600));
+    ASSERT_TRUE(undo);
+    const std::string text = encodeHistory(l);
+    EXPECT_EQ(text.substr(text.find(R"(,"NextTaskID")")),
+              R"(,"NextTaskID":2,"Corrections":[{"From":"2025-03-04T09:30:00Z","To":"2025-03-04T09:45:00Z",)"
+              R"("As":"Task","TaskID":2,"TaskName":"P\u003cl\u003ean","Made":"2025-03-04T12:00:00.5+01:00"}]})"
+              "\n");
+    // Undone, the file is as it was before, byte for byte.
+    undoCorrection(l, undo.value());
+    EXPECT_EQ(encodeHistory(l), before);
 }
 
 TEST(HistoryWriter, NumbersAreWrittenInFull) {

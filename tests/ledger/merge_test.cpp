@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ledger/correction.h"
 #include "ledger/history/history_codec.h"
 #include "ledger/history/store.h"
 #include "tests/ledger/history_samples.h"
@@ -215,6 +217,20 @@ TEST(Merge, OverlapsByEachPairOfKinds) {
     }
 }
 
+TEST(Merge, TheFirstFileKeepsItsTimeWhenAsked) {
+    // file 1   [Idle 09-10)          [Away 11-12)
+    // file 2        [Active 09:30-10:30)   [Active 10:45-11:15)
+    // result   [Idle 09-10)[A 10-10:30) [A 10:45-11)[Away 11-12)
+    const file first{{}, {"09:00-10:00 Idle - -", "11:00-12:00 Away - -"}};
+    const file second{{}, {"09:30-10:30 Active - a", "10:45-11:15 Active - b"}};
+    std::vector<ledger> ledgers{ledgerOf(first), ledgerOf(second)};
+    const std::vector<const ledger*> inputs{&ledgers[0], &ledgers[1]};
+    const mergeOutcome out = mergeHistories(inputs, {.firstKeepsItsTime = true});
+    EXPECT_EQ(spansOf(out.merged), (std::vector<std::string>{"09:00-10:00 Idle - -", "10:00-10:30 Active - a",
+                                                             "10:45-11:00 Active - b", "11:00-12:00 Away - -"}));
+    EXPECT_EQ(out.counts[0].taken, 2u);
+}
+
 TEST(Merge, TasksByName) {
     // file 1: Write#1 (weekly), Mail#2.   file 2: Mail#1, Read#2, Write#5 (not weekly), and spans
     // of a removed task Old#4.   file 3: Read#3, a new Plan#9.
@@ -251,21 +267,67 @@ TEST(Merge, TaskIdTakenByAnotherNameGetsANewOne) {
     EXPECT_EQ(out.merged.NextTaskID, 2);
 }
 
-TEST(Merge, HostileNamesMatchExactly) {
+TEST(Merge, HostileNamesMatchAsAddTaskMatchesThem) {
     const std::string quoted = "R&D \"<x>\" \\ \xE2\x80\xA8 \x01";
     const std::string broken = "bad \xFF\xFE utf";
     const file first{{{1, quoted, false}, {2, "Case", false}}, {}};
     const file second{{{1, "case", false}, {2, quoted, true}, {3, broken, false}},
                       {"09:00-10:00 Active " + std::string("case#1") + " x"}};
     const mergeOutcome out = merge({first, second});
-    // "case" is not "Case"; the quoted name matches byte for byte and keeps file 1's flag.
-    EXPECT_EQ(tasksOf(out.merged), (std::vector<std::string>{quoted + "#1", "Case#2", "case#3", broken + "#4"}));
+    // "case" is "Case", in the first file's spelling; the quoted name keeps file 1's flag.
+    EXPECT_EQ(tasksOf(out.merged), (std::vector<std::string>{quoted + "#1", "Case#2", broken + "#3"}));
+    EXPECT_EQ(spansOf(out.merged), (std::vector<std::string>{"09:00-10:00 Active Case#2 x"}));
     // The result survives the file: written and read back, every name is as merged.
     const result<ledger> back = loadText(encodeHistory(out.merged));
     ASSERT_TRUE(back.ok()) << back.err().text;
-    ASSERT_EQ(back.value().Tasks.size(), 4u);
+    ASSERT_EQ(back.value().Tasks.size(), 3u);
     EXPECT_EQ(back.value().Tasks[0].Name, quoted);
-    EXPECT_EQ(back.value().History[0].TaskID, 3);
+    EXPECT_EQ(back.value().History[0].TaskID, 2);
+}
+
+TEST(Merge, NamesThatAddTaskTakesForOneAreOneTask) {
+    // "Work", "work", " Work " and "WORK" in three files, one of them twice in one file: one task,
+    // spelt as the first file spells it, under its id; every span names it so.
+    const file first{{{1, "Work", false}}, {"09:00-10:00 Active Work#1 a"}};
+    const file second{{{4, "work", true}, {5, " Work ", false}}, {"10:00-11:00 Active work#4 b"}};
+    const file third{{{2, "WORK", false}, {3, "Rest", false}}, {"12:00-13:00 Active WORK#2 d", "13:00-14:00 Idle Rest#3 -"}};
+    const mergeOutcome out = merge({first, second, third});
+    EXPECT_EQ(tasksOf(out.merged), (std::vector<std::string>{"Work#1", "Rest#3"}));
+    EXPECT_EQ(spansOf(out.merged),
+              (std::vector<std::string>{"09:00-10:00 Active Work#1 a", "10:00-11:00 Active Work#1 b",
+                                        "12:00-13:00 Active Work#1 d",
+                                        "13:00-14:00 Idle Rest#3 -"}));
+}
+
+TEST(Merge, IdsNeverOverflow) {
+    // The first file has used the largest id: a task new to the result takes the lowest free one.
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    const file first{{{largest, "Last", false}, {1, "One", false}}, {}, "", largest};
+    const file second{{{7, "New", false}, {8, "Newer", false}}, {"09:00-10:00 Active Newer#8 x"}};
+    const mergeOutcome out = merge({first, second});
+    EXPECT_EQ(tasksOf(out.merged),
+              (std::vector<std::string>{"Last#" + std::to_string(largest), "One#1", "New#2", "Newer#3"}));
+    EXPECT_EQ(spansOf(out.merged), (std::vector<std::string>{"09:00-10:00 Active Newer#3 x"}));
+    EXPECT_EQ(out.merged.NextTaskID, largest);
+}
+
+TEST(Merge, PiecesNearTheEndOfTheCalendarStayInside) {
+    // file 1  [Away 9999-12-31 22:00Z (written +01:00) ------ 23:59Z (written Z))
+    // file 2                 [Active 23:30Z - 23:45Z)
+    // The piece after file 2's span begins at 23:45Z, which is year 10000 at +01:00.
+    ledger one;
+    const std::int64_t lastDay = 253402214400;  // 9999-12-31T00:00:00Z
+    one.History.push_back(entry{instant::fixed(lastDay + 22 * 3600, 0, 3600), instant::utc(lastDay + 23 * 3600 + 59 * 60),
+                                0, "", "", kind::away});
+    ledger two;
+    two.History.push_back(entry{instant::utc(lastDay + 23 * 3600 + 30 * 60), instant::utc(lastDay + 23 * 3600 + 45 * 60),
+                                0, "", "x", kind::active});
+    const ledger merged = mergeHistories(std::vector<const ledger*>{&one, &two}).merged;
+    ASSERT_EQ(merged.History.size(), 3u);
+    EXPECT_EQ(formatRfc3339(merged.History[0].End), "9999-12-31T23:30:00Z");
+    EXPECT_EQ(formatRfc3339(merged.History[2].Start), "9999-12-31T23:45:00Z");
+    const result<ledger> back = loadText(encodeHistory(merged));
+    EXPECT_TRUE(back.ok()) << back.err().text;
 }
 
 TEST(Merge, CountsSayWhatHappened) {
@@ -346,6 +408,132 @@ TEST(Merge, CutPiecesAreWrittenInTheSpansOwnZone) {
 TEST(Merge, NothingToMerge) {
     const mergeOutcome none = mergeHistories({});
     EXPECT_EQ(encodeHistory(none.merged), encodeHistory(ledger{}));
+}
+
+
+// Corrections kept in the history hold through a merge with any copy of it from before them.
+//
+// history     09:00 [Active Write code) 10:00 [Idle Write) 10:30 [Active - browser ---------) 12:00
+// correction                    09:30 [============ corrected ===========) 11:00    made at 13:00
+// later copy                                                   ... and 13:00 [Active Mail mail) 14:00
+const file beforeCorrection{{write, mail},
+                            {"09:00-10:00 Active Write#1 code", "10:00-10:30 Idle Write#1 -",
+                             "10:30-12:00 Active - browser"}};
+const file recordedLater{{write, mail},
+                         {"09:00-10:00 Active Write#1 code", "10:00-10:30 Idle Write#1 -", "10:30-12:00 Active - browser",
+                          "13:00-14:00 Active Mail#2 mail"}};
+
+ledger corrected(const file& f, correctionTarget target, const char* from = "09:30", const char* to = "11:00",
+                 const char* made = "13:00") {
+    ledger l = ledgerOf(f);
+    EXPECT_TRUE(correct(l, clock(from), clock(to), target, clock(made)));
+    return l;
+}
+
+std::string mergedText(const std::vector<const ledger*>& inputs) {
+    return encodeHistory(mergeHistories(inputs).merged);
+}
+
+TEST(MergeCorrections, AnEarlierCopyInEitherOrderGivesTheCorrectedHistoryBack) {
+    const struct {
+        const char* label;
+        correctionTarget target;
+        std::vector<std::string> spans;  // of the corrected history
+    } cases[] = {
+        {"removed", {correctAs::remove},
+         {"09:00-09:30 Active Write#1 code", "11:00-12:00 Active - browser"}},
+        {"away", {correctAs::away},
+         {"09:00-09:30 Active Write#1 code", "09:30-10:00 Away Write#1 -", "10:00-10:30 Away Write#1 -",
+          "10:30-11:00 Away - -", "11:00-12:00 Active - browser"}},
+        {"idle", {correctAs::idle},
+         {"09:00-09:30 Active Write#1 code", "09:30-10:00 Idle Write#1 -", "10:00-10:30 Idle Write#1 -",
+          "10:30-11:00 Idle - -", "11:00-12:00 Active - browser"}},
+        {"paused", {correctAs::paused},
+         {"09:00-09:30 Active Write#1 code", "09:30-10:00 Paused Write#1 -", "10:00-10:30 Paused Write#1 -",
+          "10:30-11:00 Paused - -", "11:00-12:00 Active - browser"}},
+        {"a task", {correctAs::task, 2},
+         {"09:00-09:30 Active Write#1 code", "09:30-10:00 Active Mail#2 code", "10:00-10:30 Active Mail#2 -",
+          "10:30-11:00 Active Mail#2 browser", "11:00-12:00 Active - browser"}},
+        {"general tracking", {correctAs::general},
+         {"09:00-09:30 Active Write#1 code", "09:30-10:00 Active - code", "10:00-10:30 Active - -",
+          "10:30-11:00 Active - browser", "11:00-12:00 Active - browser"}},
+    };
+    for (const auto& c : cases) {
+        const ledger before = ledgerOf(beforeCorrection);
+        const ledger after = corrected(beforeCorrection, c.target);
+        ASSERT_EQ(spansOf(after), c.spans) << c.label;
+        const std::string expected = encodeHistory(after);
+        EXPECT_EQ(mergedText({&after, &before}), expected) << c.label << ": corrected first";
+        EXPECT_EQ(mergedText({&before, &after}), expected) << c.label << ": earlier copy first";
+        EXPECT_EQ(mergedText({&before, &before, &after}), expected) << c.label << ": three files";
+
+        // A copy that went on recording after the correction was made: its later time joins as
+        // always, its time in the range is corrected.
+        const ledger later = ledgerOf(recordedLater);
+        ledger expectedWithLater = after;
+        expectedWithLater.History.push_back(spanOf("13:00-14:00 Active Mail#2 mail"));
+        for (const auto& inputs : {std::vector<const ledger*>{&after, &later, &before},
+                                   std::vector<const ledger*>{&later, &before, &after}}) {
+            const mergeOutcome out = mergeHistories(inputs);
+            EXPECT_EQ(encodeHistory(out.merged), encodeHistory(expectedWithLater)) << c.label << ": later copy";
+        }
+    }
+}
+
+TEST(MergeCorrections, CorrectionsOfEveryFileApplyInTheOrderMade) {
+    // file 1 made 10:00-10:30 Away at 13:00; file 2, from the same earlier copy, gave 09:45-10:15
+    // to Mail at 14:00. Where they meet the later one holds, whichever file is named first.
+    const ledger one = corrected(beforeCorrection, {correctAs::away}, "10:00", "10:30", "13:00");
+    const ledger two = corrected(beforeCorrection, {correctAs::task, 2}, "09:45", "10:15", "14:00");
+    const std::vector<std::string> expected{"09:00-09:45 Active Write#1 code", "09:45-10:00 Active Mail#2 code",
+                                            "10:00-10:15 Active Mail#2 -", "10:15-10:30 Away Write#1 -",
+                                            "10:30-12:00 Active - browser"};
+    for (const auto& inputs : {std::vector<const ledger*>{&one, &two}, std::vector<const ledger*>{&two, &one}}) {
+        const mergeOutcome out = mergeHistories(inputs);
+        EXPECT_EQ(spansOf(out.merged), expected);
+        ASSERT_EQ(out.merged.Corrections.size(), 2u);
+        EXPECT_EQ(out.merged.Corrections[0].As, "Away");
+        EXPECT_EQ(out.merged.Corrections[1].TaskName, "Mail");
+        // Merged again with either input, nothing moves.
+        const std::string text = encodeHistory(out.merged);
+        EXPECT_EQ(mergedText({&out.merged, &one}), text);
+        EXPECT_EQ(mergedText({&two, &out.merged}), text);
+    }
+}
+
+TEST(MergeCorrections, TimeRecordedAfterTheCorrectionJoinsAsAlways) {
+    // Removed 11:00-15:00 at 13:00: the correction reaches only to 13:00; a copy's span of
+    // 13:00-14:00, recorded afterwards, stays.
+    const ledger removed = corrected(beforeCorrection, {correctAs::remove}, "11:00", "15:00", "13:00");
+    ASSERT_EQ(removed.Corrections.size(), 1u);
+    EXPECT_EQ(hhmm(removed.Corrections[0].To), "13:00");
+    const ledger later = ledgerOf(recordedLater);
+    EXPECT_EQ(spansOf(mergeHistories(std::vector<const ledger*>{&removed, &later}).merged),
+              (std::vector<std::string>{"09:00-10:00 Active Write#1 code", "10:00-10:30 Idle Write#1 -",
+                                        "10:30-11:00 Active - browser", "13:00-14:00 Active Mail#2 mail"}));
+}
+
+TEST(MergeCorrections, AnUndoneCorrectionLeavesNoTrace) {
+    const ledger before = ledgerOf(beforeCorrection);
+    ledger l = ledgerOf(beforeCorrection);
+    const auto undo = correct(l, clock("09:30"), clock("11:00"), {correctAs::remove}, clock("13:00"));
+    ASSERT_TRUE(undo);
+    undoCorrection(l, undo.value());
+    EXPECT_EQ(encodeHistory(l), encodeHistory(before));
+    EXPECT_EQ(mergedText({&l, &before}), encodeHistory(before));
+}
+
+TEST(MergeCorrections, TheTaskOfACorrectionFollowsItsNameIntoTheResult) {
+    // The corrected copy numbers Mail 2; the file named first has Mail as 7. The corrected time is
+    // Mail's in the result, under 7.
+    ledger first;
+    first.Tasks.push_back(task{7, "Mail", false});
+    first.NextTaskID = 7;
+    const ledger after = corrected(beforeCorrection, {correctAs::task, 2}, "10:30", "11:00", "13:00");
+    const ledger merged = mergeHistories(std::vector<const ledger*>{&first, &after}).merged;
+    EXPECT_EQ(spansOf(merged)[2], "10:30-11:00 Active Mail#7 browser");
+    ASSERT_EQ(merged.Corrections.size(), 1u);
+    EXPECT_EQ(merged.Corrections[0].TaskID, 7);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "ledger/history/backups.h"
+#include "ledger/history/store.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace lumbrel::testing {
@@ -81,6 +82,34 @@ TEST_F(conflictedCopies, yesMergesSavesAndMovesTheCopiesIntoBackups) {
     // The history as it was before the merge is today's backup.
     EXPECT_EQ(files.read(backupPath(historyFile, localDateOf(clock.now()))),
               historyWith(span("09:00:00", "10:00:00", "code")));
+}
+
+// The history's own time stands, whatever its kind; a copy adds only the time the history lacks,
+// and neither brings back what the other's corrections changed.
+TEST_F(conflictedCopies, yesTakesOnlyTheTimeTheHistoryLacksWithTheCorrectionsOfBoth) {
+    // history  09:00 [Idle code) 10:00  ...  11:00-12:00 removed at 13:00  ...
+    // copy A   09:00 [Active code -- Active mail ------- Active web) 12:00 [Active late) 12:30
+    std::string idle = span("09:00:00", "10:00:00", "code");
+    idle.replace(idle.find("Active"), 6, "Idle");
+    std::string history = historyWith(idle);
+    history.insert(history.size() - 2,
+                   R"(,"Corrections":[{"From":"2025-03-04T11:00:00Z","To":"2025-03-04T12:00:00Z","As":"Remove",)"
+                   R"("TaskID":0,"TaskName":"","Made":"2025-03-04T13:00:00Z"}])");
+    files.write(historyFile, history);
+    files.write(copyA, historyWith(span("09:00:00", "10:00:00", "code") + "," + span("10:00:00", "11:00:00", "mail") +
+                                   "," + span("11:00:00", "12:00:00", "web") + "," + span("12:00:00", "12:30:00", "late")));
+    files.remove(copyB);
+    os.boxAnswers = {win::idYes};
+    EXPECT_EQ(run(), 0);
+    const result<ledger> saved = loadText(files.read(historyFile));
+    ASSERT_TRUE(saved.ok()) << saved.err().text;
+    std::vector<std::string> spans;
+    for (const entry& e : saved.value().History) {
+        spans.push_back(formatRfc3339(e.Start) + " " + std::string(kindText(e.Kind)) + " " + e.App.str());
+    }
+    EXPECT_EQ(spans, (std::vector<std::string>{"2025-03-04T09:00:00Z Idle code", "2025-03-04T10:00:00Z Active mail",
+                                               "2025-03-04T12:00:00Z Active late"}));
+    EXPECT_EQ(saved.value().Corrections.size(), 1u);
 }
 
 TEST_F(conflictedCopies, noLeavesEverythingAndAsksAgainAtTheNextStart) {

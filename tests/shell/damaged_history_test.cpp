@@ -42,6 +42,17 @@ std::string cutInside(const std::string& record) {
     return record.substr(0, record.find("\"End\""));
 }
 
+// b as Idle time, in another application.
+const std::string idleB = [] {
+    std::string record = span("03", "10:00:00", "11:00:00", "i");
+    record.replace(record.find("Active"), 6, "Idle");
+    return record;
+}();
+// A correction made at Mar 4 06:00 that removed Mar 3 10:00-11:00 (b).
+const std::string bRemoved =
+    R"(,"Corrections":[{"From":"2025-03-03T10:00:00Z","To":"2025-03-03T11:00:00Z","As":"Remove","TaskID":0,)"
+    R"("TaskName":"","Made":"2025-03-04T06:00:00Z"}])";
+
 // b and e are broken, f is cut off by the end of the file.
 const std::string damagedBytes =
     R"({"Version":1,"Tasks":null,"History":[)" + a + "," + broken(b) + "," + c + "," + d + "," + broken(e) + "," + cutInside(f);
@@ -125,6 +136,18 @@ TEST_F(damagedHistory, yesStartsFromTheNewestReadableBackupAndTheRescuedRecords)
         {"the backup holds more than the damaged file", R"({"Version":1,"History":[)" + a + "," + cutInside(b),
          {{"history 2025-03-04.json", historyOf(a + "," + b + "," + c + "," + d)}}, "abcd",
          "From the damaged file: 1 span and 0 tasks.\nFrom the backup history 2025-03-04.json: 4 spans and 0 tasks.\n"},
+        // Only the time of the lost records comes from the backup: a gap, or another kind, that the
+        // damaged file holds stays as it is.
+        {"a gap the damaged file holds", R"({"Version":1,"History":[)" + a + "," + c + "," + cutInside(d),
+         {{"history 2025-03-04.json", historyOf(a + "," + b + "," + c)}}, "ac", "From the damaged file: 2 spans"},
+        {"another kind the damaged file holds", R"({"Version":1,"History":[)" + a + "," + idleB + "," + c + "," + cutInside(d),
+         {{"history 2025-03-04.json", historyOf(a + "," + b + "," + c)}}, "aic", "From the damaged file: 3 spans"},
+        // The backup was kept before b was removed; the damaged file's record of that correction
+        // holds for the backup's time too.
+        {"a correction made after the backup",
+         R"({"Version":1,"Tasks":null,"History":[)" + a + "," + broken(c) + "," + d +
+             R"(],"Current":null,"SessionStart":"0001-01-01T00:00:00Z","NextTaskID":0)" + bRemoved + "}x\n",
+         {{"history 2025-03-04.json", historyOf(a + "," + b + "," + c)}}, "acd", "From the damaged file: 2 spans"},
     };
     for (const backupCase& k : cases) {
         SCOPED_TRACE(k.label);
