@@ -23,6 +23,12 @@ constexpr std::uint32_t listStyle = win::wsVScroll | win::wsTabStop | win::cbsDr
 
 constexpr fixedFrame frame{392, 208, win::dialogWindowStyle, 0};
 
+// Between the tasks and the kinds in the Count as list; it cannot be chosen.
+constexpr std::string_view kindsLine = "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500";
+
+// Keys further apart than this begin a new type-ahead search.
+constexpr std::uint32_t typeAheadPause = 1000;
+
 }  // namespace
 
 bool correctionDialog::create() {
@@ -80,12 +86,18 @@ bool correctionDialog::open(const ledger& l, const instant& now) {
 
     // Tasks may have come and gone since it was last open.
     choices_ = correctionChoices(l);
+    taskRows_ = l.Tasks.size();
     const windowHandle list = windows_.controlHandle(ids::correctAsList);
     os_.sendMessage(list, win::cbResetContent, 0, 0);
-    for (const correctionChoice& choice : choices_) {
-        os_.sendTextMessage(list, win::cbAddString, 0, wide(choice.label));
+    for (std::size_t i = 0; i < choices_.size(); ++i) {
+        if (i == taskRows_ && taskRows_ > 0) {
+            os_.sendTextMessage(list, win::cbAddString, 0, wide(kindsLine));
+        }
+        os_.sendTextMessage(list, win::cbAddString, 0, wide(choices_[i].label));
     }
     os_.sendMessage(list, win::cbSetCurSel, 0, 0);
+    lastRow_ = 0;
+    typed_.clear();
 
     describe(l, now);
     os_.showWindow(hwnd_, win::swShow);
@@ -120,14 +132,71 @@ result<correctionRequest> correctionDialog::read(const instant& now) {
     const auto row =
         static_cast<std::size_t>(os_.sendMessage(windows_.controlHandle(ids::correctAsList), win::cbGetCurSel, 0, 0));
     // CB_ERR (-1) read as unsigned falls out here too.
-    if (row >= choices_.size()) {
+    const std::optional<std::size_t> choice = choiceOfRow(row);
+    if (!choice) {
         return error{"Choose what the time should count as."};
     }
     // A task deleted while the window was open is refused by the correction itself.
-    return correctionRequest{from.value(), to.value(), choices_[row].target};
+    return correctionRequest{from.value(), to.value(), choices_[*choice].target};
+}
+
+std::optional<std::size_t> correctionDialog::choiceOfRow(std::size_t row) const {
+    const bool hasLine = taskRows_ > 0;
+    if (hasLine && row == taskRows_) {
+        return std::nullopt;
+    }
+    const std::size_t choice = hasLine && row > taskRows_ ? row - 1 : row;
+    if (choice >= choices_.size()) {
+        return std::nullopt;
+    }
+    return choice;
+}
+
+void correctionDialog::chooseRow(std::size_t row) {
+    if (taskRows_ > 0 && row == taskRows_) {
+        // Coming down from the tasks the kinds follow; coming up from the kinds, the last task.
+        row = lastRow_ > row ? row - 1 : row + 1;
+    }
+    os_.sendMessage(countAsList(), win::cbSetCurSel, row, 0);
+    lastRow_ = row;
+}
+
+windowHandle correctionDialog::countAsList() const {
+    return windows_.controlHandle(ids::correctAsList);
+}
+
+bool correctionDialog::typeAhead(char16_t c, std::uint32_t time) {
+    if (c < u' ') {
+        return false;
+    }
+    if (typed_.empty() || time - typedAt_ > typeAheadPause) {
+        typed_.clear();
+    }
+    typedAt_ = time;
+    typed_ += caseFold(utf16ToUtf8(std::u16string(1, c)));
+    for (std::size_t i = 0; i < choices_.size(); ++i) {
+        if (caseFold(choices_[i].label).starts_with(typed_)) {
+            chooseRow(taskRows_ > 0 && i >= taskRows_ ? i + 1 : i);
+            return true;
+        }
+    }
+    // Nothing begins so: the choice stays, and the key is not handed to the list's own search.
+    return true;
+}
+
+void correctionDialog::giveFocusBack(windowHandle focus) {
+    // Undo may be disabled by now: then it has handed the keyboard on already.
+    if (!focus || os_.rootWindow(focus) != hwnd_ || focus == windows_.controlHandle(ids::correctUndo)) {
+        return;
+    }
+    os_.setFocus(focus);
 }
 
 void correctionDialog::describe(const ledger& l, const instant& now) {
+    const auto row = static_cast<std::size_t>(os_.sendMessage(countAsList(), win::cbGetCurSel, 0, 0));
+    if (row != lastRow_ && row != static_cast<std::size_t>(-1)) {
+        chooseRow(row);
+    }
     const auto request = read(now);
     if (!request) {
         say(request.err().text);

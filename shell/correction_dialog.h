@@ -3,6 +3,8 @@
 // says what that changes. It is not modal: tracking, the tray menu and the other windows go on
 // while it is open. It is made once and hidden when closed, like the mini timer.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,13 +50,36 @@ public:
     void say(std::string_view line);
     void allowUndo(bool allowed);
 
+    windowHandle countAsList() const;
+    // A character typed in the Count as list at `time` (ms): it extends what was typed within the
+    // last second, and the first row whose label begins with all of it is chosen, as list boxes
+    // do; with none, the choice stays. True when the character was taken (a printable one).
+    bool typeAhead(char16_t c, std::uint32_t time);
+    // The control that had the keyboard when the user's latest key or click in the window came.
+    void noteFocus(windowHandle focus) { noted_ = focus; }
+    windowHandle notedFocus() const { return noted_; }
+    // Gives the keyboard back to `focus` when it is still one of this window's enabled controls.
+    void giveFocusBack(windowHandle focus);
+
 private:
     bool create();
 
     desktop& os_;
     windowSet& windows_;
     windowHandle hwnd_;
-    std::vector<correctionChoice> choices_;  // the rows of the Count as list
+    // What the Count as list's row is: the place of its choice, or none for the line between the
+    // tasks and the kinds.
+    std::optional<std::size_t> choiceOfRow(std::size_t row) const;
+    // Chooses the row, passing over the line between tasks and kinds in the direction the
+    // selection moved.
+    void chooseRow(std::size_t row);
+
+    std::vector<correctionChoice> choices_;  // the tasks, then the kinds
+    std::size_t taskRows_ = 0;               // the line between follows them, when there are tasks
+    std::size_t lastRow_ = 0;
+    std::string typed_;                      // case-folded
+    std::uint32_t typedAt_ = 0;
+    windowHandle noted_;
 
     friend struct testing::partAccess;
 };

@@ -46,7 +46,8 @@ constexpr unitBox boxes[] = {
     {ids::exportCsv, 550, 174, 118, 28, keepEnd, keepStart},
     {ids::reportText, 20, 211, 648, 216, grow, grow},
     {ids::makerPage, 20, 438, 229, 31, keepStart, keepEnd},
-    {ids::footer, 260, 443, 408, 25, keepEnd, keepEnd},
+    // Its text is left-aligned: it stays beside the maker button and takes the extra width.
+    {ids::footer, 260, 443, 408, 25, grow, keepEnd},
 };
 
 // Where a control starts and how long it is along one dimension, given the pixels beyond the

@@ -51,8 +51,7 @@ void tracker::trayMenu() {
         }
         const instant now = eventNow();
         const std::uint64_t mark = events_;
-        tracking_.changeTask(*still, now);
-        renderView(stillNow(now, mark));
+        changeTask(*still, now, mark);
         renderTimer(stillNow(now, mark));
     });
 }

@@ -75,6 +75,7 @@ public:
     // The summary line again, after a field changed.
     void describeCorrection(const instant& now) { correction_.describe(tracking_.ledger(), now); }
     const correctionDialog& correction() const { return correction_; }
+    correctionDialog& correction() { return correction_; }
     const returnPrompt& prompt() const { return prompt_; }
     // Whether Tab, Enter, Escape and the mnemonics act in `top`: one of the tracker's windows.
     bool navigatesByKeys(windowHandle top) const;
@@ -101,7 +102,13 @@ private:
     correctionDialog correction_{os_, windows_};
     returnPrompt prompt_{os_, windows_};
     correctionLog corrections_;
-    std::vector<std::string> takenBack_;  // what undoing each correction in corrections_ takes back
+    // For each correction in corrections_: what undoing it takes back, and where the keyboard was
+    // in the Correct window before it was applied.
+    struct undoable {
+        std::string takenBack;
+        windowHandle focus;
+    };
+    std::vector<undoable> takenBack_;
     std::string lastDone_;                // what the newest correction changed
     systemNotices notices_;
     // Set once a fault has stopped the program: every message then gets the default handling.
@@ -116,6 +123,10 @@ private:
     // What several commands share (tracker_commands.cpp); each answers true, the timer line to be
     // rendered after.
     bool begin(const task& chosen, const instant& now, std::uint64_t mark);
+    // Switches a running session to `chosen`, or begins one.
+    bool changeTask(const task& chosen, const instant& now, std::uint64_t mark);
+    // After a start or a switch the task list's highlight is on the running task.
+    void selectRunningTask();
     bool stop(const instant& now, std::uint64_t mark);
     bool show(shownView view, const instant& now);
     // Corrects [from, to), saves and shows it; a refusal is told in a box. True when it was done.

@@ -1,6 +1,7 @@
 // The commands of every button of both windows and every tray-menu item, one row each. The
 // command's instant is read once, by whoever dispatches it, and everything it does works with it.
 
+#include <algorithm>
 #include <cassert>
 #include <optional>
 
@@ -79,7 +80,27 @@ std::pair<task, bool> tracker::selected() {
 bool tracker::begin(const task& chosen, const instant& now, std::uint64_t mark) {
     tracking_.begin(chosen, now);
     renderView(stillNow(now, mark));
+    selectRunningTask();
     return true;
+}
+
+bool tracker::changeTask(const task& chosen, const instant& now, std::uint64_t mark) {
+    tracking_.changeTask(chosen, now);
+    renderView(stillNow(now, mark));
+    selectRunningTask();
+    return true;
+}
+
+void tracker::selectRunningTask() {
+    const ledger& l = tracking_.ledger();
+    if (!l.Current || l.Current->TaskID == 0) {
+        return;
+    }
+    const auto found = std::find_if(l.Tasks.begin(), l.Tasks.end(), [&](const task& t) { return t.ID == l.Current->TaskID; });
+    if (found != l.Tasks.end()) {
+        os_.sendMessage(windows_.controlHandle(ids::taskList), win::lbSetCurSel,
+                        static_cast<wparam>(found - l.Tasks.begin()), 0);
+    }
 }
 
 bool tracker::stop(const instant& now, std::uint64_t mark) {
@@ -129,9 +150,7 @@ std::span<const command> commandTable() {
         {ids::startTask, true,
          [](tracker& t, int, when now, mark m) {
              if (const auto [chosen, found] = t.selected(); found) {
-                 t.tracking_.changeTask(chosen, now);
-                 t.renderView(t.stillNow(now, m));
-                 return true;
+                 return t.changeTask(chosen, now, m);
              }
              alert(t.os_, t.windows_.hwnd(), "Select a recurring task first.", win::mbIconInformation);
              return true;

@@ -36,7 +36,8 @@ bool tracker::correctRange(const instant& from, const instant& to, const correct
         return false;
     }
     lastDone_ = line ? line.value() : std::string();
-    takenBack_.push_back(takenBack ? takenBack.value() : std::string("Took back the last correction."));
+    takenBack_.push_back({takenBack ? takenBack.value() : std::string("Took back the last correction."),
+                          correction_.isOpen() ? correction_.notedFocus() : windowHandle{}});
     tracking_.persist(now, true);
     renderView(stillNow(now, mark));
     correction_.allowUndo(true);
@@ -60,12 +61,14 @@ bool tracker::undoCorrection(const instant& now, std::uint64_t mark) {
     if (!corrections_.undoNewest(tracking_.ledger())) {
         return true;
     }
-    const std::string line = std::move(takenBack_.back());
+    const undoable undone = std::move(takenBack_.back());
     takenBack_.pop_back();
     tracking_.persist(now, true);
     renderView(stillNow(now, mark));
-    correction_.say(line);
+    correction_.say(undone.takenBack);
     correction_.allowUndo(corrections_.canUndo());
+    // So that the next key goes where it went before that correction, not to Apply or Undo.
+    correction_.giveFocusBack(undone.focus);
     return true;
 }
 

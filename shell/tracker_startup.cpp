@@ -49,6 +49,18 @@ void runMessageLoop(tracker& t) {
             t.windowProc(dialog, win::wmCommand, static_cast<wparam>(ids::correctUndo), 0);
             continue;
         }
+        if (dialog && dialog == t.correction().hwnd()) {
+            if (message.Message == win::wmKeyDown || message.Message == win::wmSysChar ||
+                message.Message == win::wmLButtonDown) {
+                t.correction().noteFocus(os.focusWindow());
+            }
+            // The list's own search would start again at every key.
+            if (message.Message == win::wmChar && message.Window == t.correction().countAsList() &&
+                t.correction().typeAhead(static_cast<char16_t>(message.WParam), message.Time)) {
+                t.describeCorrection(t.clock().now());
+                continue;
+            }
+        }
         if (t.navigatesByKeys(dialog) && os.isDialogMessage(dialog, message)) {
             continue;
         }

@@ -270,7 +270,9 @@ TEST_F(autosave, aFileThatTakesTheNameBesideIsKeptToo) {
     EXPECT_EQ(w.tracking().saves().savePath(), std::string(historyFolder) + "\\history (conflicted copy 2025-03-04 090007 2).json");
     EXPECT_EQ(files.read(w.tracking().saves().savePath()), encodeHistory(w.tracking().ledger()));
     ASSERT_EQ(os.boxes.size(), 1u);
-    EXPECT_TRUE(os.boxes[0].text.ends_with(w.tracking().saves().savePath())) << os.boxes[0].text;
+    EXPECT_NE(os.boxes[0].text.find(w.tracking().saves().savePath() + "\n\nThe next start offers to merge it"),
+              std::string::npos)
+        << os.boxes[0].text;
 }
 
 }  // namespace

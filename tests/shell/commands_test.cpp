@@ -195,6 +195,33 @@ TEST_F(commands, theSessionsTimeGoesOnAcrossSwitches) {
               (std::vector<std::string>{"Inbox   /   Daily   /   00:00:20", "Write report   /   Daily   /   00:00:12"}));
 }
 
+// Wherever a task was started or switched to, the list's highlight follows it.
+TEST_F(commands, theTaskListHighlightsTheRunningTaskAfterAnyStartOrSwitch) {
+    w.installTray();
+    addTasks({"Inbox", "Write report", "Email"});
+    const auto highlighted = [&] { return os.at(ctl(ids::taskList)).selection; };
+    // The tray menu's entry of the task named so.
+    const auto fromTray = [&](std::string_view name) {
+        const std::vector<task> offered = mostUsedTasks(w.tracking().ledger(), clock.now(), ids::trayTaskCount);
+        const auto place = std::find_if(offered.begin(), offered.end(), [&](const task& t) { return t.Name == name; });
+        ASSERT_NE(place, offered.end()) << name;
+        os.menuChoice = ids::trayTaskFirst + static_cast<int>(place - offered.begin());
+        w.trayMenu();
+    };
+    fromTray("Email");
+    ASSERT_EQ(w.tracking().ledger().Current->TaskName, "Email");
+    EXPECT_EQ(highlighted(), 2) << "started from the tray";
+    select(0);
+    tickAfter(seconds(1));
+    fromTray("Write report");
+    ASSERT_EQ(w.tracking().ledger().Current->TaskName, "Write report");
+    EXPECT_EQ(highlighted(), 1) << "switched from the tray";
+    click(ids::stop);
+    select(2);
+    click(ids::startGeneral);
+    EXPECT_EQ(highlighted(), 2) << "General tracking leaves the highlight where it was";
+}
+
 TEST_F(commands, enterOnATaskOrADoubleClickStartsIt) {
     addTasks({"Inbox", "Write report"});
     select(1);

@@ -16,6 +16,10 @@ namespace {
 
 using timeline::at;
 
+// Between the tasks and the kinds in the Count as list.
+const std::string kindsLine =
+    "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500";
+
 // "Active Email notepad 08:00:00..08:30:00": Kind, label, application, Start..End.
 std::vector<std::string> spanLines(const ledger& l) {
     std::vector<std::string> out;
@@ -84,7 +88,7 @@ TEST_F(correctionWindow, opensFromTheButtonAndTheTrayWithTheLastHourAndEveryChoi
     EXPECT_EQ(shown(ids::correctFrom), "2025-03-04 08:00");
     EXPECT_EQ(shown(ids::correctTo), "2025-03-04 09:00");
     EXPECT_EQ(os.rowsOf(ctl(ids::correctAsList)),
-              (std::vector<std::string>{"Email", "General", "Paused", "Idle", "Away", "Remove"}));
+              (std::vector<std::string>{"Email", kindsLine, "General", "Paused", "Idle", "Away", "Remove"}));
     EXPECT_EQ(shown(ids::correctSummary), "0:45:00 of Active time and 0:15:00 of Idle time in 3 spans becomes Email");
     EXPECT_FALSE(enabled(ids::correctUndo)) << "nothing to undo yet";
 
@@ -365,13 +369,90 @@ TEST(correctionKeys, theWindowWorksFromTheKeyboardAlone) {
                         "#121 Active",  // Cancel; Undo correction is disabled and passed over
                         "#41 Active",  // round to From
                         "#120 Away",  // Alt+A: Apply
-                        "#120 Active",  // Ctrl+Z: undone
-                        "#120 Away",  // Enter applies
+                        "#41 Active",  // Ctrl+Z: undone; the keys go back to From, where they were before Alt+A
+                        "#41 Away",  // Enter in From applies
                         "#41 Active",  // Alt+U undoes; the Undo button, now disabled, hands the keys to From
                         "#41 Active closed",  // Escape
                     }));
     const std::string saved = disk.read(historyFile);
     EXPECT_EQ(saved.find("\"Away\""), std::string::npos) << "the last Undo is in the file";
+}
+
+// Count as from the keyboard: type-ahead over everything typed within a second, the line between
+// tasks and kinds passed over, and after Undo the keys go where they went before Apply.
+TEST(correctionKeys, countAsIsChosenSafelyByKeyboard) {
+    fakeDesktop desk;
+    fakeClock clock;
+    testFiles disk;
+    desk.environment["LOCALAPPDATA"] = "C:\\Users\\user\\AppData\\Local";
+    desk.dialogMessages = {win::wmKeyDown, win::wmSysChar};
+    clock.set("09:00:30");
+    const auto running = [&desk]() -> tracker& { return *dynamic_cast<tracker*>(desk.handler); };
+    std::vector<std::string> seen;
+    desk.beforeDispatch = [&](const winMessage& m) {
+        if (m.Message != win::wmTimer) {
+            return;
+        }
+        const tracker& t = running();
+        const auto row = desk.at(desk.control(ids::correctAsList)).selection;
+        const std::vector<std::string> rows = desk.rowsOf(desk.control(ids::correctAsList));
+        const ledger& l = t.tracking().ledger();
+        seen.push_back(desk.nameOf(desk.focused) + " " + (row >= 0 ? rows[static_cast<std::size_t>(row)] : "-") + " " +
+                       (l.History.empty() ? std::string("-") : std::string(label(l.History[0]))));
+    };
+    desk.whenLoopStarts = [&] {
+        tracker& t = running();
+        ASSERT_TRUE(t.tracking().ledger().addTask("Write report", false).ok());
+        //   08:00            08:30
+        //   [Active notepad  )
+        t.tracking().ledger().History.push_back(timeline::span(kind::active, "notepad", "08:00:00", "08:30:00"));
+        t.command(ids::correct, clock.now());
+        const windowHandle list = desk.control(ids::correctAsList);
+        desk.focused = list;
+        std::uint32_t ms = 5000;
+        const auto key = [&](std::uint32_t message, wparam w, std::uint32_t after) {
+            ms += after;
+            winMessage m = queued(list, message, w, 0);
+            m.Time = ms;
+            desk.queue.push_back(m);
+            desk.queue.push_back(queued(t.windows().hwnd(), win::wmTimer, 1, 0));
+        };
+        key(win::wmChar, u'A', 0);
+        key(win::wmChar, u'w', 300);    // "Aw": Away, not a new search for "w"
+        key(win::wmChar, u'x', 300);    // "Awx" begins no row: Away stays
+        key(win::wmChar, u'w', 1500);   // a new search after a pause: Write report
+        key(win::wmChar, u'g', 1500);   // General
+        key(win::wmChar, u'W', 1500);   // Write report again
+        key(win::wmSysChar, u'a', 100);  // Alt+A applies from the list
+        key(win::wmChar, win::ctrlZ, 100);  // undone: the keys go to the list again
+    };
+    EXPECT_EQ(runTracker(desk, clock, disk), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "#45 Away General tracking",
+                        "#45 Away General tracking",
+                        "#45 Away General tracking",
+                        "#45 Write report General tracking",
+                        "#45 General General tracking",
+                        "#45 Write report General tracking",
+                        "#120 Write report Write report",
+                        "#45 Write report General tracking",
+                    }));
+}
+
+TEST_F(correctionWindow, theLineBetweenTasksAndKindsIsPassedOver) {
+    click(ids::correct);
+    const windowHandle list = ctl(ids::correctAsList);
+    const auto moveTo = [&](std::intptr_t row) {
+        os.at(list).selection = row;
+        w.windowProc(dialog(), wmCommand,
+                     static_cast<wparam>(ids::correctAsList) | (static_cast<wparam>(win::cbnSelChange) << 16),
+                     static_cast<lparam>(list.word()));
+        return os.rowsOf(list)[static_cast<std::size_t>(os.at(list).selection)];
+    };
+    EXPECT_EQ(moveTo(1), "General") << "down from Email";
+    EXPECT_EQ(moveTo(3), "Paused");
+    EXPECT_EQ(moveTo(1), "Email") << "up from the kinds";
+    EXPECT_EQ(shown(ids::correctSummary), "0:45:00 of Active time and 0:15:00 of Idle time in 3 spans becomes Email");
 }
 
 }  // namespace

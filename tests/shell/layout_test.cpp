@@ -185,7 +185,7 @@ TEST_F(resizing, eachControlKeepsItsEdgeAndTheListAndReportGrow) {
         {ids::refresh, 302, 174, 80, 28},        {ids::exportCsv, 850, 174, 118, 28},
         {ids::openPage, 724, 174, 118, 28},
         {ids::reportText, 20, 211, 948, 416},    {ids::makerPage, 20, 638, 229, 31},
-        {ids::footer, 560, 643, 408, 25},
+        {ids::footer, 260, 643, 708, 25},
     };
     for (const auto& e : expected) {
         const windowSpec& s = os.at(ctl(e.id)).shape;
