@@ -438,7 +438,7 @@ TEST(Correction, DescribesSpansLongerThanADurationHolds) {
     second.Start = first.End;
     second.End = utc(7258118400);  // 2200-01-01
     const ledger l = withTasks({first, second});
-    const auto described = describeCorrection(l, utc(-11676096000), utc(7258118400), toGeneral, longAfter);
+    const auto described = describeCorrection(l, utc(-11676096000), utc(7258118400), toGeneral, utc(7300000000));
     ASSERT_TRUE(described) << described.err().text;
     EXPECT_EQ(described.value(), "5259504:00:00 of Active time in 2 spans becomes General tracking");
 }
