@@ -125,8 +125,10 @@ TEST_F(CorrectCommand, TimesAreReadAsPeopleTypeThem) {
     } cases[] = {
         {"9:30", "10:15", "0:30:00 of Active time and 0:15:00 of Idle time in 3 spans becomes Write report.\n"},
         {"2025-03-05 9:30", "2025-3-5 10:15:00", "0:30:00 of Active time and 0:15:00 of Idle time in 3 spans becomes Write report.\n"},
-        {"2025-03-05", "2025-03-05", "1:15:00 of Active time and 0:15:00 of Idle time in 3 spans becomes Write report.\n"},
-        {"2025-03-05 10:00", "2025-03-05", "0:30:00 of Active time in 1 span becomes Write report.\n"},
+        {"2025-03-05", "2025-03-05",
+         "1:15:00 of Active time and 0:15:00 of Idle time in 3 spans plus 10:30:00 of untracked time becomes Write "
+         "report.\n"},
+        {"2025-03-05 10:00", "2025-03-05", "0:30:00 of Active time in 1 span plus 1:30:00 of untracked time becomes Write report.\n"},
     };
     for (const auto& c : cases) {
         testing::writeFile(path, threeSpans);
@@ -153,7 +155,8 @@ TEST_F(CorrectCommand, TimesAreReadAsPeopleTypeThem) {
     }
 }
 
-// Berlin's clocks went forward at 02:00 on 2025-03-30 and back at 03:00 on 2025-10-26.
+// Berlin's clocks went forward at 02:00 on 2025-03-30 and back at 03:00 on 2024-10-27 (before the
+// test's clock, 2025-03-05 12:00, so the whole range lies in the past).
 //   UTC     00:00        00:30          01:00        01:30         02:00
 //   local   02:00+02     02:30+02       02:00+01     02:30+01      03:00+01
 //   spans   [Active code                                           )
@@ -162,7 +165,7 @@ TEST_F(CorrectCommand, TheClocksSkippedAndRepeatedHoursAreToldApart) {
     const testing::scopedZone berlin(testing::berlin);
     const std::string autumn =
         R"({"Version":1,"Tasks":[],"History":[)"
-        R"({"Start":"2025-10-26T02:00:00+02:00","End":"2025-10-26T03:00:00+01:00","TaskID":0,"TaskName":"","App":"code","Kind":"Active"}],)"
+        R"({"Start":"2024-10-27T02:00:00+02:00","End":"2024-10-27T03:00:00+01:00","TaskID":0,"TaskName":"","App":"code","Kind":"Active"}],)"
         R"("Current":null,"SessionStart":"0001-01-01T00:00:00Z","NextTaskID":0})"
         "\n";
     testing::writeFile(path, autumn);
@@ -172,7 +175,7 @@ TEST_F(CorrectCommand, TheClocksSkippedAndRepeatedHoursAreToldApart) {
               "Run with --help for more information.\n");
 
     // From the first 02:30 to the second: the hour between the two showings.
-    ASSERT_EQ(run({"correct", path, "--from", "2025-10-26 02:30", "--to", "2025-10-26 02:30+01:00", "--as", "away"}),
+    ASSERT_EQ(run({"correct", path, "--from", "2024-10-27 02:30", "--to", "2024-10-27 02:30+01:00", "--as", "away"}),
               0)
         << err.text;
     EXPECT_TRUE(out.text.starts_with("1:00:00 of Active time in 1 span becomes Away.\n")) << out.text;
@@ -180,8 +183,8 @@ TEST_F(CorrectCommand, TheClocksSkippedAndRepeatedHoursAreToldApart) {
     ASSERT_TRUE(corrected);
     const auto& spans = corrected.value().History;
     ASSERT_EQ(spans.size(), 3u);
-    EXPECT_EQ(formatRfc3339(spans[1].Start), "2025-10-26T02:30:00+02:00");
-    EXPECT_EQ(formatRfc3339(spans[1].End), "2025-10-26T02:30:00+01:00");
+    EXPECT_EQ(formatRfc3339(spans[1].Start), "2024-10-27T02:30:00+02:00");
+    EXPECT_EQ(formatRfc3339(spans[1].End), "2024-10-27T02:30:00+01:00");
     EXPECT_EQ(spans[1].Kind, kind::away);
 }
 
@@ -245,6 +248,12 @@ TEST_F(CorrectCommand, UntrackedTimeIsAddedUpToNow) {
     std::string expected = threeSpans;
     const std::string lastSpanEnd = R"("Kind":"Active"}],)";
     expected.replace(expected.rfind(lastSpanEnd), lastSpanEnd.size(), R"("Kind":"Active"},)" + added);
+    // The history keeps the correction itself, so that no merge with an earlier copy undoes it.
+    const std::string end = "}\n";
+    expected.replace(expected.rfind(end), end.size(),
+                     R"(,"Corrections":[{"From":"2025-03-05T11:00:00Z","To":"2025-03-05T12:00:00Z","As":"Task",)"
+                     R"("TaskID":2,"TaskName":"Write report","Made":"2025-03-05T12:00:00Z"}]})"
+                     "\n");
     EXPECT_EQ(testing::readFile(path), expected);
     EXPECT_EQ(run({"check", path}), 0);
     EXPECT_EQ(out.text, "2 tasks, 4 spans, first day 2025-03-05, last day 2025-03-05\n");
