@@ -45,7 +45,8 @@ TEST(HistoryConflict, AHistoryReplacedBehindTheTrackersBackIsKeptAndSavesGoBesid
     }
     ASSERT_FALSE(beside.empty()) << "no file beside the history";
     EXPECT_TRUE(box->text.starts_with("Your tracking history was changed by another program")) << box->text;
-    EXPECT_TRUE(box->text.ends_with(narrow(beside.wstring()))) << box->text;
+    EXPECT_TRUE(box->text.ends_with(narrow(beside.wstring()) + "\n\nThe next start offers to merge it into your history."))
+        << box->text;
     EXPECT_EQ(box->owner, app.main());
     answer(*box, IDOK);
 
