@@ -411,14 +411,24 @@ bool correctSpan(const entry& e, const correctionRecord& c, std::vector<entry>& 
     return true;
 }
 
-result<std::string> describeCorrection(const ledger& l, const instant& from, const instant& to,
-                                       const correctionTarget& target, const instant& now) {
+// The plan of a correction and what its range holds, for the texts that describe it.
+result<std::pair<plan, tally>> plannedTally(const ledger& l, const instant& from, const instant& to,
+                                            const correctionTarget& target, const instant& now) {
     auto planned = planOf(l, from, to, target, now);
     if (!planned) {
         return planned.err();
     }
-    const plan& p = planned.value();
-    const tally t = tallyOf(l, p);
+    tally t = tallyOf(l, planned.value());
+    return std::pair<plan, tally>{std::move(planned).value(), std::move(t)};
+}
+
+result<std::string> describeCorrection(const ledger& l, const instant& from, const instant& to,
+                                       const correctionTarget& target, const instant& now) {
+    const auto planned = plannedTally(l, from, to, target, now);
+    if (!planned) {
+        return planned.err();
+    }
+    const auto& [p, t] = planned.value();
     const std::string untrackedText = hoursMinutesSeconds(t.untracked) + " of untracked time";
     if (t.spans == 0) {
         if (t.untracked > duration::zero()) {
@@ -442,12 +452,11 @@ result<std::string> describeCorrection(const ledger& l, const instant& from, con
 
 result<std::string> describeTakingBack(const ledger& l, const instant& from, const instant& to,
                                        const correctionTarget& target, const instant& now) {
-    auto planned = planOf(l, from, to, target, now);
+    const auto planned = plannedTally(l, from, to, target, now);
     if (!planned) {
         return planned.err();
     }
-    const plan& p = planned.value();
-    const tally t = tallyOf(l, p);
+    const auto& [p, t] = planned.value();
     if (t.spans == 0 && t.untracked <= duration::zero()) {
         return std::string("Took back a correction that changed nothing.");
     }
